@@ -1,0 +1,71 @@
+// Files of length-framed binary records (the loaded network, the auxiliary
+// file).
+//
+// On disk every record is: a 32-bit little-endian count of the data bytes, the
+// data bytes, and the same count again. The reader hands out one record's data
+// at a time; a caller that needs fewer bytes than a record holds simply uses
+// the first ones, and the next read starts at the next record.
+//
+// Every length is checked against what the file still holds and against its
+// trailing copy. Errors end the run with a file-layer error naming the file,
+// the record number and the byte offset.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norax {
+
+inline constexpr int k_length_bytes = 4;
+inline constexpr int k_frame_bytes = k_length_bytes + k_length_bytes;  // before and after
+
+// Little-endian decoding; the caller has checked that the bytes are there.
+inline std::uint32_t load_u32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+inline std::int32_t load_i32(const std::uint8_t* p) { return static_cast<std::int32_t>(load_u32(p)); }
+inline std::int16_t load_i16(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
+}
+
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens an existing file; a file-layer error when it is missing or unreadable.
+  void open(const std::filesystem::path& path, std::string display_name);
+  bool is_open() const { return m_file != nullptr; }
+
+  // Reads the next record's data into `data`. False at a clean end of file
+  // (right at a record boundary); anything else is a file-layer error.
+  bool next(std::vector<std::uint8_t>& data);
+  void rewind();
+
+  // Number (from 1) and byte offset of the record last read.
+  int record_number() const { return m_record_number; }
+  std::uint64_t record_offset() const { return m_record_offset; }
+  const std::string& name() const { return m_name; }
+
+  // Ends the run with "NAME: record N at byte B: what".
+  [[noreturn]] void fail(std::string_view what) const;
+
+ private:
+  bool read_exact(std::uint8_t* into, std::size_t count);
+
+  std::FILE* m_file = nullptr;
+  std::string m_name;
+  std::uint64_t m_size = 0;
+  std::uint64_t m_position = 0;
+  std::uint64_t m_record_offset = 0;
+  int m_record_number = 0;
+};
+
+}  // namespace norax

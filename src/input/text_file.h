@@ -1,0 +1,66 @@
+// Fixed-column text input: the records of a text file and the fields in them.
+//
+// A record is one line without its line end (LF, or CR LF: the CR is not part
+// of the record); a last line without a line end is still a record. Fields are
+// taken by 1-based columns; a record shorter than a field reads as if padded
+// with blanks. Every error ends the run with a file-layer error naming the file
+// and the line.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norax {
+
+// Numeric field text to a value. Blanks anywhere in the field are ignored, an
+// all-blank field reads as 0, a leading sign is allowed. Empty on failure.
+bool parse_int_field(std::string_view text, std::int32_t& value);
+// As above; a decimal point makes it a decimal number, a field without one is a
+// whole number; an exponent (E or D) is accepted after the digits.
+bool parse_real_field(std::string_view text, float& value);
+
+class TextFile {
+ public:
+  // Reads an existing file; a file-layer error when it is missing or unreadable.
+  static TextFile open(const std::filesystem::path& path, std::string display_name);
+  // A file's contents given as text (for tests and in-memory use).
+  static TextFile from_text(std::string_view contents, std::string display_name);
+
+  // Moves to the next record; false at the end of the file.
+  bool next();
+  // Moves to the next record; a file-layer error at the end of the file, saying
+  // that `what` was expected.
+  void expect_next(std::string_view what);
+  void rewind();
+
+  // The current record as read, and padded or cut to `width` characters.
+  const std::string& record() const { return m_lines[m_index]; }
+  std::string record(int width) const;
+  // Columns first..last of the current record, blank padded.
+  std::string text(int first, int last) const;
+  std::int32_t int_field(int first, int last) const;
+  float real_field(int first, int last) const;
+
+  // A free-form whole number, read from the next records on: blank records are
+  // passed over; the first token (ended by a blank, comma, slash or the line
+  // end) must be an optionally signed whole number within [min, max].
+  std::int64_t read_free_int(std::int64_t min, std::int64_t max, std::string_view what);
+
+  int line_number() const { return m_index + 1; }
+  const std::string& name() const { return m_name; }
+
+  // Ends the run with "NAME: line N: what".
+  [[noreturn]] void fail(std::string_view what) const;
+
+ private:
+  TextFile(std::string_view contents, std::string display_name);
+
+  std::vector<std::string> m_lines;
+  int m_index = -1;
+  std::string m_name;
+};
+
+}  // namespace norax

@@ -1,0 +1,92 @@
+#include "run/driver.h"
+
+#include "input/text_file.h"
+#include "report/fields.h"
+#include "run/clock.h"
+#include "run/run_exit.h"
+
+namespace norax {
+namespace {
+
+void settle_title(Run& run) {
+  std::filesystem::path path = run.env.dir / k_title_file_name;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    TextFile title = TextFile::open(path, k_title_file_name);
+    title.expect_next("the run title record");
+    run.title = title.record(80);
+  } else {
+    run.title = text_field(run.header.text, 80);
+  }
+}
+
+void read_label_files(Run& run) {
+  // Without a label file the grid has its default 10 rows and 6 columns.
+  set_default_types(run.types);
+  set_total_labels(run.types);
+}
+
+}  // namespace
+
+std::string memory_requirement_line(std::int64_t bytes) {
+  return " DATA ARRAY MEMORY REQUIREMENT --" + int_field(bytes, 8) + " BYTES";
+}
+
+void run_driver(Run& run) {
+  const std::filesystem::path& dir = run.env.dir;
+
+  // Steps 1-2: the page-header state starts at page 0, increment 1; the report
+  // file is created anew.
+  run.report.state() = PageState{};
+  run.report.create(dir);
+
+  // Steps 3-5: defaults, then the first pass over the profile.
+  run.settings = RunSettings{};
+  TextFile profile = TextFile::open(dir / k_profile_file_name, k_profile_file_name);
+  read_profile_first_pass(profile, run.settings, dir);
+
+  // Steps 6-7: the network file name and its header.
+  run.network_name = network_file_name(dir);
+  run.network.open(dir / run.network_name.file_name(), run.network_name.file_name());
+  run.header = read_network_header(run.network);
+  run.report.heading().network_text = run.header.text;
+  run.report.heading().style_flag = run.header.style_flag;
+
+  // Step 8.
+  if (run.settings.noraxl == 0) run.settings.noraxl = run.header.values;
+
+  // Step 9: the run's date and time replace those of the header.
+  RunClock clock = take_run_clock(run.env.source_date_epoch);
+  run.header.date_field = clock.date;
+  run.header.time_field = clock.time;
+  run.report.heading().date = clock.date;
+  run.report.heading().time = clock.time;
+
+  // Step 10: the label file.
+  read_label_files(run);
+
+  // Step 11: the second pass over the profile.
+  read_profile_second_pass(profile, run.settings);
+
+  // Steps 12-13: the title and subtitle; the header's text is blanked.
+  settle_title(run);
+  run.header.text = std::string(80, ' ');
+  if (!run.settings.glt_given) run.settings.subtitle = std::string(80, ' ');
+  run.report.heading().network_text = run.header.text;
+  run.report.heading().title = run.title;
+  run.report.heading().subtitle = run.settings.subtitle;
+
+  // Step 14: the statistics area must hold one cell accumulator per cell.
+  std::int64_t required = static_cast<std::int64_t>(k_cell_bytes) * run.types.ft_rows * run.types.at_columns;
+  run.env.console.message(memory_requirement_line(required));
+  if (required > k_statistics_area_bytes) {
+    run.env.console.message(" Requirement exceeds maximum of" + int_field(k_statistics_area_bytes, 8) + " bytes");
+    abnormal_completion("NORAX -- Abnormal Completion");
+  }
+
+  // Steps 15-16: the evaluation and the two-way export come with their stages.
+
+  // Step 17: the caller writes "NORAX -- Normal Completion".
+}
+
+}  // namespace norax

@@ -1,0 +1,112 @@
+#include "support/scratch_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace norax::testing {
+namespace {
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::string shell_quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  std::random_device random;
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (;;) {
+    m_path = base / ("norax-test-" + std::to_string(random()) + std::to_string(random()));
+    if (std::filesystem::create_directory(m_path)) break;
+  }
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(m_path, ec);
+}
+
+void ScratchDir::write(const std::string& name, const std::string& contents) const {
+  std::ofstream out(m_path / name, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+void ScratchDir::write_bytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+  std::ofstream out(m_path / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool ScratchDir::exists(const std::string& name) const { return std::filesystem::exists(m_path / name); }
+
+std::string ScratchDir::read(const std::string& name) const { return slurp(m_path / name); }
+
+std::map<std::string, std::string> ScratchDir::files() const {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(m_path))
+    if (entry.is_regular_file()) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind(".norax-test-", 0) != 0) out[name] = slurp(entry.path());
+    }
+  return out;
+}
+
+RunResult ScratchDir::run(const std::string& program, const std::vector<std::string>& args, const std::string& epoch,
+                          const std::string& input) const {
+  write(".norax-test-stdin", input);
+  std::string command = "cd " + shell_quote(m_path.string()) + " && ";
+  if (epoch.empty()) {
+    command += "env -u SOURCE_DATE_EPOCH ";
+  } else {
+    command += "env SOURCE_DATE_EPOCH=";
+    command += shell_quote(epoch);
+    command += ' ';
+  }
+  command += shell_quote(program);
+  for (const std::string& arg : args) command += " " + shell_quote(arg);
+  command += " <.norax-test-stdin >.norax-test-stdout 2>.norax-test-stderr";
+  int status = std::system(command.c_str());
+  RunResult result;
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = slurp(m_path / ".norax-test-stdout");
+  result.err = slurp(m_path / ".norax-test-stderr");
+  for (const char* scratch : {".norax-test-stdin", ".norax-test-stdout", ".norax-test-stderr"})
+    std::filesystem::remove(m_path / scratch);
+  return result;
+}
+
+std::vector<std::string> crlf_lines(const std::string& contents) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < contents.size()) {
+    std::size_t end = contents.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "last line does not end in CR LF: \"" << contents.substr(start) << "\"";
+      lines.push_back(contents.substr(start));
+      break;
+    }
+    std::string line = contents.substr(start, end - start);
+    EXPECT_EQ(line.find('\n'), std::string::npos) << "bare LF inside line " << lines.size() + 1;
+    lines.push_back(line);
+    start = end + 2;
+  }
+  return lines;
+}
+
+}  // namespace norax::testing
