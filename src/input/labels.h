@@ -5,9 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace norax {
+
+class Report;
+struct Console;
+struct RunSettings;
 
 inline constexpr int k_type_codes = 99;  // FT and AT codes 1..99
 inline constexpr const char* k_labels_file_name = "NXLABELS.SYN";
@@ -40,5 +45,30 @@ void set_default_types(TypeMaps& maps);
 
 // The labels of the total row and column.
 void set_total_labels(TypeMaps& maps);
+
+// Reads NXSCREEN.SYN and NXLABELS.SYN from `dir` and fills `maps`, the row and
+// column counts included (with their total row and column). Both files are
+// optional; without a label file the grid is the default one and nothing is
+// written.
+//
+// With a label file the header style flag becomes 1 (odd, the first page-header
+// style) for the whole run, the file is echoed into the report and the selected
+// and skipped types are listed on a page of their own. In a validation run the
+// records fill the FT and AT maps; in an analysis run the class maps.
+//
+// Ends the run with "NORAX Abnormal Completion": at once for a record that is
+// neither an FT nor an AT record (after a console line); after the lists when a
+// record breaks a class limit or holds a code, row, column or class outside the
+// tables (each such record gets a report line under its echo). A field that is
+// not a whole number is a file-layer error.
+void read_labels(const std::filesystem::path& dir, const RunSettings& settings, std::int16_t& header_style_flag,
+                 Report& report, const Console& console, TypeMaps& maps);
+
+// The grid row of FT code `code`: its FT map entry when the code lies in 1..99
+// and the entry names a row above 0 and below the total row; else 0 (not
+// selected).
+int ft_cell(const TypeMaps& maps, int code);
+// The grid column of AT code `code`, likewise below the total column.
+int at_cell(const TypeMaps& maps, int code);
 
 }  // namespace norax

@@ -1,6 +1,7 @@
 #include "input/network.h"
 
 #include "run/control_file.h"
+#include "run/run_exit.h"
 
 namespace norax {
 
@@ -55,8 +56,112 @@ NetworkHeader decode_network_header(const std::vector<std::uint8_t>& data, const
 
 NetworkHeader read_network_header(RecordFile& file) {
   std::vector<std::uint8_t> data;
-  if (!file.next(data)) file.fail("the file is empty; a header record was expected");
+  if (!file.next(data)) file_error(file.name() + ": record 1 at byte 0: the file is empty; a header record was expected");
   return decode_network_header(data, file);
+}
+
+LinkReader::LinkReader(RecordFile& file, const NetworkHeader& header, bool profile_present)
+    : m_file(file), m_header(header), m_profile_present(profile_present) {}
+
+bool LinkReader::read_data_record() {
+  // Reads records until a LINK record; false at the end of the link data.
+  for (;;) {
+    if (!m_file.next(m_buffer)) return false;
+    if (m_buffer.size() < static_cast<std::size_t>(nf::k_word_bytes))
+      m_file.fail("data record of " + std::to_string(m_buffer.size()) + " bytes holds no word count");
+    std::int32_t count = load_i32(m_buffer.data());
+    if (count < 0) m_file.fail("negative word count " + std::to_string(count));
+    std::uint64_t needed = (static_cast<std::uint64_t>(count) + 1) * nf::k_word_bytes;
+    if (needed > m_buffer.size())
+      m_file.fail("word count " + std::to_string(count) + " needs " + std::to_string(needed) + " bytes, the record holds " +
+                  std::to_string(m_buffer.size()));
+    if (count == 0) return false;  // no tag
+    m_word_count = count;
+    std::uint32_t tag = load_u32(m_buffer.data() + nf::k_word_bytes);
+    if (tag == nf::k_tag_node || tag == nf::k_tag_turn) continue;
+    if (tag != nf::k_tag_link) return false;
+    m_position = 2;
+    return true;
+  }
+}
+
+bool LinkReader::next(Link& link) {
+  if (m_first_call) {
+    m_first_call = false;
+    m_file.rewind();
+    std::vector<std::uint8_t> header;
+    if (!m_file.next(header))
+      file_error(m_file.name() + ": record 1 at byte 0: the file is empty; a header record was expected");
+    m_word_count = 0;
+    m_position = 0;
+    m_entry_words = nf::entry_words(m_header.groups, m_header.values);
+    m_wide_nodes = (m_header.packing_flag & 1) != 0;
+    m_cumulative = (m_header.weighting_flag & 1) == 0 && m_header.groups != 1 && m_header.groups <= 10 &&
+                   m_header.group_values[0] < 100;
+  }
+  m_position += m_entry_words;
+  if (m_position >= m_word_count) {
+    if (!read_data_record()) {
+      m_file.rewind();
+      m_first_call = true;
+      return false;
+    }
+  }
+  // The entry occupies words k .. k + S - 1, all within the N words.
+  if (m_position + m_entry_words - 1 > m_word_count)
+    m_file.fail("LINK record of " + std::to_string(m_word_count) + " words ends inside the link entry at word " +
+                std::to_string(m_position) + " (entries of " + std::to_string(m_entry_words) + " words)");
+  unpack(m_buffer.data() + m_position * nf::k_word_bytes, link);
+  return true;
+}
+
+void LinkReader::unpack(const std::uint8_t* entry, Link& link) const {
+  auto word = [entry](int index) { return load_u32(entry + index * nf::k_word_bytes); };
+  std::uint32_t e0 = word(0);
+  std::uint32_t e1 = word(1);
+  std::uint32_t e2 = word(2);
+  std::uint32_t e3 = word(3);
+  std::uint32_t e4 = word(4);
+  if (m_wide_nodes) {
+    link.a_node = static_cast<std::int32_t>(e0 & 0xFFFFu);
+    link.b_node = static_cast<std::int32_t>(e0 >> 16);
+  } else {
+    link.a_node = static_cast<std::int32_t>(e0 & 0x3FFFu);
+    link.b_node = static_cast<std::int32_t>((e0 >> 14) & 0x3FFFu);
+  }
+  link.ff_time = static_cast<std::int16_t>(e1 & 0xFFFu);
+  link.capacity = static_cast<std::int32_t>(e1 >> 12);
+  link.alt_time = static_cast<std::int16_t>(e2 & 0xFFFu);
+  link.count = static_cast<std::int32_t>((e2 >> 12) & 0x7FFFFu);
+  link.two_way = (e2 >> 31) != 0;
+  link.distance = static_cast<std::int16_t>(e3 & 0xFFFu);
+  link.type4 = static_cast<std::int16_t>((e3 >> 12) & 0xFu);
+  link.screenline = static_cast<std::int16_t>((e3 >> 16) & 0xFFu);
+  link.type8 = static_cast<std::int16_t>(e3 >> 24);
+  link.check = static_cast<std::int16_t>(e4 & 0xFFFu);
+  link.area_type = static_cast<std::int16_t>(e4 >> 24);
+  link.ft = m_profile_present ? link.type8 : link.type4;
+  link.lanes = m_profile_present ? link.type4 : link.type8;
+
+  const int groups = m_header.groups;
+  const int values = m_header.values;
+  const std::uint8_t* p = entry + nf::k_entry_fixed_words * nf::k_word_bytes;
+  for (int g = 0; g < groups; ++g) {
+    link.congested[static_cast<std::size_t>(g)] = static_cast<std::int16_t>(load_u32(p) & 0xFFFFu);
+    p += nf::k_word_bytes;
+    for (int v = 0; v < values; ++v, p += nf::k_word_bytes)
+      link.volumes[static_cast<std::size_t>(g * values + v)] = load_i32(p);
+  }
+  if (m_cumulative) {
+    // The file holds volumes summed over the groups so far; each group's own
+    // volume is its difference from the group before (32-bit wrap-around).
+    for (int g = groups - 1; g >= 1; --g)
+      for (int v = 0; v < values; ++v) {
+        auto& here = link.volumes[static_cast<std::size_t>(g * values + v)];
+        auto before = static_cast<std::uint32_t>(link.volumes[static_cast<std::size_t>((g - 1) * values + v)]);
+        here = static_cast<std::int32_t>(static_cast<std::uint32_t>(here) - before);
+      }
+  }
 }
 
 }  // namespace norax

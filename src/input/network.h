@@ -46,4 +46,63 @@ NetworkHeader decode_network_header(const std::vector<std::uint8_t>& data, const
 // Reads record 1 of an open network file and decodes it.
 NetworkHeader read_network_header(RecordFile& file);
 
+// One link entry, unpacked. Times are in hundredths of a minute, distance in
+// hundredths of a mile.
+struct Link {
+  std::int32_t a_node = 0;
+  std::int32_t b_node = 0;
+  std::int16_t ff_time = 0;
+  std::int32_t capacity = 0;
+  std::int16_t alt_time = 0;
+  std::int32_t count = 0;
+  bool two_way = false;
+  std::int16_t distance = 0;
+  std::int16_t type4 = 0;  // the 4-bit type field
+  std::int16_t screenline = 0;
+  std::int16_t type8 = 0;  // the 8-bit type field
+  std::int16_t check = 0;
+  std::int16_t area_type = 0;
+  // FT and lanes under the facility-type coding of the run: with a profile that
+  // held a record, FT is the 8-bit field and lanes the 4-bit field; with an
+  // empty profile the other way round.
+  std::int16_t ft = 0;
+  std::int16_t lanes = 0;
+  std::array<std::int16_t, network_format::k_max_groups> congested{};  // per group
+  // Volumes of group g (0-based) and value column v (0-based) at g * V + v.
+  std::array<std::int32_t, network_format::k_max_groups * network_format::k_max_values> volumes{};
+
+  std::int32_t volume(int group, int value, int values_per_group) const {
+    return volumes[static_cast<std::size_t>(group * values_per_group + value)];
+  }
+};
+
+// Hands out the link entries of the network file in file order. The first call
+// rewinds the file and passes over the header; NODE and TURN records are passed
+// over; any other tag, a record without a tag, or the end of the file ends the
+// link data, and the file is left rewound (a later first call reads it again).
+class LinkReader {
+ public:
+  LinkReader(RecordFile& file, const NetworkHeader& header, bool profile_present);
+
+  // The next entry into `link`; false at the end of the link data.
+  bool next(Link& link);
+  // Starts over with the next call, as at the first call.
+  void restart() { m_first_call = true; }
+
+ private:
+  void unpack(const std::uint8_t* entry, Link& link) const;
+  bool read_data_record();
+
+  RecordFile& m_file;
+  const NetworkHeader& m_header;
+  bool m_profile_present;
+  bool m_first_call = true;
+  bool m_cumulative = false;
+  bool m_wide_nodes = true;
+  int m_entry_words = 0;  // S
+  std::vector<std::uint8_t> m_buffer;
+  std::int64_t m_word_count = 0;  // N
+  std::int64_t m_position = 0;    // k, 1-based word index
+};
+
 }  // namespace norax

@@ -9,6 +9,10 @@ RecordFile::~RecordFile() {
 }
 
 void RecordFile::open(const std::filesystem::path& path, std::string display_name) {
+  if (m_file != nullptr) {
+    std::fclose(m_file);
+    m_file = nullptr;
+  }
   m_name = std::move(display_name);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) file_error(m_name + ": file not found");

@@ -179,8 +179,8 @@ std::int64_t TextFile::read_free_int(std::int64_t min, std::int64_t max, std::st
       ok = ok && value >= min && value <= max;
     }
     if (!ok)
-      fail("invalid " + std::string(what) + ": " + quote_text(token) + " (a whole number from " + std::to_string(min) +
-           " to " + std::to_string(max) + " expected)");
+      fail(quote_text(token) + " in " + std::string(what) + " is not a whole number from " + std::to_string(min) +
+           " to " + std::to_string(max));
     return value;
   }
 }

@@ -1,5 +1,7 @@
 #include "run/driver.h"
 
+#include "engine/engine.h"
+#include "input/link_export.h"
 #include "input/text_file.h"
 #include "report/fields.h"
 #include "run/clock.h"
@@ -18,12 +20,6 @@ void settle_title(Run& run) {
   } else {
     run.title = text_field(run.header.text, 80);
   }
-}
-
-void read_label_files(Run& run) {
-  // Without a label file the grid has its default 10 rows and 6 columns.
-  set_default_types(run.types);
-  set_total_labels(run.types);
 }
 
 }  // namespace
@@ -63,7 +59,7 @@ void run_driver(Run& run) {
   run.report.heading().time = clock.time;
 
   // Step 10: the label file.
-  read_label_files(run);
+  read_labels(dir, run.settings, run.header.style_flag, run.report, run.env.console, run.types);
 
   // Step 11: the second pass over the profile.
   read_profile_second_pass(profile, run.settings);
@@ -84,7 +80,12 @@ void run_driver(Run& run) {
     abnormal_completion("NORAX -- Abnormal Completion");
   }
 
-  // Steps 15-16: the evaluation and the two-way export come with their stages.
+  // Step 15: the evaluation writes every report page.
+  evaluate(run);
+
+  // Step 16: the two-way export.
+  if (run.settings.ascii && run.settings.twoway)
+    write_two_way_export(dir, run.header.values, run.settings.counts);
 
   // Step 17: the caller writes "NORAX -- Normal Completion".
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/evaluation.h"
 #include "input/labels.h"
 #include "input/network.h"
 #include "input/record_file.h"
@@ -32,6 +33,7 @@ struct Run {
   NetworkHeader header;
   TypeMaps types;
   std::string title = std::string(80, ' ');
+  Evaluation eval;
 };
 
 }  // namespace norax

@@ -1,0 +1,65 @@
+// Auxiliary link data: construction codes, link groups and (from a dBASE
+// table) screenlines, joined to the network link by link.
+//
+// Two sources: the binary auxiliary file ZARNAUX.<ext>, one record per link
+// entry of the network in the same order, or a dBASE table named in the run
+// profile, loaded and sorted by (A-node, B-node) and merged with the network.
+//
+// Auxiliary file record (length-framed like the network file), 10 bytes read:
+//   byte 0  A-node, 16-bit signed
+//   byte 2  B-node, 16-bit signed
+//   byte 4  reserved, 16-bit
+//   byte 6  auxiliary word, 32-bit: bits 24-31 construction code,
+//           bits 8-15 group value
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "dbase/dbf_reader.h"
+#include "input/record_file.h"
+
+namespace norax {
+
+class Report;
+struct Console;
+struct RunSettings;
+
+inline constexpr const char* k_aux_base_name = "ZARNAUX.XXX";
+inline constexpr int k_aux_record_bytes = 10;
+
+struct AuxValues {
+  std::int32_t construction_code = 0;
+  std::int32_t group_value = 0;
+  bool has_screenline = false;  // the dBASE table supplies the screenline
+  std::int32_t screenline = 0;
+};
+
+class AuxSource {
+ public:
+  // `prepareAux`: loads the dBASE table when one is named; otherwise takes the
+  // auxiliary file's extension from the control file.
+  void prepareAux(const std::filesystem::path& dir, const RunSettings& settings, Report& report,
+                  const Console& console);
+  // `openAux`: without a dBASE table, opens the auxiliary file, or writes the
+  // notice that there is none.
+  void openAux(const std::filesystem::path& dir, std::int32_t node_range, Report& report);
+  // `startAux`: the first table record becomes the current one.
+  void startAux();
+  // `lookupAux`: the auxiliary values of the next link entry (A, B).
+  AuxValues lookupAux(std::int32_t a_node, std::int32_t b_node, Report& report);
+
+ private:
+  bool m_use_dbf = false;
+  bool m_take_screenline = false;
+  DbfLinkTable m_table;
+  std::size_t m_current = 0;
+  std::string m_aux_name;
+  RecordFile m_file;
+  bool m_file_open = false;
+  std::int32_t m_node_range = 0;
+  std::vector<std::uint8_t> m_record;
+};
+
+}  // namespace norax

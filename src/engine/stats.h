@@ -1,0 +1,144 @@
+// The statistics block `STATS` and the side tables the link pass fills.
+//
+// `STATS` holds single-precision values indexed by facility-type cell
+// (1..F), area-type cell (1..A), lane class (1..10) and slot (1..43), first
+// index fastest, in one contiguous block. Cell F, cell A and lane class 10 are
+// totals: the link pass never writes them; the report driver fills them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace norax {
+
+inline constexpr int k_slot_count = 43;
+inline constexpr int k_lane_classes = 10;  // 1..9 and the all-lanes total
+
+// The measures, by slot number. Slots 8, 9, 10, 13, 18-21, 36, 37 and 41-43
+// are derived by the report driver; the link pass adds into the others.
+enum class Slot : int {
+  VMT_VOL_CNT = 1,
+  VMT_CNT = 2,
+  VHT_CNT = 3,
+  VMT_ALL = 4,
+  VHT_VOL_CNT = 5,
+  TIME_SUM = 6,
+  DELAY = 7,
+  VMT_RATIO = 8,
+  VHT_RATIO = 9,
+  CONG_SPEED = 10,
+  SYS_MILES = 11,
+  DIR_MILES = 12,
+  VOL_RATIO = 13,
+  LINKS = 14,
+  LINKS_CNT = 15,
+  VOL_CNT = 16,
+  CNT = 17,
+  AVG_VOL = 18,
+  LINKS_PCT = 19,
+  AVG_LENGTH = 20,
+  VOL_PCT = 21,
+  VOL_ALL = 22,
+  VHT_ALL = 23,
+  LANE_MILES = 24,
+  ACCIDENTS = 25,
+  INJURIES = 26,
+  FATALITIES = 27,
+  CO_GRAMS = 28,
+  HC_GRAMS = 29,
+  NOX_GRAMS = 30,
+  NEW_LANE_MILES = 31,
+  CONST_COST = 32,
+  FUEL_GALS = 33,
+  FF_TIME_SUM = 34,
+  FF_MILES = 35,
+  FF_SPEED = 36,
+  SPEED_CHANGE = 37,
+  VMT_V54 = 38,
+  VHT_FF_V54 = 39,
+  VHT_CONG_V54 = 40,
+  CONG_SPEED_V54 = 41,
+  FF_SPEED_V54 = 42,
+  SPEED_CHANGE_V54 = 43,
+};
+
+inline constexpr int slot_number(Slot slot) { return static_cast<int>(slot); }
+
+class StatsBlock {
+ public:
+  StatsBlock() = default;
+  // A cleared block of F x A cells (totals included).
+  StatsBlock(int ft_cells, int at_cells) { resize(ft_cells, at_cells); }
+  void resize(int ft_cells, int at_cells);
+
+  int ft_cells() const { return m_ft_cells; }  // F
+  int at_cells() const { return m_at_cells; }  // A
+
+  // All indices count from 1.
+  float& at(int ft_cell, int at_cell, int lane_class, Slot slot) { return m_values[index(ft_cell, at_cell, lane_class, slot)]; }
+  float at(int ft_cell, int at_cell, int lane_class, Slot slot) const { return m_values[index(ft_cell, at_cell, lane_class, slot)]; }
+
+  // The F x A x 10 values of one slot, first index fastest.
+  float* block(Slot slot) { return m_values.data() + index(1, 1, 1, slot); }
+  const float* block(Slot slot) const { return m_values.data() + index(1, 1, 1, slot); }
+
+  // Sets every value to 0.0.
+  void clear();
+  void add(int ft_cell, int at_cell, int lane_class, Slot slot, float value) {
+    m_values[index(ft_cell, at_cell, lane_class, slot)] += value;
+  }
+  // Sets the slot to 0.0 in every cell and lane class.
+  void zeroSlot(Slot slot);
+
+ private:
+  std::size_t index(int ft_cell, int at_cell, int lane_class, Slot slot) const {
+    return static_cast<std::size_t>((ft_cell - 1) +
+                                    m_ft_cells * ((at_cell - 1) + m_at_cells * ((lane_class - 1) +
+                                                                               k_lane_classes * (slot_number(slot) - 1))));
+  }
+
+  int m_ft_cells = 0;
+  int m_at_cells = 0;
+  std::vector<float> m_values;
+};
+
+// Value of a slot block (as handed to the page writers) at cell (i, j), lane
+// class k, all from 1.
+inline float block_value(const float* block, int ft_cells, int at_cells, int i, int j, int k) {
+  return block[(i - 1) + ft_cells * ((j - 1) + at_cells * (k - 1))];
+}
+
+inline constexpr int k_los_ft_cells = 100;
+inline constexpr int k_los_classes = 7;  // levels A..F and their total
+
+// `LOS_MILES` and `LOS_PERCENT`: facility-type cell 1..100 by class 1..7.
+class LosTable {
+ public:
+  float& at(int ft_cell, int los_class) { return m_values[index(ft_cell, los_class)]; }
+  float at(int ft_cell, int los_class) const { return m_values[index(ft_cell, los_class)]; }
+  void clear() { m_values.fill(0.0f); }
+
+ private:
+  static std::size_t index(int ft_cell, int los_class) {
+    return static_cast<std::size_t>((ft_cell - 1) * k_los_classes + (los_class - 1));
+  }
+  std::array<float, k_los_ft_cells * k_los_classes> m_values{};
+};
+
+struct NodePair {
+  std::int32_t a_node = 0;
+  std::int32_t b_node = 0;
+};
+
+// The level-of-service class of a volume-over-capacity ratio: the ratio is
+// formed in double from the single-precision volume and capacity, and compared
+// with the single-precision thresholds (so an exact 1.333 falls in class 6).
+int los_class(float volume, float capacity);
+
+// `finishLos`: adds facility-type cells 1..nf into cell nf + 1 for classes
+// 1..6, then classes 1..6 into class 7 for cells 1..nf + 1.
+void finishLos(LosTable& los_miles, int nf);
+
+}  // namespace norax

@@ -1,0 +1,265 @@
+// Link entries as the link reader unpacks them from files made by the writer.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "input/network.h"
+#include "network_writer.h"
+#include "run/run_exit.h"
+#include "support/scratch_run.h"
+
+namespace norax {
+namespace {
+
+using tools::HeaderSpec;
+using tools::LinkSpec;
+using tools::NetworkFileBuilder;
+namespace nf = network_format;
+
+// Writes the file, opens it, reads the header, and reads every link.
+struct ReadBack {
+  testing::ScratchDir dir;
+  RecordFile file;
+  NetworkHeader header;
+  std::vector<Link> links;
+
+  explicit ReadBack(const NetworkFileBuilder& builder, bool profile_present = true) {
+    dir.write_bytes("VAVUZI.XXX", builder.bytes());
+    file.open(dir.path() / "VAVUZI.XXX", "VAVUZI.XXX");
+    header = read_network_header(file);
+    LinkReader reader(file, header, profile_present);
+    Link link;
+    while (reader.next(link)) links.push_back(link);
+  }
+};
+
+std::string read_error(const NetworkFileBuilder& builder) {
+  try {
+    ReadBack back(builder);
+  } catch (const RunExit& exit) {
+    return exit.what();
+  }
+  return "no error";
+}
+
+LinkSpec link_between(std::uint32_t a, std::uint32_t b) {
+  LinkSpec link;
+  link.a_node = a;
+  link.b_node = b;
+  link.congested_times = {100};
+  link.volumes = {500};
+  return link;
+}
+
+TEST(LinkReader, UnpacksEveryFieldOfAnEntry) {
+  HeaderSpec header;
+  header.groups = 2;
+  header.values = 2;
+  header.weighting_flag = 1;  // no differencing
+  LinkSpec spec;
+  spec.a_node = 1;
+  spec.b_node = 2;
+  spec.ff_time = 4095;
+  spec.capacity = 1048575;
+  spec.alt_time = 77;
+  spec.count = 524287;
+  spec.two_way = true;
+  spec.distance = 250;
+  spec.type4 = 3;
+  spec.screenline = 255;
+  spec.type8 = 55;
+  spec.check = 9;
+  spec.e4_middle = 0xFFF;
+  spec.area_type = 200;
+  spec.congested_times = {-5, 321};
+  spec.volumes = {10, -20, 30, 40};
+  ReadBack back(NetworkFileBuilder(header).link(spec));
+  ASSERT_EQ(1u, back.links.size());
+  const Link& link = back.links[0];
+  EXPECT_EQ(1, link.a_node);
+  EXPECT_EQ(2, link.b_node);
+  EXPECT_EQ(4095, link.ff_time);
+  EXPECT_EQ(1048575, link.capacity);
+  EXPECT_EQ(77, link.alt_time);
+  EXPECT_EQ(524287, link.count);
+  EXPECT_TRUE(link.two_way);
+  EXPECT_EQ(250, link.distance);
+  EXPECT_EQ(3, link.type4);
+  EXPECT_EQ(255, link.screenline);
+  EXPECT_EQ(55, link.type8);
+  EXPECT_EQ(9, link.check);
+  EXPECT_EQ(200, link.area_type);
+  EXPECT_EQ(-5, link.congested[0]);
+  EXPECT_EQ(321, link.congested[1]);
+  EXPECT_EQ(10, link.volume(0, 0, 2));
+  EXPECT_EQ(-20, link.volume(0, 1, 2));
+  EXPECT_EQ(30, link.volume(1, 0, 2));
+  EXPECT_EQ(40, link.volume(1, 1, 2));
+}
+
+TEST(LinkReader, RawWordsUnpackAsLaidOut) {
+  struct Case {
+    const char* what;
+    std::int16_t packing_flag;
+    std::uint32_t e0, e2;
+    std::int32_t a, b, count;
+    bool two_way;
+  };
+  const Case k_cases[] = {
+      {"narrow packing keeps the top four bits out", 0, 0xFFFFFFFFu, 0, 16383, 16383, 0, false},
+      {"wide packing", 1, 0x00020001u, 0, 1, 2, 0, false},
+      {"odd negative flag is wide", -1, 0x00020001u, 0, 1, 2, 0, false},
+      {"two-way bit alone", 1, 0, 0x80000000u, 0, 0, 0, true},
+      {"largest count", 1, 0, 0x7FFFF000u, 0, 0, 524287, false},
+  };
+  for (const Case& c : k_cases) {
+    HeaderSpec header;
+    header.packing_flag = c.packing_flag;
+    // One entry of S = (1 + 1) * 1 + 5 = 7 words after the tag.
+    NetworkFileBuilder builder(header);
+    builder.tagged(nf::k_tag_link, {c.e0, 0, c.e2, 0, 0, 0, 0});
+    ReadBack back(builder);
+    ASSERT_EQ(1u, back.links.size()) << c.what;
+    EXPECT_EQ(c.a, back.links[0].a_node) << c.what;
+    EXPECT_EQ(c.b, back.links[0].b_node) << c.what;
+    EXPECT_EQ(c.count, back.links[0].count) << c.what;
+    EXPECT_EQ(c.two_way, back.links[0].two_way) << c.what;
+  }
+}
+
+TEST(LinkReader, FacilityTypeCodingFollowsTheProfile) {
+  LinkSpec spec = link_between(1, 2);
+  spec.type8 = 21;
+  spec.type4 = 3;
+  NetworkFileBuilder builder{HeaderSpec{}};
+  builder.link(spec);
+  ReadBack with_profile(builder, true);
+  EXPECT_EQ(21, with_profile.links[0].ft);
+  EXPECT_EQ(3, with_profile.links[0].lanes);
+  ReadBack empty_profile(builder, false);
+  EXPECT_EQ(3, empty_profile.links[0].ft);
+  EXPECT_EQ(21, empty_profile.links[0].lanes);
+}
+
+TEST(LinkReader, RecordsInFileOrderWithNodeAndTurnPassedOver) {
+  NetworkFileBuilder builder{HeaderSpec{}};
+  builder.links({link_between(1, 2), link_between(3, 4)})  // two entries in one record
+      .tagged(nf::k_tag_node, {7, 7, 7})
+      .tagged(nf::k_tag_turn)
+      .link(link_between(5, 6))
+      .tagged(nf::tag_word('E', 'N', 'D', ' '))
+      .link(link_between(7, 8));  // after the end of the link data
+  ReadBack back(builder);
+  ASSERT_EQ(3u, back.links.size());
+  EXPECT_EQ(1, back.links[0].a_node);
+  EXPECT_EQ(3, back.links[1].a_node);
+  EXPECT_EQ(5, back.links[2].a_node);
+}
+
+TEST(LinkReader, EmptyRecordEndsTheLinkData) {
+  NetworkFileBuilder builder{HeaderSpec{}};
+  builder.link(link_between(1, 2)).data_record(0, {}).link(link_between(3, 4));
+  EXPECT_EQ(1u, ReadBack(builder).links.size());
+}
+
+TEST(LinkReader, CumulativeVolumesAreDifferencedOnlyWhenTheHeaderSaysSo) {
+  struct Case {
+    const char* what;
+    std::int16_t groups, weighting_flag, first_group_value;
+    std::vector<std::int32_t> stored, expected;
+  };
+  const Case k_cases[] = {
+      {"cumulative", 3, 0, 40, {100, 250, 300}, {100, 150, 50}},
+      {"one group", 1, 0, 40, {100}, {100}},
+      {"weighted groups", 3, 1, 40, {100, 250, 300}, {100, 250, 300}},
+      {"first group value 100", 3, 0, 100, {100, 250, 300}, {100, 250, 300}},
+      {"more than ten groups", 11, 0, 40, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {"ten groups", 10, 0, 40, {1, 3, 6, 10, 15, 21, 28, 36, 45, 55}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"32-bit wrap", 2, 0, 0, {-2147483647 - 1, 2147483647}, {-2147483647 - 1, -1}},
+  };
+  for (const Case& c : k_cases) {
+    HeaderSpec header;
+    header.groups = c.groups;
+    header.weighting_flag = c.weighting_flag;
+    header.group_values[0] = c.first_group_value;
+    LinkSpec spec = link_between(1, 2);
+    spec.volumes = c.stored;
+    ReadBack back(NetworkFileBuilder(header).link(spec));
+    ASSERT_EQ(1u, back.links.size()) << c.what;
+    for (std::size_t g = 0; g < c.expected.size(); ++g)
+      EXPECT_EQ(c.expected[g], back.links[0].volume(static_cast<int>(g), 0, 1)) << c.what << ", group " << g + 1;
+  }
+}
+
+TEST(LinkReader, OneSpareWordAfterTheLastEntryIsPassedOver) {
+  // Tag, one entry of 7 words, one spare word: N = 9.
+  NetworkFileBuilder builder{HeaderSpec{}};
+  builder.tagged(nf::k_tag_link, {0x00020001u, 0, 0, 0, 0, 0, 0, 0xDEADu}).link(link_between(3, 4));
+  ReadBack back(builder);
+  ASSERT_EQ(2u, back.links.size());
+  EXPECT_EQ(3, back.links[1].a_node);
+}
+
+TEST(LinkReader, CorruptDataRecordsAreRejectedWithTheirRecordNumber) {
+  struct Case {
+    const char* what;
+    NetworkFileBuilder builder;
+    const char* expected;
+  };
+  auto base = [] { return NetworkFileBuilder{HeaderSpec{}}; };
+  std::vector<Case> cases;
+  // The header record is 1008 bytes framed, so record 2 starts at byte 1008.
+  cases.push_back({"entry cut by the word count",
+                   std::move(base().tagged(nf::k_tag_link, {1, 2, 3, 4, 5, 6, 7, 8, 9})),
+                   "VAVUZI.XXX: record 2 at byte 1008: LINK record of 10 words ends inside the link entry at word 9 "
+                   "(entries of 7 words)"});
+  cases.push_back({"tag alone", std::move(base().tagged(nf::k_tag_link)),
+                   "VAVUZI.XXX: record 2 at byte 1008: LINK record of 1 words ends inside the link entry at word 2 "
+                   "(entries of 7 words)"});
+  cases.push_back({"word count beyond the record", std::move(base().data_record(5, {nf::k_tag_link})),
+                   "VAVUZI.XXX: record 2 at byte 1008: word count 5 needs 24 bytes, the record holds 8"});
+  cases.push_back({"negative word count", std::move(base().data_record(-1, {})),
+                   "VAVUZI.XXX: record 2 at byte 1008: negative word count -1"});
+  cases.push_back({"record without a word count", std::move(base().raw_record({1, 2})),
+                   "VAVUZI.XXX: record 2 at byte 1008: data record of 2 bytes holds no word count"});
+  for (Case& c : cases) EXPECT_EQ(c.expected, read_error(c.builder)) << c.what;
+}
+
+TEST(LinkReader, FileCutAtAnyLengthEndsCleanlyOrFails) {
+  NetworkFileBuilder full{HeaderSpec{}};
+  full.links({link_between(1, 2), link_between(3, 4)}).link(link_between(5, 6));
+  std::size_t size = full.bytes().size();
+  // Record boundaries: the header ends at 1008, the two-entry record (15 words)
+  // at 1008 + 4 + 64 + 4 = 1080.
+  for (std::size_t cut = 1008; cut < size; ++cut) {
+    NetworkFileBuilder builder = full;
+    builder.cut_to(cut);
+    std::string error = read_error(builder);
+    if (cut == 1008 || cut == 1080)
+      EXPECT_EQ("no error", error) << "cut at " << cut;
+    else
+      EXPECT_EQ(0u, error.find("VAVUZI.XXX: record ")) << "cut at " << cut << ": " << error;
+  }
+}
+
+TEST(LinkReader, EndOfLinksRewindsSoTheNextCallStartsOver) {
+  NetworkFileBuilder builder{HeaderSpec{}};
+  builder.link(link_between(1, 2)).link(link_between(3, 4));
+  testing::ScratchDir dir;
+  dir.write_bytes("VAVUZI.XXX", builder.bytes());
+  RecordFile file;
+  file.open(dir.path() / "VAVUZI.XXX", "VAVUZI.XXX");
+  NetworkHeader header = read_network_header(file);
+  LinkReader reader(file, header, true);
+  Link link;
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(reader.next(link));
+    EXPECT_EQ(1, link.a_node);
+    ASSERT_TRUE(reader.next(link));
+    EXPECT_EQ(3, link.a_node);
+    EXPECT_FALSE(reader.next(link));
+  }
+}
+
+}  // namespace
+}  // namespace norax
