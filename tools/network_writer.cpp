@@ -93,6 +93,22 @@ void append_framed(std::vector<std::uint8_t>& out, const std::vector<std::uint8_
   append_u32(out, trailing);
 }
 
+std::vector<std::uint8_t> encode_aux_record(std::uint32_t a_node, std::uint32_t b_node, std::uint32_t construction_code,
+                                            std::uint32_t group_value, std::uint32_t other_bits) {
+  std::vector<std::uint8_t> out(10, 0);
+  put_i16(out, 0, static_cast<std::int16_t>(static_cast<std::uint16_t>(a_node)));
+  put_i16(out, 2, static_cast<std::int16_t>(static_cast<std::uint16_t>(b_node)));
+  std::uint32_t word = (construction_code & 0xFFu) << 24 | (group_value & 0xFFu) << 8 | (other_bits & 0x00FF00FFu);
+  put_u32(out, 6, word);
+  return out;
+}
+
+std::vector<std::uint8_t> aux_file_bytes(const std::vector<std::vector<std::uint8_t>>& records) {
+  std::vector<std::uint8_t> out;
+  for (const auto& record : records) append_framed(out, record, static_cast<std::uint32_t>(record.size()));
+  return out;
+}
+
 NetworkFileBuilder::NetworkFileBuilder(HeaderSpec header) : m_header(std::move(header)) {
   std::vector<std::uint8_t> data = encode_header(m_header);
   m_records.push_back({data, static_cast<std::uint32_t>(data.size())});

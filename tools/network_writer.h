@@ -95,4 +95,14 @@ std::vector<std::uint8_t> encode_header(const HeaderSpec& header);
 // A length-framed record file of raw records (used for the auxiliary file too).
 void append_framed(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& data, std::uint32_t trailing);
 
+// One record of the auxiliary file: A-node and B-node as 16-bit values (nodes
+// above 32767 are stored as their negative 16-bit pattern), a reserved 16-bit
+// field, and the auxiliary word with the construction code in bits 24-31 and
+// the group value in bits 8-15; `other_bits` fills bits 0-7 and 16-23.
+std::vector<std::uint8_t> encode_aux_record(std::uint32_t a_node, std::uint32_t b_node, std::uint32_t construction_code,
+                                            std::uint32_t group_value, std::uint32_t other_bits = 0);
+
+// A whole auxiliary file: its records, framed.
+std::vector<std::uint8_t> aux_file_bytes(const std::vector<std::vector<std::uint8_t>>& records);
+
 }  // namespace norax::tools

@@ -21,6 +21,13 @@
 //   --coding profile|empty   where FT and lanes go: "profile" (the run has a
 //                   non-empty PROFILE.MAS) puts FT in the 8-bit field and lanes
 //                   in the 4-bit field; "empty" swaps them
+//
+//   norax-net aux AUX.CSV OUTPUT
+//
+// builds an auxiliary file (ZARNAUX.<ext>): one record per link entry of the
+// network, in the network's order. Columns: a, b (0..65535; nodes above 32767
+// need a network whose node range is 32768 or more), code (construction code,
+// 0..255), group (group value, 0..255).
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -192,16 +199,71 @@ int build(const std::vector<std::string>& args) {
   return 0;
 }
 
+// Reads a CSV file with a header row; calls `row` with a cell getter per data
+// row. Blank lines are passed over.
+template <typename RowFn>
+void for_each_csv_row(const std::string& path, RowFn row) {
+  std::ifstream in(path);
+  if (!in) throw Failure{path + ": cannot read the file"};
+  std::string line;
+  if (!std::getline(in, line)) throw Failure{path + ": the file is empty; a header row was expected"};
+  std::vector<std::string> names = split_csv(line);
+  std::map<std::string, std::size_t> column;
+  for (std::size_t c = 0; c < names.size(); ++c) column[names[c]] = c;
+  int number = 1;
+  while (std::getline(in, line)) {
+    ++number;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    std::vector<std::string> cells = split_csv(line);
+    auto cell = [&](const char* name) -> std::string {
+      auto it = column.find(name);
+      if (it == column.end() || it->second >= cells.size()) return "";
+      return cells[it->second];
+    };
+    auto where = [&](const std::string& name) {
+      return path + ": row " + std::to_string(number) + ", column " + name;
+    };
+    row(cell, where);
+  }
+}
+
+int build_aux(const std::vector<std::string>& args) {
+  if (args.size() != 2) throw Failure{"usage: norax-net aux AUX.CSV OUTPUT"};
+  std::vector<std::vector<std::uint8_t>> records;
+  for_each_csv_row(args[0], [&](auto cell, auto where) {
+    auto field = [&](const char* name, std::uint32_t limit) {
+      std::uint32_t value = unsigned_field(cell(name), 1, where(name));
+      if (value > limit)
+        throw Failure{where(name) + ": " + std::to_string(value) + " is above " + std::to_string(limit)};
+      return value;
+    };
+    std::uint32_t a = field("a", 65535);
+    std::uint32_t b = field("b", 65535);
+    std::uint32_t code = field("code", 255);
+    std::uint32_t group = field("group", 255);
+    records.push_back(norax::tools::encode_aux_record(a, b, code, group));
+  });
+  std::vector<std::uint8_t> bytes = norax::tools::aux_file_bytes(records);
+  std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw Failure{args[1] + ": cannot write the file"};
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (args.empty() || args[0] == "--help") {
-      std::cout << "usage: norax-net build LINKS.CSV OUTPUT [options]   (see the source head for columns)\n";
+      std::cout << "usage: norax-net build LINKS.CSV OUTPUT [options]\n"
+                   "       norax-net aux AUX.CSV OUTPUT\n"
+                   "(see the head of tools/norax_net.cpp for the columns and options)\n";
       return args.empty() ? 2 : 0;
     }
-    if (args[0] == "build") return build(std::vector<std::string>(args.begin() + 1, args.end()));
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "build") return build(rest);
+    if (args[0] == "aux") return build_aux(rest);
     throw Failure{"unknown verb " + args[0]};
   } catch (const Failure& failure) {
     std::cerr << "norax-net: " << failure.message << '\n';

@@ -64,7 +64,7 @@ std::string dbf_version_name(std::uint8_t version) {
     case 1: return "dBASEII ";
     case 2: return "dBASEIII";
     case 3: return "dBASEIV ";
-    default: return "BYTE" + int_field(version, 4);
+    default: return std::string(8, ' ');
   }
 }
 

@@ -53,8 +53,7 @@ std::string dbf_name_as_opened(std::string_view file_name);
 DbfFile OpenDbfFile(const std::filesystem::path& dir, std::string& file_name, const Console& console);
 
 // The 8-character version name of a version byte: "dBASEII " for 1,
-// "dBASEIII" for 2, "dBASEIV " for 3, and "BYTE" with the byte's value in four
-// columns for any other byte.
+// "dBASEIII" for 2, "dBASEIV " for 3, and 8 blanks for any other byte.
 std::string dbf_version_name(std::uint8_t version);
 
 // The year printed for the year byte: the byte plus 1900 above 99, the byte

@@ -16,8 +16,6 @@ namespace {
 namespace f = dbf_format;
 
 constexpr int k_field_count = static_cast<int>(DbfField::count);
-constexpr int k_key_shift = 10;  // the combined key is B-node x 1024 + sequence
-constexpr std::int32_t k_max_sequence = (1 << k_key_shift) - 1;
 
 std::uint16_t load_u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
@@ -36,11 +34,14 @@ struct ColumnUse {
   std::string profile_name;  // 11 characters, blank padded
 };
 
-// An entry before the merge: `key` holds B-node x 1024 + |sequence| until the
-// sort is done.
+// An entry before the merge. Entries sort by (A-node, B-node, |sequence|),
+// compared as numbers: the order of a combined key B-node x 1024 + |sequence|
+// wherever that key is in range, without its overflow for large nodes or
+// sequences.
 struct Entry {
   std::int32_t a_node;
-  std::int32_t key;
+  std::int32_t b_node;
+  std::int64_t sequence;  // absolute value
   std::int32_t construction_code;
   std::int32_t screenline;
   std::int32_t group_value;
@@ -95,13 +96,6 @@ class RecordDecoder {
     return column.used && column.width > 0 ? static_cast<char>(m_record[column.offset]) : ' ';
   }
 
-  std::int32_t link_key(std::int32_t node, std::int32_t sequence) const {
-    std::int64_t key = static_cast<std::int64_t>(node) * (1 << k_key_shift) + sequence;
-    if (key < INT32_MIN || key > INT32_MAX)
-      fail("node " + std::to_string(node) + " is out of range (node x 1024 + sequence must fit in 32 bits)");
-    return static_cast<std::int32_t>(key);
-  }
-
   [[noreturn]] void fail(const std::string& what) const {
     file_error(m_file_name + ": record " + std::to_string(m_record_number) + ": " + what);
   }
@@ -117,7 +111,9 @@ class RecordDecoder {
 };
 
 bool entry_less(const Entry& left, const Entry& right) {
-  return left.a_node < right.a_node || (left.a_node == right.a_node && left.key < right.key);
+  if (left.a_node != right.a_node) return left.a_node < right.a_node;
+  if (left.b_node != right.b_node) return left.b_node < right.b_node;
+  return left.sequence < right.sequence;
 }
 
 // Shell's sort with the gaps n/2, n/4, ..., 1. Entries with equal keys are
@@ -227,12 +223,10 @@ DbfLinkTable LoadDbfLinkTable(const std::filesystem::path& dir, const RunSetting
     const std::int32_t a = decoder.number(a_node);
     if (a == 0) continue;
     const std::int32_t b = decoder.number(b_node);
-    const std::int32_t signed_sequence = decoder.number(sequence);
-    if (signed_sequence < -k_max_sequence || signed_sequence > k_max_sequence)
-      decoder.fail("sequence " + std::to_string(signed_sequence) + " is outside -1023..1023");
-    const std::int32_t seq = std::abs(signed_sequence);
+    const std::int64_t seq = std::abs(static_cast<std::int64_t>(decoder.number(sequence)));
     Entry entry{a,
-                decoder.link_key(b, seq),
+                b,
+                seq,
                 decoder.number(construction_code),
                 decoder.number(screenline),
                 decoder.number(group),
@@ -243,7 +237,7 @@ DbfLinkTable LoadDbfLinkTable(const std::filesystem::path& dir, const RunSetting
     const char code = decoder.first_character(oneway);
     if (code != 'R' && code != 'F') {
       entry.a_node = b;
-      entry.key = decoder.link_key(a, seq);
+      entry.b_node = a;
       entries.push_back(entry);
     }
   }
@@ -255,7 +249,7 @@ DbfLinkTable LoadDbfLinkTable(const std::filesystem::path& dir, const RunSetting
   // column the first non-zero value wins.
   DbfLinkTable table;
   for (const Entry& entry : entries) {
-    const std::int32_t b = entry.key >> k_key_shift;
+    const std::int32_t b = entry.b_node;
     if (!table.links.empty() && table.links.back().a_node == entry.a_node && table.links.back().b_node == b) {
       DbfLink& kept = table.links.back();
       fold_value(kept.construction_code, entry.construction_code);

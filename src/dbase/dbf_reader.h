@@ -93,8 +93,9 @@ DbfHeader ReadDbfHeader(std::istream& file, std::string_view file_name, Report* 
 // Records with A-node 0 are skipped; a record gives the entry (A, B) and, unless
 // its one-way code is "R" or "F", also (B, A). Entries of the same link are
 // merged in the order of their sequence values: per column, the first non-zero
-// value wins. A value that is not a whole number, a sequence outside
-// -1023..1023 and a node too large for the sort key are file-layer errors.
+// value wins. Entries sort by (A-node, B-node, |sequence|) with the table's
+// own Shell sort, so ties resolve in its order. A value that is not a whole
+// number is a file-layer error.
 DbfLinkTable LoadDbfLinkTable(const std::filesystem::path& dir, const RunSettings& settings, Report& report,
                               const Console& console);
 

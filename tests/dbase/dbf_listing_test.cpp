@@ -86,8 +86,8 @@ TEST(DbfListingTest, VersionNamesAndYears) {
       {2, 99, 12, 31, "\f Version > dBASEIII", " File Creation Date >   99/12/31"},
       {3, 100, 3, 5, "\f Version > dBASEIV ", " File Creation Date > 2000/ 3/ 5"},
       {3, 102, 10, 9, "\f Version > dBASEIV ", " File Creation Date > 2002/10/ 9"},
-      {0x83, 255, 0, 0, "\f Version > BYTE 131", " File Creation Date > 2155/ 0/ 0"},
-      {0, 0, 0, 0, "\f Version > BYTE   0", " File Creation Date >    0/ 0/ 0"},
+      {0x83, 255, 0, 0, "\f Version >         ", " File Creation Date > 2155/ 0/ 0"},
+      {0, 0, 0, 0, "\f Version >         ", " File Creation Date >    0/ 0/ 0"},
   };
   for (const Case& c : k_cases) {
     DbfHeader header;

@@ -264,6 +264,24 @@ TEST_F(DbfReaderTest, WideColumnsBoundaryKeysAndSigns) {
             load(table));
 }
 
+TEST_F(DbfReaderTest, LargeNodesAndSequencesKeepTheirOrder) {
+  // Beyond the range of a combined key B-node x 1024 + |sequence| the entries
+  // still sort by A-node, B-node and |sequence|: the two links to 3000000 and
+  // 3000001 stay apart, and sequences 2000 (code 0), 3000 (code 5) and -5000
+  // (code 4) merge in that order, so code 5 wins.
+  const std::vector<DbfColumnSpec> columns = {
+      {"ANODE", 'N', 8, 0}, {"BNODE", 'N', 8, 0}, {"SEQ", 'N', 6, 0}, {"CC", 'N', 3, 0}, {"ONEWAY", 'C', 1, 0},
+  };
+  name_field(DbfField::sl, "NONE");
+  name_field(DbfField::zon, "NONE");
+  DbfTableBuilder table(columns);
+  table.row({"1", "3000001", "1", "7", "F"});
+  table.row({"1", "3000000", "-5000", "4", "F"});
+  table.row({"1", "3000000", "2000", "0", "F"});
+  table.row({"1", "3000000", "3000", "5", "F"});
+  EXPECT_EQ((std::vector<Link>{{1, 3000000, 5, 0, 0, 0}, {1, 3000001, 7, 0, 0, 0}}), load(table));
+}
+
 TEST_F(DbfReaderTest, ManyRecordsComeOutSortedAndMerged) {
   // Links among 30 nodes, several records per link with distinct sequence
   // values, so the expected merge order is the sequence order.
@@ -323,14 +341,6 @@ TEST_F(DbfReaderTest, DamagedTablesAreFileErrors) {
        "LINKS.DBF: record 3: column ANODE: invalid whole number: \"    12.5\""},
       {"letters", [](DbfTableBuilder& t) { t.row({"1", "2", "1", "AB"}); },
        "LINKS.DBF: record 2: column CC: invalid whole number: \"AB\""},
-      {"sequence", [](DbfTableBuilder& t) { t.row({"1", "2", "1024"}); },
-       "LINKS.DBF: record 2: sequence 1024 is outside -1023..1023"},
-      {"negative sequence", [](DbfTableBuilder& t) { t.row({"1", "2", "-1024"}); },
-       "LINKS.DBF: record 2: sequence -1024 is outside -1023..1023"},
-      {"B-node", [](DbfTableBuilder& t) { t.row({"1", "2097152", "0", "0", "0", "0", "0", "F"}); },
-       "LINKS.DBF: record 2: node 2097152 is out of range (node x 1024 + sequence must fit in 32 bits)"},
-      {"A-node of a two-way record", [](DbfTableBuilder& t) { t.row({"-2097153", "1", "0"}); },
-       "LINKS.DBF: record 2: node -2097153 is out of range (node x 1024 + sequence must fit in 32 bits)"},
       {"short file", [](DbfTableBuilder& t) { t.cut_to(20); },
        "LINKS.DBF: file holds 20 bytes, fewer than the 32-byte file header"},
       {"short header", [](DbfTableBuilder& t) { t.cut_to(100); },
@@ -347,6 +357,27 @@ TEST_F(DbfReaderTest, DamagedTablesAreFileErrors) {
     const auto [kind, message] = exit_of(table);
     EXPECT_EQ(ExitKind::file_error, kind) << c.what;
     EXPECT_EQ(c.message, message) << c.what;
+  }
+}
+
+TEST_F(DbfReaderTest, EveryCutOfATableLoadsWholeRecordsOrFailsWithAMessage) {
+  DbfTableBuilder whole(k_columns);
+  whole.row({"1", "2", "1", "3", "4", "5", "6", "F"}).row({"7", "8", "2", "0", "0", "0", "0", ""});
+  const std::size_t size = whole.bytes().size();
+  const std::size_t records_start = whole.header_length();
+  for (std::size_t cut = 0; cut <= size; ++cut) {
+    DbfTableBuilder table = whole;
+    table.cut_to(cut);
+    table.write(dir.path() / "LINKS.DBF");
+    try {
+      const DbfLinkTable loaded = LoadDbfLinkTable(dir.path(), settings, report, console);
+      EXPECT_GE(cut, records_start) << cut;
+      const std::size_t whole_records = (cut - records_start) / whole.record_length();
+      EXPECT_EQ(whole_records == 0 ? 0 : whole_records == 1 ? 1 : 3, loaded.count()) << cut;
+    } catch (const RunExit& exit) {
+      EXPECT_EQ(ExitKind::file_error, exit.kind()) << cut;
+      EXPECT_LT(cut, records_start) << cut << ": " << exit.what();
+    }
   }
 }
 
