@@ -28,6 +28,12 @@
 // network, in the network's order. Columns: a, b (0..65535; nodes above 32767
 // need a network whose node range is 32768 or more), code (construction code,
 // 0..255), group (group value, 0..255).
+//
+//   norax-net dbf TABLE.CSV OUTPUT
+//
+// builds a dBASE III table. The first row describes the columns, each as
+// NAME:TYPE:WIDTH or NAME:TYPE:WIDTH:DECIMALS (for example ANODE:N:6,
+// ONEWAY:C:1); every further row holds one record's values as text.
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -37,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf_writer.h"
 #include "network_writer.h"
 
 namespace {
@@ -250,6 +257,42 @@ int build_aux(const std::vector<std::string>& args) {
   return 0;
 }
 
+int build_dbf(const std::vector<std::string>& args) {
+  if (args.size() != 2) throw Failure{"usage: norax-net dbf TABLE.CSV OUTPUT"};
+  std::ifstream in(args[0]);
+  if (!in) throw Failure{args[0] + ": cannot read the file"};
+  std::string line;
+  if (!std::getline(in, line)) throw Failure{args[0] + ": the file is empty; a row of column descriptions was expected"};
+  std::vector<norax::tools::DbfColumnSpec> columns;
+  for (const std::string& description : split_csv(line)) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t colon; (colon = description.find(':', start)) != std::string::npos; start = colon + 1)
+      parts.push_back(description.substr(start, colon - start));
+    parts.push_back(description.substr(start));
+    if (parts.size() < 3 || parts.size() > 4 || parts[1].size() != 1)
+      throw Failure{args[0] + ": row 1: column \"" + description + "\" is not NAME:TYPE:WIDTH[:DECIMALS]"};
+    norax::tools::DbfColumnSpec column;
+    column.name = parts[0];
+    column.type = parts[1][0];
+    column.width = static_cast<int>(option_number(parts[2], args[0] + ": row 1: width of " + parts[0]));
+    if (parts.size() == 4) column.decimals = static_cast<int>(option_number(parts[3], args[0] + ": row 1: decimals"));
+    columns.push_back(column);
+  }
+  std::vector<std::vector<std::string>> rows;
+  while (std::getline(in, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    rows.push_back(split_csv(line));
+  }
+  std::string problem = norax::tools::check_dbf_table(columns, rows);
+  if (!problem.empty()) throw Failure{args[0] + ": " + problem};
+  std::vector<std::uint8_t> bytes = norax::tools::build_dbf_table(columns, rows);
+  std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw Failure{args[1] + ": cannot write the file"};
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,12 +301,14 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0] == "--help") {
       std::cout << "usage: norax-net build LINKS.CSV OUTPUT [options]\n"
                    "       norax-net aux AUX.CSV OUTPUT\n"
+                   "       norax-net dbf TABLE.CSV OUTPUT\n"
                    "(see the head of tools/norax_net.cpp for the columns and options)\n";
       return args.empty() ? 2 : 0;
     }
     std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "build") return build(rest);
     if (args[0] == "aux") return build_aux(rest);
+    if (args[0] == "dbf") return build_dbf(rest);
     throw Failure{"unknown verb " + args[0]};
   } catch (const Failure& failure) {
     std::cerr << "norax-net: " << failure.message << '\n';
