@@ -165,7 +165,6 @@ DbfHeader ReadDbfHeader(std::istream& file, std::string_view file_name, Report* 
   // Bytes of a descriptor that lie past the header read as NUL.
   auto byte_at = [&bytes](std::size_t offset) -> std::uint8_t { return offset < bytes.size() ? bytes[offset] : 0; };
   const std::size_t descriptor_count = (header_length - 2) / f::k_descriptor_bytes;
-  std::size_t record_bytes_needed = f::k_deletion_flag_bytes;
   for (std::size_t k = 1; k <= descriptor_count; ++k) {
     const std::size_t at = k * f::k_descriptor_bytes;
     DbfColumn column;
@@ -174,16 +173,10 @@ DbfHeader ReadDbfHeader(std::istream& file, std::string_view file_name, Report* 
     column.type = static_cast<char>(byte_at(at + f::k_type_offset));
     column.width = byte_at(at + f::k_width_offset);
     column.decimals = column.type == 'N' ? byte_at(at + f::k_decimals_offset) : 0;
-    record_bytes_needed += static_cast<std::size_t>(column.width);
     header.columns.push_back(std::move(column));
   }
 
   if (listing != nullptr) ListDbfHeader(header, *listing);
-
-  if (header.record_length < record_bytes_needed)
-    file_error(name + ": record length " + std::to_string(header.record_length) + " is below the " +
-               std::to_string(record_bytes_needed) + " bytes of the deletion flag and the " +
-               std::to_string(descriptor_count) + " columns");
   return header;
 }
 
@@ -212,6 +205,15 @@ DbfLinkTable LoadDbfLinkTable(const std::filesystem::path& dir, const RunSetting
   const ColumnUse group = screenline.used ? required(DbfField::gl) : ColumnUse{};
   const ColumnUse zone = optional(DbfField::zon);
   const ColumnUse oneway = optional(DbfField::oneway);
+
+  // Only the columns read must lie within a record; columns past the record
+  // length that are not read do no harm.
+  for (const ColumnUse* column : {&a_node, &b_node, &sequence, &construction_code, &screenline, &group, &zone, &oneway}) {
+    if (column->used && column->offset + column->width > header.record_length)
+      file_error(file.name + ": record length " + std::to_string(header.record_length) + " ends before column " +
+                 trimmed(column->profile_name) + " (bytes " + std::to_string(column->offset + 1) + "-" +
+                 std::to_string(column->offset + column->width) + ")");
+  }
 
   std::vector<std::uint8_t> record(header.record_length);
   RecordDecoder decoder(file.name, record);

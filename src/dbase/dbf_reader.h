@@ -74,8 +74,7 @@ struct DbfLinkTable {
 
 // Reads the header of the table open in `file` (named `file_name` in
 // messages) and, when `listing` is given, writes its listing there. A file
-// shorter than 32 bytes or than H, an H below 32, or an R too short for the
-// deletion flag and the columns is a file-layer error.
+// shorter than 32 bytes or than H, or an H below 32, is a file-layer error.
 DbfHeader ReadDbfHeader(std::istream& file, std::string_view file_name, Report* listing);
 
 // Loads the table named in the settings (dbf_table_name, looked for in `dir`,
@@ -95,7 +94,8 @@ DbfHeader ReadDbfHeader(std::istream& file, std::string_view file_name, Report* 
 // merged in the order of their sequence values: per column, the first non-zero
 // value wins. Entries sort by (A-node, B-node, |sequence|) with the table's
 // own Shell sort, so ties resolve in its order. A value that is not a whole
-// number is a file-layer error.
+// number, or a column read that ends past the record length, is a file-layer
+// error.
 DbfLinkTable LoadDbfLinkTable(const std::filesystem::path& dir, const RunSettings& settings, Report& report,
                               const Console& console);
 

@@ -140,11 +140,13 @@ void write_link_export(TextOutput& file, const LinkExportRecord& record, bool co
 
 void write_two_way_export(const std::filesystem::path& dir, int values, bool counts) {
   TextFile in = TextFile::open(dir / k_link_export_file_name, k_link_export_file_name);
+  // The old VAVUZI2.ASC goes before VAVUZI.ASC is read: a record that cannot be
+  // read ends the run with an empty file, never with the previous run's.
+  TextOutput out;
+  out.create(dir / k_two_way_export_file_name, k_two_way_export_file_name);
   const ExportTable table = read_link_export(in, values, counts);
   const std::vector<std::int64_t> reverse = find_reverse_records(table);
 
-  TextOutput out;
-  out.create(dir / k_two_way_export_file_name, k_two_way_export_file_name);
   const std::size_t columns = static_cast<std::size_t>(table.columns_per_record);
   std::string line;
   for (std::size_t k = 0; k < table.size(); ++k) {

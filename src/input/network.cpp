@@ -99,8 +99,10 @@ bool LinkReader::next(Link& link) {
     m_cumulative = (m_header.weighting_flag & 1) == 0 && m_header.groups != 1 && m_header.groups <= 10 &&
                    m_header.group_values[0] < 100;
   }
+  // Entries lie at k = 2, 2 + S, ... while k < N, so a LINK record whose N
+  // leaves no room past the tag (N of 1 or 2) holds none and is passed over.
   m_position += m_entry_words;
-  if (m_position >= m_word_count) {
+  while (m_position >= m_word_count) {
     if (!read_data_record()) {
       m_file.rewind();
       m_first_call = true;

@@ -1,5 +1,7 @@
 #include "run/program.h"
 
+#include <exception>
+
 #include "run/driver.h"
 #include "run/run_exit.h"
 
@@ -58,6 +60,12 @@ int run_program(const std::vector<std::string>& args, const RunEnvironment& envi
   } catch (const RunExit& exit) {
     // Closing the report failed after an earlier way out.
     console.err << "norax: " << exit.what() << '\n';
+    status = k_exit_file_error;
+  } catch (const std::exception& error) {
+    // Nothing in the run throws anything else; should the system fail under it
+    // (out of memory, say), the run still ends with a line and a status.
+    console.out.flush();
+    console.err << "norax: " << error.what() << '\n';
     status = k_exit_file_error;
   }
   console.out.flush();

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "dbf_writer.h"
+#include "engine/auxiliary.h"
 #include "run/run_exit.h"
 #include "support/scratch_run.h"
 
@@ -348,7 +349,7 @@ TEST_F(DbfReaderTest, DamagedTablesAreFileErrors) {
       {"header length", [](DbfTableBuilder& t) { t.set_header_length(20); },
        "LINKS.DBF: header length 20 is below the 32-byte file header"},
       {"record length", [](DbfTableBuilder& t) { t.set_record_length(35); },
-       "LINKS.DBF: record length 35 is below the 36 bytes of the deletion flag and the 8 columns"},
+       "LINKS.DBF: record length 35 ends before column ONEWAY (bytes 36-36)"},
   };
   for (const Case& c : k_cases) {
     DbfTableBuilder table(k_columns);
@@ -358,6 +359,15 @@ TEST_F(DbfReaderTest, DamagedTablesAreFileErrors) {
     EXPECT_EQ(ExitKind::file_error, kind) << c.what;
     EXPECT_EQ(c.message, message) << c.what;
   }
+}
+
+TEST_F(DbfReaderTest, ColumnsPastTheRecordLengthAreHarmlessWhenNotRead) {
+  // R = 35 leaves out the last column, ONEWAY, which is not named: the record
+  // reads as a two-way link.
+  name_field(DbfField::oneway, "NONE");
+  DbfTableBuilder table(k_columns);
+  table.row({"1", "2", "1", "4", "5", "6", "7", "F"}).set_record_length(35);
+  EXPECT_EQ((std::vector<Link>{{1, 2, 4, 5, 6, 7}, {2, 1, 4, 5, 6, 7}}), load(table));
 }
 
 TEST_F(DbfReaderTest, EveryCutOfATableLoadsWholeRecordsOrFailsWithAMessage) {
@@ -378,6 +388,32 @@ TEST_F(DbfReaderTest, EveryCutOfATableLoadsWholeRecordsOrFailsWithAMessage) {
       EXPECT_EQ(ExitKind::file_error, exit.kind()) << cut;
       EXPECT_LT(cut, records_start) << cut << ": " << exit.what();
     }
+  }
+}
+
+TEST_F(DbfReaderTest, LookupTakesTheScreenlineUnlessTheNameIsExactlyNone) {
+  // The reader reads no screenline (nor group) column for a name that begins
+  // with NONE; the lookup hands the table's screenline over for every name but
+  // NONE or none blank-padded, so "NONEX" replaces the network screenline by 0.
+  struct Case {
+    const char* name;
+    bool has_screenline;
+    std::int32_t screenline, group_value;
+  };
+  const Case k_cases[] = {{"SL", true, 5, 6}, {"NONEX", true, 0, 0}, {"NONE", false, 0, 0}};
+  for (const Case& c : k_cases) {
+    name_field(DbfField::sl, c.name);
+    DbfTableBuilder table(k_columns);
+    table.row({"1", "2", "1", "4", "5", "6", "7", "F"});
+    table.write(dir.path() / "LINKS.DBF");
+    AuxSource aux;
+    aux.prepareAux(dir.path(), settings, report, console);
+    aux.startAux();
+    const AuxValues values = aux.lookupAux(1, 2, report);
+    EXPECT_EQ(4, values.construction_code) << c.name;
+    EXPECT_EQ(c.has_screenline, values.has_screenline) << c.name;
+    EXPECT_EQ(c.screenline, values.screenline) << c.name;
+    EXPECT_EQ(c.group_value, values.group_value) << c.name;
   }
 }
 

@@ -606,5 +606,55 @@ TEST(LinkPass, ConstructionCodeAboveTenZeroesTheCostTable) {
   EXPECT_NE(0.0f, p->at(2, 1, 1, Slot::ACCIDENTS)) << "the other measures stay";
 }
 
+TEST(EngineRun, AuxiliaryMismatchStopsTheRun) {
+  ScratchDir dir;
+  Scenario setup;
+  setup.links = {link(1, 2, 2, 1, 1, 100, 100, 100, 10), link(3, 4, 2, 1, 1, 100, 100, 100, 10)};
+  LinkSpec other = setup.links[1];
+  other.b_node = 5;
+  setup.aux = aux_file({setup.links[0], other}, {{0, 0}, {0, 0}});
+  dir.write("PROFILE.MAS", setup.profile);
+  dir.write("NXRATES.SYN", setup.rates);
+  dir.write_bytes("VAVUZI.XXX", NetworkFileBuilder(setup.header).links(setup.links).bytes());
+  dir.write_bytes("ZARNAUX.XXX", setup.aux);
+  testing::RunResult result = dir.norax();
+  EXPECT_EQ(1, result.exit_status) << result.err;
+  EXPECT_EQ(" DATA ARRAY MEMORY REQUIREMENT --  103200 BYTES\nNORAX -- Abnormal STOP\n", result.out);
+  std::vector<std::string> lines = testing::crlf_lines(dir.read("NORAX.OUT"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(" *** ERROR *** MERA HIGHWAY NETWORK AUXILIARY FILE MISMATCH", lines[lines.size() - 2]);
+  EXPECT_EQ("              LOOKING FOR LINK     3 -     4 AND FOUND LINK     3 -     5", lines.back())
+      << "no report page follows";
+}
+
+TEST(EngineRun, AuxiliaryFileThatEndsEarlyIsAFileError) {
+  ScratchDir dir;
+  Scenario setup;
+  setup.links = {link(1, 2, 2, 1, 1, 100, 100, 100, 10), link(3, 4, 2, 1, 1, 100, 100, 100, 10)};
+  dir.write("PROFILE.MAS", setup.profile);
+  dir.write("NXRATES.SYN", setup.rates);
+  dir.write_bytes("VAVUZI.XXX", NetworkFileBuilder(setup.header).links(setup.links).bytes());
+  dir.write_bytes("ZARNAUX.XXX", aux_file({setup.links[0]}, {{0, 0}}));
+  testing::RunResult result = dir.norax();
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ(std::string::npos, result.out.find("Completion"));
+  EXPECT_EQ(0u, result.err.find("norax: ZARNAUX.XXX: ")) << result.err;
+}
+
+TEST(EngineRun, NoticeWithoutAuxiliaryFile) {
+  const std::string notice = "\f NO AUXILIARY FILE AVAILABLE -- ALL CONSTRUCTION CODES REPORTED AS \"0\" (10)";
+  for (bool with_file : {false, true}) {
+    ScratchDir dir;
+    Scenario setup;
+    setup.links = {link(1, 2, 2, 1, 1, 100, 100, 100, 10)};
+    if (with_file) setup.aux = aux_file(setup.links, {{0, 0}});
+    auto p = run_in(dir, setup);
+    p->run.report.close();
+    std::size_t count = 0;
+    for (const std::string& line : testing::crlf_lines(dir.read("NORAX.OUT"))) count += line == notice ? 1u : 0u;
+    EXPECT_EQ(with_file ? 0u : 1u, count);
+  }
+}
+
 }  // namespace
 }  // namespace norax

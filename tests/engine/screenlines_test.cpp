@@ -105,8 +105,11 @@ TEST(ScreenlineTallyTest, LinkOverTheLimitReplacesTheLastEntry) {
   };
   for (const Case& c : k_cases) {
     Tally t;
+    // The first link is two-way; its other direction, met once the list is
+    // full, still finds its entry and opens none.
     for (int n = 1; n <= c.limit + 1; ++n)
-      t.add(crossing(1000 + n, 9000 + n, c.screenline, static_cast<float>(n), 1.0f, false));
+      t.add(crossing(1000 + n, 9000 + n, c.screenline, static_cast<float>(n), 1.0f, n == 1));
+    t.add(crossing(9001, 1001, c.screenline, 5.0f, 2.0f));
 
     std::int32_t last_a = 0;
     std::size_t size = 0;
@@ -123,8 +126,31 @@ TEST(ScreenlineTallyTest, LinkOverTheLimitReplacesTheLastEntry) {
     EXPECT_EQ(size, static_cast<std::size_t>(c.limit)) << c.screenline;
     EXPECT_EQ(last_a, 1000 + c.limit + 1) << c.screenline;
     EXPECT_EQ(last_volume, static_cast<float>(c.limit + 1)) << c.screenline;
+    const float first_volume =
+        c.screenline == 99 ? t.tables.list99.front().volume : t.tables.members[5].front().volume;
+    EXPECT_EQ(first_volume, 6.0f) << c.screenline;
     EXPECT_EQ(t.report_lines(), std::vector<std::string>{c.fatal}) << c.screenline;
   }
+}
+
+TEST(ScreenlineTallyTest, ReplacedEntryKeepsNothingOfTheLinkItReplaces) {
+  // The 200th link had volume without a count (flagged, no ratio); the 201st
+  // link that takes its place has a count of its own.
+  Tally t;
+  for (int n = 1; n <= 199; ++n) t.add(crossing(1000 + n, 9000 + n, 5, 10.0f, 10.0f, false));
+  t.add(crossing(1200, 9200, 5, 350.0f, 0.0f, false));
+  ASSERT_TRUE(t.tables.members[5].back().no_reference);
+  t.add(crossing(1201, 9201, 5, 30.0f, 20.0f, false));
+  const ScreenlineMember& last = t.tables.members[5].back();
+  EXPECT_EQ(last.a_node, 1201);
+  EXPECT_EQ(last.reference, 20.0f);
+  EXPECT_EQ(last.ratio, 1.5f);
+  EXPECT_FALSE(last.no_reference);
+
+  // A 202nd link without a count leaves no ratio behind either.
+  t.add(crossing(1202, 9202, 5, 40.0f, 0.0f, false));
+  EXPECT_EQ(t.tables.members[5].back().ratio, 0.0f);
+  EXPECT_TRUE(t.tables.members[5].back().no_reference);
 }
 
 TEST(ScreenlineTallyTest, VolumeWithoutReferenceFlagsTheEntry) {

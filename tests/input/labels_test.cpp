@@ -293,6 +293,27 @@ TEST(LabelsTest, ClassLimitsAreReportedAndEndTheRunAfterTheLists) {
   EXPECT_EQ(" AREA TYPES SKIPPED:", lines[lines.size() - 12]);
 }
 
+TEST(LabelsTest, ClassesAtTheLimitsAreAccepted) {
+  LabelRun run;
+  run.analysis();
+  const std::string ft = label("FT", 2, 0, 9, "TOLL", "Toll road");
+  const std::string at = label("AT", 8, 0, 11, "OUTER", "Outer ring");
+  run.labels({ft, at});
+  run.read();
+  ASSERT_FALSE(run.ended) << run.exit_message;
+
+  EXPECT_EQ(9, run.maps.ft_class_map[2]);
+  EXPECT_EQ(11, run.maps.at_class_map[8]);
+  EXPECT_EQ(10, run.maps.ft_rows);
+  EXPECT_EQ(12, run.maps.at_columns);
+  EXPECT_EQ("TOLL            ", run.maps.ft_labels[9]);
+  EXPECT_EQ("OUTER   ", run.maps.at_short_labels[11]);
+  EXPECT_EQ("   Total", run.maps.at_short_labels[12]);
+  std::vector<std::string> lines = run.lines();
+  EXPECT_EQ((std::vector<std::string>{echo(ft), echo(at)}), slice(lines, 7, 2));  // no limit message
+  EXPECT_EQ(page_header(2), slice(lines, 9, 5));
+}
+
 TEST(LabelsTest, RecordsOutsideTheTablesAreIgnoredAndEndTheRun) {
   struct Case {
     bool analysis;

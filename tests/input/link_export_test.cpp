@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "network_writer.h"
 #include "run/run_exit.h"
 #include "support/scratch_run.h"
 
@@ -217,6 +218,70 @@ TEST(LinkExportTest, WrittenRecordsMergeBack) {
             crlf_lines(dir.read("VAVUZI2.ASC")));
 }
 
+// The whole program on a small network: every entry is exported, the one of a
+// type that is never evaluated too, with the times after GENCOST, all three
+// value columns (NORAXL counts only two of them into the volume) and the count.
+TEST(LinkExportTest, LinkPassExportsEveryEntry) {
+  struct Case {
+    const char* what;
+    std::int16_t weighting_flag;
+    std::int16_t group_value_1, group_value_2;
+    std::vector<long long> wide_1, wide_2, wide_3;  // volume, capacity, count, three column volumes
+  };
+  // Volumes of link 1, group by group: 101 200 301 / 300 400 500. Weights of
+  // 15000/30000 give columns 200.5 300 400.5 and a volume of 500.5 (columns 1
+  // and 2), all rounded away from zero; whole-number sums give 401 600 801 and
+  // 1001.
+  const Case k_cases[] = {
+      {"weighted groups", 1, 15000, 15000, {501, 1000, 900, 201, 300, 401}, {60, 1200, 0, 25, 35, 45},
+       {2, 1800, 1500, 1, 1, 1}},
+      {"whole-number sums", 0, 100, 50, {1001, 1000, 900, 401, 600, 801}, {120, 1200, 0, 50, 70, 90},
+       {4, 1800, 1500, 2, 2, 2}},
+  };
+  for (const Case& c : k_cases) {
+    tools::HeaderSpec header;
+    header.groups = 2;
+    header.values = 3;
+    header.weighting_flag = c.weighting_flag;
+    header.group_values[0] = c.group_value_1;
+    header.group_values[1] = c.group_value_2;
+    tools::LinkSpec forward{.a_node = 101, .b_node = 102, .ff_time = 300, .capacity = 1000, .alt_time = 250,
+                            .count = 900, .two_way = true, .distance = 125, .type4 = 2, .type8 = 55,
+                            .check = 1, .area_type = 3, .congested_times = {320, 400},
+                            .volumes = {101, 200, 301, 300, 400, 500}};
+    tools::LinkSpec backward{.a_node = 102, .b_node = 101, .ff_time = 310, .capacity = 1200, .alt_time = 260,
+                             .two_way = true, .distance = 125, .type4 = 2, .type8 = 3, .check = 1,
+                             .area_type = 3, .congested_times = {330, 410}, .volumes = {10, 20, 30, 40, 50, 60}};
+    tools::LinkSpec one_way{.a_node = 5, .b_node = 9, .ff_time = 100, .capacity = 1800, .alt_time = 90,
+                            .count = 1500, .distance = 50, .type4 = 3, .type8 = 2, .area_type = 1,
+                            .congested_times = {0, 0}, .volumes = {1, 1, 1, 1, 1, 1}};
+    ScratchDir dir;
+    dir.write_bytes("VAVUZI.XXX", tools::NetworkFileBuilder(header).links({forward, backward}).link(one_way).bytes());
+    dir.write("NXRATES.SYN", std::string(75, '\n'));
+    dir.write("PROFILE.MAS", " ASCII\nY\n TWOWAY\nY\n GENCOST\nY\n COUNTS\nY\n NORAXL\n2\n");
+    testing::RunResult result = dir.norax();
+    ASSERT_EQ(0, result.exit_status) << c.what << ": " << result.err;
+
+    // FT 55, lanes 2, group value 0; free-flow time from the alternative time,
+    // congested time from the free-flow time.
+    const std::string mid_1 = " 55  3  2  0  125  250  300";
+    const std::string mid_2 = "  3  3  2  0  125  260  310";
+    const std::string mid_3 = "  2  1  3  0   50   90  100";
+    const std::vector<std::string> expected = {export_line(101, 102, mid_1, c.wide_1),
+                                               export_line(102, 101, mid_2, c.wide_2),
+                                               export_line(5, 9, mid_3, c.wide_3)};
+    EXPECT_EQ(expected, crlf_lines(dir.read("VAVUZI.ASC"))) << c.what;
+
+    const std::vector<std::string> two_way = {
+        two_way_line(101, 102, mid_1,
+                     {c.wide_1[0], 1000, c.wide_2[0], 1200, c.wide_1[0] + c.wide_2[0], 2200}, 2, 4,
+                     {c.wide_1[3] + c.wide_2[3], c.wide_1[4] + c.wide_2[4], c.wide_1[5] + c.wide_2[5]}),
+        two_way_line(5, 9, mid_3, {c.wide_3[0], 1800, 0, 0, c.wide_3[0], 1800}, 0, 3,
+                     {c.wide_3[3], c.wide_3[4], c.wide_3[5]})};
+    EXPECT_EQ(two_way, crlf_lines(dir.read("VAVUZI2.ASC"))) << c.what;
+  }
+}
+
 TEST(LinkExportTest, UnreadableExportEndsTheRun) {
   struct Case {
     const char* what;
@@ -239,7 +304,9 @@ TEST(LinkExportTest, UnreadableExportEndsTheRun) {
   for (const Case& c : k_cases) {
     ScratchDir dir;
     dir.write("VAVUZI.ASC", joined_crlf(c.input));
+    dir.write("VAVUZI2.ASC", "an older file\r\n");
     EXPECT_EQ(c.expected, file_error_of([&] { write_two_way_export(dir.path(), c.values, false); })) << c.what;
+    EXPECT_EQ("", dir.read("VAVUZI2.ASC")) << c.what << ": the old file is replaced before reading";
   }
   ScratchDir empty;
   EXPECT_EQ("VAVUZI.ASC: file not found", file_error_of([&] { write_two_way_export(empty.path(), 1, false); }));

@@ -200,6 +200,20 @@ TEST(LinkReader, OneSpareWordAfterTheLastEntryIsPassedOver) {
   EXPECT_EQ(3, back.links[1].a_node);
 }
 
+// Entries lie at k = 2, 2 + S, ... while k < N: a LINK record with only its tag,
+// or its tag and one spare word, holds no entry and the next record is read.
+TEST(LinkReader, LinkRecordWithoutRoomForAnEntryIsPassedOver) {
+  NetworkFileBuilder builder{HeaderSpec{}};
+  builder.tagged(nf::k_tag_link)
+      .link(link_between(1, 2))
+      .tagged(nf::k_tag_link, {0xDEADu})
+      .link(link_between(3, 4));
+  ReadBack back(builder);
+  ASSERT_EQ(2u, back.links.size());
+  EXPECT_EQ(1, back.links[0].a_node);
+  EXPECT_EQ(3, back.links[1].a_node);
+}
+
 TEST(LinkReader, CorruptDataRecordsAreRejectedWithTheirRecordNumber) {
   struct Case {
     const char* what;
@@ -212,9 +226,6 @@ TEST(LinkReader, CorruptDataRecordsAreRejectedWithTheirRecordNumber) {
   cases.push_back({"entry cut by the word count",
                    std::move(base().tagged(nf::k_tag_link, {1, 2, 3, 4, 5, 6, 7, 8, 9})),
                    "VAVUZI.XXX: record 2 at byte 1008: LINK record of 10 words ends inside the link entry at word 9 "
-                   "(entries of 7 words)"});
-  cases.push_back({"tag alone", std::move(base().tagged(nf::k_tag_link)),
-                   "VAVUZI.XXX: record 2 at byte 1008: LINK record of 1 words ends inside the link entry at word 2 "
                    "(entries of 7 words)"});
   cases.push_back({"word count beyond the record", std::move(base().data_record(5, {nf::k_tag_link})),
                    "VAVUZI.XXX: record 2 at byte 1008: word count 5 needs 24 bytes, the record holds 8"});

@@ -192,6 +192,54 @@ TEST(AnalysisTablesTest, LevelOfServicePages) {
   EXPECT_EQ(15.0f, run.los_percent.at(4, 4));
 }
 
+// One factor P = 100 / G, then P x value: 0.7 of 3 miles is 23.333332
+// (0.7 x 100 / 3 would be 23.333334 in single precision).
+TEST(AnalysisTablesTest, PercentagesUseOneFactorOfAllMileage) {
+  AnalysisRun run;
+  run.los_miles.at(1, 1) = 0.7f;
+  run.los_miles.at(1, 7) = 0.7f;
+  run.los_miles.at(3, 3) = 2.3f;
+  run.los_miles.at(3, 7) = 2.3f;
+  run.los_miles.at(4, 1) = 0.7f;
+  run.los_miles.at(4, 3) = 2.3f;
+  run.los_miles.at(4, 7) = 3.0f;
+  std::vector<std::string> lines = run.write();
+
+  const float p = 100.0f / 3.0f;
+  ASSERT_NE(p * 0.7f, 0.7f * 100.0f / 3.0f);  // the case tells the two orders apart
+  for (int i = 1; i <= 4; ++i)
+    for (int m = 1; m <= 7; ++m)
+      EXPECT_EQ(p * run.los_miles.at(i, m), run.los_percent.at(i, m)) << i << "," << m;
+
+  std::vector<std::string> expected = los_heading(k_percent_title);
+  expected.push_back(los_line("FREEWAYS", "   23.33    0.00    0.00    0.00    0.00    0.00   23.33"));
+  expected.push_back(los_line("COLLECTORS", "    0.00    0.00   76.67    0.00    0.00    0.00   76.67"));
+  expected.push_back(los_line("Total", "   23.33    0.00   76.67    0.00    0.00    0.00  100.00"));
+  EXPECT_EQ(expected, tail(lines, find_line(lines, expected[0])));
+}
+
+// A line is left out only when its TOTAL is exactly 0.0: 0.004 miles prints as
+// 0.00 everywhere but keeps its line.
+TEST(AnalysisTablesTest, TinyMileageKeepsItsLine) {
+  AnalysisRun run;
+  run.los_miles.at(2, 5) = 0.004f;
+  run.los_miles.at(2, 7) = 0.004f;
+  run.los_miles.at(4, 5) = 0.004f;
+  run.los_miles.at(4, 7) = 0.004f;
+  std::vector<std::string> lines = run.write();
+
+  const char* const k_zeros = "    0.00    0.00    0.00    0.00    0.00    0.00    0.00";
+  std::vector<std::string> expected = los_heading(k_miles_title);
+  expected.push_back(los_line("ARTERIALS", k_zeros));
+  expected.push_back(los_line("Total", k_zeros));
+  expected.insert(expected.end(), {"", "", ""});
+  for (const std::string& line : los_heading(k_percent_title)) expected.push_back(line);
+  expected.push_back(los_line("ARTERIALS", "    0.00    0.00    0.00    0.00  100.00    0.00  100.00"));
+  expected.push_back(los_line("Total", "    0.00    0.00    0.00    0.00  100.00    0.00  100.00"));
+  EXPECT_EQ(expected, tail(lines, find_line(lines, expected[0])));
+  EXPECT_EQ(11, run.state.line_increment);
+}
+
 TEST(AnalysisTablesTest, NoMileageLeavesOnlyTotalLines) {
   AnalysisRun run;
   std::vector<std::string> lines = run.write();

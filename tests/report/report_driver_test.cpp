@@ -196,6 +196,46 @@ TEST_F(DeriveMeasuresTest, TotalCellsHoldRatiosOfTotals) {
                                                       << slot_number(c.slot);
 }
 
+TEST_F(DeriveMeasuresTest, FormulasKeepTheirOrderOfOperations) {
+  // Values chosen so that each formula, evaluated left to right in single
+  // precision, differs in its last bit from the same formula in another order.
+  set(1, Slot::LINKS, 2.0f);
+  set(2, Slot::LINKS, 3.0f);
+  set(2, Slot::LINKS_CNT, 1.0f);
+  set(1, Slot::VOL_ALL, 5.0f);
+  set(2, Slot::VOL_ALL, 4.0f);
+  set(1, Slot::FF_MILES, 3.0f);
+  set(1, Slot::FF_TIME_SUM, 7.0f);
+  set(1, Slot::TIME_SUM, 17.0f);
+  derive();
+
+  const float links_pct = 2.0f / (5.0f * 0.01f);
+  const float links_cnt = 1.0f * 100.0f / 3.0f;
+  const float vol_pct = (100.0f / 9.0f) * 5.0f;
+  const float ff_speed = 3.0f / 7.0f * 60.0f;
+  const float cong_speed = 3.0f / 17.0f * 60.0f;
+  const float speed_change = (cong_speed - ff_speed) / ff_speed * 100.0f;
+  struct Case {
+    const char* what;
+    int i;
+    Slot slot;
+    float expected;
+    float other_order;
+  };
+  const Case cases[] = {
+      {"LINKS / (G_links x 0.01)", 1, Slot::LINKS_PCT, links_pct, 2.0f * 100.0f / 5.0f},
+      {"LINKS_CNT x 100 / LINKS", 2, Slot::LINKS_CNT, links_cnt, 1.0f / 3.0f * 100.0f},
+      {"(100 / G_volume) x VOL_ALL", 1, Slot::VOL_PCT, vol_pct, 5.0f / 9.0f * 100.0f},
+      {"FF_MILES / FF_TIME_SUM x 60", 1, Slot::FF_SPEED, ff_speed, 3.0f * 60.0f / 7.0f},
+      {"FF_MILES / TIME_SUM x 60", 1, Slot::CONG_SPEED, cong_speed, 3.0f * 60.0f / 17.0f},
+      {"(CONG - FF) / FF x 100", 1, Slot::SPEED_CHANGE, speed_change, (cong_speed - ff_speed) * 100.0f / ff_speed},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.expected, c.other_order) << c.what << ": the case does not tell the orders apart";
+    EXPECT_EQ(c.expected, get(c.i, 1, 1, c.slot)) << c.what;
+  }
+}
+
 TEST_F(DeriveMeasuresTest, NetworkWithNoLinksLeavesEveryDerivedSlotZero) {
   derive();
   for (int slot = 1; slot <= k_slot_count; ++slot)

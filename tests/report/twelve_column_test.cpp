@@ -30,26 +30,28 @@ std::vector<std::string> written_lines(const std::function<void(Report&)>& write
   return crlf_lines(dir.read("NORAX.OUT"));
 }
 
-// Three facility types and two area types, totals included: F = 4, A = 3.
+// Four facility types and two area types, totals included: F = 5, A = 3.
 struct Grid {
   TypeMaps types;
-  StatsBlock stats{4, 3};
+  StatsBlock stats{5, 3};
 
   Grid() {
     types.ft_labels[1] = "FREEWAYS        ";
     types.ft_labels[2] = "ARTERIALS       ";
     types.ft_labels[3] = "LOCALS          ";
-    types.ft_labels[4] = "Total           ";
+    types.ft_labels[4] = "RAMPS           ";
+    types.ft_labels[5] = "Total           ";
     types.at_short_labels[1] = "     CBD";
     types.at_short_labels[2] = "   RURAL";
     types.at_short_labels[3] = "   Total";
-    const float k_values[4][3] = {
+    const float k_values[5][3] = {
         {12.5f, -0.7f, 11.8f},  // whole numbers 13, 0 (-0.2 truncates toward zero), 12
         {0.3f, 0.1f, 0.4f},     // row total rounds to 0
         {5.0f, -5.0f, 0.0f},    // row total exactly 0.0
+        {-1.2f, 0.3f, -0.9f},   // row total -0.9 + 0.5 = -0.4 truncates to 0, not -1
         {12.8f, -0.6f, 12.2f},
     };
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= 5; ++i)
       for (int j = 1; j <= 3; ++j) {
         stats.at(i, j, 10, Slot::VMT_ALL) = k_values[i - 1][j - 1];
         stats.at(i, j, 1, Slot::VMT_ALL) = 777.0f;  // other lane classes are never shown
@@ -72,11 +74,13 @@ TEST(TwelveColumnTest, PageLayoutAndRowsLeftOut) {
       {false, 2,
        {lead(" FREEWAYS") + "    12.50    -0.70    11.80",   //
         lead(" ARTERIALS") + "     0.30     0.10     0.40",  // kept: only an exact 0.0 total leaves a row out
+        lead(" RAMPS") + "    -1.20     0.30    -0.90",
         "",                                                  //
         lead(" Totals") + "    12.80    -0.60    12.20"}},
       {false, 0,
        {lead(" FREEWAYS") + "      13.      -1.      12.",  //
         lead(" ARTERIALS") + "       0.       0.       0.",
+        lead(" RAMPS") + "      -1.       0.      -1.",
         "",  //
         lead(" Totals") + "      13.      -1.      12."}},
   };
@@ -84,7 +88,7 @@ TEST(TwelveColumnTest, PageLayoutAndRowsLeftOut) {
     Grid grid;
     std::vector<std::string> lines = written_lines([&](Report& report) {
       WriteTwelveColumnTable(report, "95A", grid.types, "TOTAL VMT FOR ALL LINKS USING VOLUMES",
-                             grid.stats.block(Slot::VMT_ALL), 4, 3, c.whole_numbers, c.decimals);
+                             grid.stats.block(Slot::VMT_ALL), 5, 3, c.whole_numbers, c.decimals);
     });
     std::vector<std::string> expected = {
         " NORAX -- YEAR/ALT (95A) -- REPORT: TOTAL VMT FOR ALL LINKS USING VOLUMES", "", "", heading, "", ""};
