@@ -10,9 +10,6 @@
 namespace norax {
 namespace {
 
-// The key of the table position after its last record.
-constexpr std::int32_t k_past_last_node = 9999999;
-
 std::int32_t aux_node(std::int16_t stored, std::int32_t node_range) {
   // A wide node range stores nodes 32768..65535 as negative 16-bit numbers.
   if (node_range >= 32768 && stored < 0) return stored + 65536;
@@ -60,8 +57,13 @@ AuxValues AuxSource::lookupAux(std::int32_t a_node, std::int32_t b_node, Report&
   if (m_use_dbf) {
     const std::vector<DbfLink>& links = m_table.links;
     for (;;) {
-      std::int32_t a = m_current < links.size() ? links[m_current].a_node : k_past_last_node;
-      std::int32_t b = m_current < links.size() ? links[m_current].b_node : k_past_last_node;
+      if (m_current >= links.size()) {
+        // Past the last table record no entry has a match.
+        values.has_screenline = true;
+        return values;
+      }
+      std::int32_t a = links[m_current].a_node;
+      std::int32_t b = links[m_current].b_node;
       if (a == a_node && b == b_node) {
         const DbfLink& link = links[m_current];
         values.construction_code = link.construction_code;

@@ -389,16 +389,17 @@ TEST(LinkPass, FacilityTypeCodingAndTypeSelection) {
 TEST(LinkPass, GroupSelection) {
   struct Case {
     std::string profile;
-    float links;  // links 1..3 carry group values 3, 4 and 0
+    float links;  // the links of FT 2 carry group values 3, 4 and 0
   };
   const Case k_cases[] = {{" VALIDA\nY\n", 3.0f}, {" VALIDA\nY\n GLS\n3\n", 1.0f}, {" VALIDA\nY\n GLS\n0\n", 3.0f}};
   for (const Case& c : k_cases) {
     ScratchDir dir;
     Scenario setup;
     setup.profile = c.profile;
-    setup.links = {link(1, 2, 2, 1, 1, 100, 100, 100, 0), link(3, 4, 2, 1, 1, 100, 100, 100, 0),
-                   link(5, 6, 2, 1, 1, 100, 100, 100, 0)};
-    setup.aux = aux_file(setup.links, {{0, 3}, {0, 4}, {0, 0}});
+    // An FT 55 entry first: it is dropped, but its auxiliary record is read.
+    setup.links = {link(11, 12, 55, 1, 1, 100, 100, 100, 0), link(1, 2, 2, 1, 1, 100, 100, 100, 0),
+                   link(3, 4, 2, 1, 1, 100, 100, 100, 0), link(5, 6, 2, 1, 1, 100, 100, 100, 0)};
+    setup.aux = aux_file(setup.links, {{0, 3}, {0, 3}, {0, 4}, {0, 0}});
     auto p = run_in(dir, setup);
     EXPECT_EQ(c.links, p->at(2, 1, 1, Slot::LINKS)) << c.profile;
     EXPECT_EQ(0, p->run.eval.skip_file.count()) << c.profile;
