@@ -76,6 +76,49 @@ std::vector<std::string> split_csv(const std::string& line) {
   return cells;
 }
 
+// A CSV file read whole: its first row (column names or descriptions) and its
+// data rows with their row numbers; blank rows are passed over.
+struct CsvTable {
+  std::string path;
+  std::vector<std::string> names;
+  struct Row {
+    int number;
+    std::vector<std::string> cells;
+  };
+  std::vector<Row> rows;
+
+  CsvTable(const std::string& file, const char* first_row) : path(file) {
+    std::ifstream in(path);
+    if (!in) throw Failure{path + ": cannot read the file"};
+    std::string line;
+    if (!std::getline(in, line)) throw Failure{path + ": the file is empty; a row of " + first_row + " was expected"};
+    names = split_csv(line);
+    for (int number = 2; std::getline(in, line); ++number)
+      if (line.find_first_not_of(" \t\r") != std::string::npos) rows.push_back({number, split_csv(line)});
+  }
+
+  // "PATH: row N, column NAME", for messages.
+  std::string where(const Row& row, const std::string& name) const {
+    return path + ": row " + std::to_string(row.number) + ", column " + name;
+  }
+};
+
+// The cells of a row by column name; a column not given reads as empty.
+class NamedCells {
+ public:
+  explicit NamedCells(const CsvTable& table) {
+    for (std::size_t c = 0; c < table.names.size(); ++c) m_column[table.names[c]] = c;
+  }
+  std::string get(const CsvTable::Row& row, const std::string& name) const {
+    auto it = m_column.find(name);
+    if (it == m_column.end() || it->second >= row.cells.size()) return "";
+    return row.cells[it->second];
+  }
+
+ private:
+  std::map<std::string, std::size_t> m_column;
+};
+
 double number(const std::string& text, const std::string& where) {
   if (text.empty()) return 0.0;
   char* end = nullptr;
@@ -128,34 +171,20 @@ int build(const std::vector<std::string>& args) {
   if (header.groups < 1 || header.groups > 48 || header.values < 1 || header.values > 50)
     throw Failure{"--groups must lie in 1..48 and --values in 1..50"};
 
-  std::ifstream in(args[0]);
-  if (!in) throw Failure{args[0] + ": cannot read the file"};
-  std::string line;
-  if (!std::getline(in, line)) throw Failure{args[0] + ": the file is empty; a header row was expected"};
-  std::vector<std::string> names = split_csv(line);
-  std::map<std::string, std::size_t> column;
+  CsvTable table(args[0], "column names");
+  NamedCells named(table);
   std::vector<std::size_t> volume_columns;
-  for (std::size_t c = 0; c < names.size(); ++c) {
-    if (names[c].rfind("vol", 0) == 0) volume_columns.push_back(c);
-    else column[names[c]] = c;
-  }
+  for (std::size_t c = 0; c < table.names.size(); ++c)
+    if (table.names[c].rfind("vol", 0) == 0) volume_columns.push_back(c);
   std::size_t expected_volumes = static_cast<std::size_t>(header.groups) * static_cast<std::size_t>(header.values);
   if (volume_columns.size() != expected_volumes)
     throw Failure{args[0] + ": " + std::to_string(volume_columns.size()) + " volume columns, " +
                   std::to_string(expected_volumes) + " expected (groups x values)"};
 
   NetworkFileBuilder file(header);
-  int row = 1;
-  while (std::getline(in, line)) {
-    ++row;
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::vector<std::string> cells = split_csv(line);
-    auto cell = [&](const char* name) -> std::string {
-      auto it = column.find(name);
-      if (it == column.end() || it->second >= cells.size()) return "";
-      return cells[it->second];
-    };
-    auto where = [&](const std::string& name) { return args[0] + ": row " + std::to_string(row) + ", column " + name; };
+  for (const CsvTable::Row& row : table.rows) {
+    auto cell = [&](const char* name) { return named.get(row, name); };
+    auto where = [&](const std::string& name) { return table.where(row, name); };
     LinkSpec link;
     link.a_node = unsigned_field(cell("a"), 1, where("a"));
     link.b_node = unsigned_field(cell("b"), 1, where("b"));
@@ -177,9 +206,9 @@ int build(const std::vector<std::string>& args) {
     link.congested_times.assign(static_cast<std::size_t>(header.groups), static_cast<std::int16_t>(time));
     for (std::size_t v = 0; v < volume_columns.size(); ++v) {
       std::size_t c = volume_columns[v];
-      std::string text = c < cells.size() ? cells[c] : "";
-      double volume = std::round(number(text, where(names[c])));
-      if (volume < -2147483648.0 || volume > 2147483647.0) throw Failure{where(names[c]) + ": out of range"};
+      std::string text = c < row.cells.size() ? row.cells[c] : "";
+      double volume = std::round(number(text, where(table.names[c])));
+      if (volume < -2147483648.0 || volume > 2147483647.0) throw Failure{where(table.names[c]) + ": out of range"};
       link.volumes.push_back(static_cast<std::int32_t>(volume));
     }
     int node_bits = (header.packing_flag & 1) != 0 ? 16 : 14;
@@ -206,42 +235,16 @@ int build(const std::vector<std::string>& args) {
   return 0;
 }
 
-// Reads a CSV file with a header row; calls `row` with a cell getter per data
-// row. Blank lines are passed over.
-template <typename RowFn>
-void for_each_csv_row(const std::string& path, RowFn row) {
-  std::ifstream in(path);
-  if (!in) throw Failure{path + ": cannot read the file"};
-  std::string line;
-  if (!std::getline(in, line)) throw Failure{path + ": the file is empty; a header row was expected"};
-  std::vector<std::string> names = split_csv(line);
-  std::map<std::string, std::size_t> column;
-  for (std::size_t c = 0; c < names.size(); ++c) column[names[c]] = c;
-  int number = 1;
-  while (std::getline(in, line)) {
-    ++number;
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::vector<std::string> cells = split_csv(line);
-    auto cell = [&](const char* name) -> std::string {
-      auto it = column.find(name);
-      if (it == column.end() || it->second >= cells.size()) return "";
-      return cells[it->second];
-    };
-    auto where = [&](const std::string& name) {
-      return path + ": row " + std::to_string(number) + ", column " + name;
-    };
-    row(cell, where);
-  }
-}
-
 int build_aux(const std::vector<std::string>& args) {
   if (args.size() != 2) throw Failure{"usage: norax-net aux AUX.CSV OUTPUT"};
+  CsvTable table(args[0], "column names");
+  NamedCells named(table);
   std::vector<std::vector<std::uint8_t>> records;
-  for_each_csv_row(args[0], [&](auto cell, auto where) {
+  for (const CsvTable::Row& row : table.rows) {
     auto field = [&](const char* name, std::uint32_t limit) {
-      std::uint32_t value = unsigned_field(cell(name), 1, where(name));
+      std::uint32_t value = unsigned_field(named.get(row, name), 1, table.where(row, name));
       if (value > limit)
-        throw Failure{where(name) + ": " + std::to_string(value) + " is above " + std::to_string(limit)};
+        throw Failure{table.where(row, name) + ": " + std::to_string(value) + " is above " + std::to_string(limit)};
       return value;
     };
     std::uint32_t a = field("a", 65535);
@@ -249,7 +252,7 @@ int build_aux(const std::vector<std::string>& args) {
     std::uint32_t code = field("code", 255);
     std::uint32_t group = field("group", 255);
     records.push_back(norax::tools::encode_aux_record(a, b, code, group));
-  });
+  }
   std::vector<std::uint8_t> bytes = norax::tools::aux_file_bytes(records);
   std::ofstream out(args[1], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -259,12 +262,9 @@ int build_aux(const std::vector<std::string>& args) {
 
 int build_dbf(const std::vector<std::string>& args) {
   if (args.size() != 2) throw Failure{"usage: norax-net dbf TABLE.CSV OUTPUT"};
-  std::ifstream in(args[0]);
-  if (!in) throw Failure{args[0] + ": cannot read the file"};
-  std::string line;
-  if (!std::getline(in, line)) throw Failure{args[0] + ": the file is empty; a row of column descriptions was expected"};
+  CsvTable table(args[0], "column descriptions");
   std::vector<norax::tools::DbfColumnSpec> columns;
-  for (const std::string& description : split_csv(line)) {
+  for (const std::string& description : table.names) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (std::size_t colon; (colon = description.find(':', start)) != std::string::npos; start = colon + 1)
@@ -280,10 +280,7 @@ int build_dbf(const std::vector<std::string>& args) {
     columns.push_back(column);
   }
   std::vector<std::vector<std::string>> rows;
-  while (std::getline(in, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    rows.push_back(split_csv(line));
-  }
+  for (const CsvTable::Row& row : table.rows) rows.push_back(row.cells);
   std::string problem = norax::tools::check_dbf_table(columns, rows);
   if (!problem.empty()) throw Failure{args[0] + ": " + problem};
   std::vector<std::uint8_t> bytes = norax::tools::build_dbf_table(columns, rows);

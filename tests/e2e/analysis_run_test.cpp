@@ -145,12 +145,7 @@ TEST(AnalysisRun, ReportCarriesRatePagesTablesAndLevelOfService) {
                                     ": PERCENT OF MILEAGE AT EACH LEVEL OF SERVICE",
                                     "SCREENLINE SUMMARIES",
                                     "TOTAL DELAY DUE TO CONGESTION (VEH-HRS)"};
-  std::size_t at = 0;
-  for (const std::string& text : order) {
-    std::size_t found = report.find(text, at);
-    ASSERT_NE(std::string::npos, found) << text;
-    at = found;
-  }
+  testing::expect_in_order(report, order);
   EXPECT_EQ(std::string::npos, report.find("LINKS WITH NO ASSIGNED VOLUME"));
   EXPECT_EQ(std::string::npos, report.find("NO AUXILIARY FILE AVAILABLE"));
 }

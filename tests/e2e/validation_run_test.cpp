@@ -117,12 +117,7 @@ TEST(ValidationRun, ReportPagesComeInOrder) {
                                     "REPORT: PERCENT CHANGE IN SPEEDS",
                                     "SCREENLINE SUMMARIES",
                                     "TOTAL NUMBER OF LINKS"};
-  std::size_t at = 0;
-  for (const std::string& text : order) {
-    std::size_t found = report.find(text, at);
-    ASSERT_NE(std::string::npos, found) << text;
-    at = found;
-  }
+  testing::expect_in_order(report, order);
   EXPECT_NE(std::string::npos, report.find(" +     6      7 +"));
 }
 

@@ -16,16 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string file_error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunExit& exit) {
-    EXPECT_EQ(ExitKind::file_error, exit.kind());
-    return exit.what();
-  }
-  ADD_FAILURE() << "no file-layer error";
-  return "";
-}
+using testing::file_error_of;
 
 // The lines of a rates file: number k of line n holds the whole number 10n + k,
 // right-aligned in its 6 columns, and column 7k holds a digit that must not be

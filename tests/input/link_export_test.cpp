@@ -58,16 +58,7 @@ std::string joined_crlf(const std::vector<std::string>& lines) {
   return out;
 }
 
-std::string file_error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunExit& exit) {
-    EXPECT_EQ(ExitKind::file_error, exit.kind());
-    return exit.what();
-  }
-  ADD_FAILURE() << "no file-layer error";
-  return "";
-}
+using testing::file_error_of;
 
 TEST(LinkExportTest, WritesRecordLines) {
   const float nan = std::nanf("");

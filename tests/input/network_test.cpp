@@ -13,16 +13,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string file_error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunExit& exit) {
-    EXPECT_EQ(ExitKind::file_error, exit.kind());
-    return exit.what();
-  }
-  ADD_FAILURE() << "no file-layer error";
-  return "";
-}
+using testing::file_error_of;
 
 void put_text(Bytes& bytes, std::size_t offset, const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) bytes[offset + i] = static_cast<std::uint8_t>(text[i]);

@@ -13,16 +13,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string file_error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunExit& exit) {
-    EXPECT_EQ(ExitKind::file_error, exit.kind());
-    return exit.what();
-  }
-  ADD_FAILURE() << "no file-layer error";
-  return "";
-}
+using testing::file_error_of;
 
 // Three records of 3, 0 and 5 data bytes: frames end at bytes 11, 19 and 32.
 Bytes three_records() {

@@ -12,16 +12,7 @@ namespace norax {
 namespace {
 
 // The message of the file-layer error that `action` ends the run with.
-std::string file_error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunExit& exit) {
-    EXPECT_EQ(ExitKind::file_error, exit.kind());
-    return exit.what();
-  }
-  ADD_FAILURE() << "no file-layer error";
-  return "";
-}
+using testing::file_error_of;
 
 std::vector<std::string> records_of(std::string_view contents) {
   TextFile file = TextFile::from_text(contents, "T");

@@ -22,14 +22,7 @@ using testing::ScratchDir;
 
 constexpr int k_lanes = 10;
 
-std::vector<std::string> report_lines(const std::function<void(Report&)>& write) {
-  ScratchDir dir;
-  Report report;
-  report.create(dir.path());
-  write(report);
-  report.close();
-  return crlf_lines(dir.read(k_report_file_name));
-}
+using testing::report_lines;
 
 // The lines below each five-line page header.
 std::vector<std::vector<std::string>> pages_of(const std::vector<std::string>& lines) {

@@ -18,14 +18,7 @@ namespace {
 using testing::crlf_lines;
 using testing::ScratchDir;
 
-std::vector<std::string> report_lines(const std::function<void(Report&)>& write) {
-  ScratchDir dir;
-  Report report;
-  report.create(dir.path());
-  write(report);
-  report.close();
-  return crlf_lines(dir.read(k_report_file_name));
-}
+using testing::report_lines;
 
 const std::vector<std::string> k_heading = {
     "\f  ****  *****   ***   *****  *****   ****  *****  *****   ****   ****",

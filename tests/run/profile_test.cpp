@@ -10,16 +10,7 @@
 namespace norax {
 namespace {
 
-std::string file_error_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunExit& exit) {
-    EXPECT_EQ(ExitKind::file_error, exit.kind());
-    return exit.what();
-  }
-  ADD_FAILURE() << "no file-layer error";
-  return "";
-}
+using testing::file_error_of;
 
 std::string padded(const std::string& text, std::size_t width) {
   std::string out = text;

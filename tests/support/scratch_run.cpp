@@ -8,6 +8,9 @@
 #include <random>
 #include <sstream>
 
+#include "run/report.h"
+#include "run/run_exit.h"
+
 namespace norax::testing {
 namespace {
 
@@ -107,6 +110,38 @@ std::vector<std::string> crlf_lines(const std::string& contents) {
     start = end + 2;
   }
   return lines;
+}
+
+std::vector<std::string> report_lines(const std::function<void(Report&)>& write) {
+  ScratchDir dir;
+  Report report;
+  report.create(dir.path());
+  write(report);
+  report.close();
+  return crlf_lines(dir.read(k_report_file_name));
+}
+
+void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const std::string& part : parts) {
+    std::size_t found = text.find(part, at);
+    if (found == std::string::npos) {
+      ADD_FAILURE() << "\"" << part << "\" does not follow the parts before it";
+      return;
+    }
+    at = found;
+  }
+}
+
+std::string file_error_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunExit& exit) {
+    EXPECT_EQ(ExitKind::file_error, exit.kind());
+    return exit.what();
+  }
+  ADD_FAILURE() << "no file-layer error";
+  return "";
 }
 
 }  // namespace norax::testing

@@ -2,9 +2,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+namespace norax {
+class Report;
+}
 
 namespace norax::testing {
 
@@ -46,5 +51,15 @@ class ScratchDir {
 // Splits a file written with CR LF line ends into its lines; fails the test
 // when a line ends otherwise.
 std::vector<std::string> crlf_lines(const std::string& contents);
+
+// The lines that `write` puts into a report created in a scratch directory.
+std::vector<std::string> report_lines(const std::function<void(Report&)>& write);
+
+// Checks that `parts` stand in `text` in this order.
+void expect_in_order(const std::string& text, const std::vector<std::string>& parts);
+
+// The message of the file-layer error that `action` ends in; fails the test
+// when it ends otherwise.
+std::string file_error_of(const std::function<void()>& action);
 
 }  // namespace norax::testing
