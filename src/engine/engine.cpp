@@ -201,7 +201,8 @@ struct Pass {
       add(Slot::VHT_CONG_V54, time * vol / 60.0f);
     }
 
-    if (d_ok) eval.LOS_MILES.at(i, los_class(vol, cap)) += dist * w;
+    const int los = los_class(vol, cap);
+    if (d_ok) eval.LOS_MILES.at(i, los) += dist * w;
 
     if (analysis) {
       const Rates& rates = eval.rates;
@@ -220,6 +221,32 @@ struct Pass {
         eval.MAINT_COST += w * dist * rates.maintenance[static_cast<std::size_t>(k)][ft];
       }
       add(Slot::DELAY, (time - ff_time) * vol / 60.0f);
+    }
+
+    if (eval.link_observer != nullptr) {
+      EvaluatedLink evaluated;
+      evaluated.a_node = link.a_node;
+      evaluated.b_node = link.b_node;
+      evaluated.ft_code = link.ft;
+      evaluated.ft_cell = i;
+      evaluated.at_code = link.area_type;
+      evaluated.at_cell = j;
+      evaluated.lanes = link.lanes;
+      evaluated.lane_class = k;
+      evaluated.weight = w;
+      evaluated.two_way = link.two_way;
+      evaluated.miles = dist;
+      evaluated.ff_minutes = ff_time;
+      evaluated.minutes = time;
+      evaluated.speed = t_ok ? dist / (time / 60.0f) : 0.0f;
+      evaluated.volume = vol;
+      evaluated.count = cnt;
+      evaluated.capacity = cap;
+      evaluated.los_class = los;
+      evaluated.screenline = screenline;
+      evaluated.construction_code = aux_values.construction_code;
+      evaluated.group_value = aux_values.group_value;
+      eval.link_observer->add(evaluated);
     }
 
     if (screenline != 0) {

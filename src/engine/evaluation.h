@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/evaluated_link.h"
 #include "engine/rates.h"
 #include "engine/screenlines.h"
 #include "engine/stats.h"
@@ -29,6 +30,9 @@ struct Evaluation {
   SkipFile skip_file;
   TextOutput link_export;        // VAVUZI.ASC, during the link pass
   TextOutput screenline_export;  // SCRNLINE.ASC, from the end of the link pass
+  // Told of every evaluated record when set (the optional machine-readable
+  // outputs); not owned.
+  LinkObserver* link_observer = nullptr;
 };
 
 }  // namespace norax

@@ -1,0 +1,41 @@
+// One link record as the link pass evaluated it: what the pass knows of a
+// record that passed every filter, handed to an optional observer (the link
+// CSV export, the fit statistics) without touching the statistics block.
+#pragma once
+
+#include <cstdint>
+
+namespace norax {
+
+struct EvaluatedLink {
+  std::int32_t a_node = 0;
+  std::int32_t b_node = 0;
+  std::int32_t ft_code = 0;
+  std::int32_t ft_cell = 0;
+  std::int32_t at_code = 0;
+  std::int32_t at_cell = 0;
+  std::int32_t lanes = 0;       // as stored
+  std::int32_t lane_class = 0;  // 1..9
+  float weight = 0.0f;          // 0.5 for a direction of a two-way link
+  bool two_way = false;
+  float miles = 0.0f;
+  float ff_minutes = 0.0f;
+  float minutes = 0.0f;
+  float speed = 0.0f;  // miles / (minutes / 60); 0 when either is 0
+  float volume = 0.0f;
+  float count = 0.0f;
+  float capacity = 0.0f;
+  int los_class = 0;  // 1..6
+  std::int32_t screenline = 0;
+  std::int32_t construction_code = 0;
+  std::int32_t group_value = 0;
+};
+
+// Receives every evaluated record, in file order.
+class LinkObserver {
+ public:
+  virtual ~LinkObserver() = default;
+  virtual void add(const EvaluatedLink& link) = 0;
+};
+
+}  // namespace norax
