@@ -7,11 +7,12 @@
 namespace norax {
 namespace {
 
-enum class ValueType { yes_no, text11, text80, title, integer16 };
+enum class ValueType { yes_no, text11, text80, title, integer16, integer32 };
 
 enum class Key {
   gencost, counts, ascii, valida, analys, twoway, noraxl, zarnauxdbf,
   dbf_anode, dbf_bnode, dbf_seq, dbf_cc, dbf_sl, dbf_gl, dbf_zon, dbf_oneway,
+  statcsv, linkcsv, htmlreport, gehpct,
 };
 
 struct KeyRule {
@@ -40,6 +41,10 @@ constexpr KeyRule k_first_pass_keys[] = {
     {"DBFGL      ", 11, ValueType::text11, Key::dbf_gl},
     {"DBFZON     ", 11, ValueType::text11, Key::dbf_zon},
     {"DBFONEWAY  ", 11, ValueType::text11, Key::dbf_oneway},
+    {"STATCSV    ", 11, ValueType::yes_no, Key::statcsv},
+    {"LINKCSV    ", 11, ValueType::yes_no, Key::linkcsv},
+    {"HTMLREPORT ", 11, ValueType::yes_no, Key::htmlreport},
+    {"GEHPCT     ", 11, ValueType::integer32, Key::gehpct},
 };
 
 bool yes(const TextFile& profile) {
@@ -77,6 +82,10 @@ void read_profile_first_pass(TextFile& profile, RunSettings& settings, const std
         settings.noraxl = static_cast<std::int16_t>(profile.read_free_int(INT16_MIN, INT16_MAX, value_description(rule)));
         break;
       }
+      if (rule.type == ValueType::integer32) {
+        settings.geh_percent = static_cast<std::int32_t>(profile.read_free_int(1, 100, value_description(rule)));
+        break;
+      }
       profile.expect_next(value_description(rule));
       switch (rule.id) {
         case Key::gencost: settings.gencost = yes(profile); break;
@@ -94,6 +103,9 @@ void read_profile_first_pass(TextFile& profile, RunSettings& settings, const std
           settings.validation = !settings.analysis;
           break;
         case Key::twoway: settings.twoway = yes(profile); break;
+        case Key::statcsv: settings.stat_csv = yes(profile); break;
+        case Key::linkcsv: settings.link_csv = yes(profile); break;
+        case Key::htmlreport: settings.html_report = yes(profile); break;
         case Key::zarnauxdbf: {
           settings.dbf_table_name = profile.text(1, 80);
           std::string none_upper = std::string("NONE") + std::string(76, ' ');

@@ -37,6 +37,11 @@ struct RunSettings {
   std::string subtitle = std::string(80, ' ');
   bool glt_given = false;
   bool profile_present = false;
+  // Machine-readable outputs beside the report.
+  bool stat_csv = false;     // NXSTATS.CSV
+  bool link_csv = false;     // NXLINKS.CSV
+  bool html_report = false;  // NORAX.HTML
+  std::int32_t geh_percent = 10;  // design-hour share of a daily count, percent
 
   RunSettings() { dbf_field_names.fill(std::string("NONE") + std::string(7, ' ')); }
 };

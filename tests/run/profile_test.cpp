@@ -251,3 +251,27 @@ TEST_F(ProfileTest, SecondPassErrors) {
 
 }  // namespace
 }  // namespace norax
+
+namespace norax {
+namespace {
+
+TEST(ProfileOutputKeys, MachineReadableOutputsAreOffUnlessAsked) {
+  testing::ScratchDir dir;
+  RunSettings defaults;
+  TextFile empty = TextFile::from_text("", "PROFILE.MAS");
+  read_profile_first_pass(empty, defaults, dir.path());
+  EXPECT_FALSE(defaults.stat_csv || defaults.link_csv || defaults.html_report);
+  EXPECT_EQ(10, defaults.geh_percent);
+
+  RunSettings settings;
+  TextFile profile = TextFile::from_text(" STATCSV\nY\n LINKCSV\ny\n HTMLREPORT\nY\n GEHPCT\n  8\n STATCSVX\nN\n",
+                                         "PROFILE.MAS");
+  read_profile_first_pass(profile, settings, dir.path());
+  EXPECT_TRUE(settings.stat_csv) << "STATCSVX is compared over 11 characters and matches nothing";
+  EXPECT_TRUE(settings.link_csv);
+  EXPECT_TRUE(settings.html_report);
+  EXPECT_EQ(8, settings.geh_percent);
+}
+
+}  // namespace
+}  // namespace norax
