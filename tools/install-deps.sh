@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what building and testing NORAX needs and is missing: a C++
-# compiler, CMake, GoogleTest and Google Benchmark (Debian packages).
+# compiler, CMake, GoogleTest, Google Benchmark and Chromium, which the test of
+# the HTML page renders it with (Debian packages).
 set -eu
 missing=""
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
@@ -8,6 +9,7 @@ command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v make >/dev/null 2>&1 || missing="$missing make"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 [ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
+[ -x /usr/bin/chromium ] || missing="$missing chromium"
 if [ -n "$missing" ]; then
   echo "installing:$missing"
   sudo=""

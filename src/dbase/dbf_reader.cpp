@@ -215,6 +215,14 @@ DbfLinkTable LoadDbfLinkTable(const std::filesystem::path& dir, const RunSetting
                  std::to_string(column->offset + column->width) + ")");
   }
 
+  // A number column must hold at least one byte: a column of width 0 has no
+  // number in it, and reading it as blank would quietly drop every record.
+  for (const ColumnUse* column : {&a_node, &b_node, &sequence, &construction_code, &screenline, &group, &zone}) {
+    if (column->used && column->width == 0)
+      file_error(file.name + ": column " + trimmed(column->profile_name) +
+                 " has width 0; a number column needs at least 1 byte");
+  }
+
   std::vector<std::uint8_t> record(header.record_length);
   RecordDecoder decoder(file.name, record);
   std::vector<Entry> entries;

@@ -23,17 +23,67 @@ struct PassState {
   bool code_inconsistency = false;
 };
 
+// The sums of the link pass, one cell (facility-type cell, area-type cell,
+// lane class) after the other with its slots side by side, so that a link's
+// additions touch a few neighbouring cache lines. At the end of the pass they
+// go into `STATS`, which starts the pass cleared: each value there is then the
+// same sum, added in the same order.
+class CellSums {
+ public:
+  CellSums(int ft_cells, int at_cells)
+      : m_ft_cells(ft_cells),
+        m_at_cells(at_cells),
+        m_values(static_cast<std::size_t>(ft_cells) * static_cast<std::size_t>(at_cells) * k_lane_classes *
+                     k_slot_count,
+                 0.0f) {}
+
+  // The slots of one cell, all indices from 1; slot s is at [s - 1].
+  float* cell(int ft_cell, int at_cell, int lane_class) {
+    return m_values.data() +
+           static_cast<std::size_t>((ft_cell - 1) + m_ft_cells * ((at_cell - 1) + m_at_cells * (lane_class - 1))) *
+               k_slot_count;
+  }
+
+  void store_into(StatsBlock& stats) const {
+    const float* values = m_values.data();
+    for (int k = 1; k <= k_lane_classes; ++k)
+      for (int j = 1; j <= m_at_cells; ++j)
+        for (int i = 1; i <= m_ft_cells; ++i, values += k_slot_count)
+          for (int slot = 1; slot <= k_slot_count; ++slot)
+            stats.at(i, j, k, static_cast<Slot>(slot)) = values[slot - 1];
+  }
+
+ private:
+  int m_ft_cells;
+  int m_at_cells;
+  std::vector<float> m_values;
+};
+
+// FT and AT codes as the entry fields hold them: 8 bits at most.
+constexpr int k_entry_codes = 256;
+
 struct Pass {
   Run& run;
   Evaluation& eval;
   const NetworkHeader& header;
   const RunSettings& settings;
   bool analysis;
+  bool gencost;
+  bool ascii;
+  bool profile_present;
+  int gls;
+  int groups;
+  int values;
+  int counted;  // value columns 1..NORAXL make up the link volume
   std::array<float, k_group_factors> factors;
   bool integer_sum;
   AuxSource aux;
   PassState state;
-  std::vector<float> column_volumes;
+  std::array<float, network_format::k_max_values> column_volumes{};
+  CellSums sums;
+  // ft_cell and at_cell of every code an entry can hold, under the run's maps.
+  std::array<std::int16_t, k_entry_codes> ft_cells{};
+  std::array<std::int16_t, k_entry_codes> at_cells{};
 
   explicit Pass(Run& r)
       : run(r),
@@ -41,15 +91,44 @@ struct Pass {
         header(r.header),
         settings(r.settings),
         analysis(r.settings.analysis),
+        gencost(r.settings.gencost),
+        ascii(r.settings.ascii),
+        profile_present(r.settings.profile_present),
+        gls(r.settings.gls),
+        groups(r.header.groups),
+        values(r.header.values),
+        counted(r.settings.noraxl < r.header.values ? r.settings.noraxl : r.header.values),
         factors(group_factors(r.header)),
         integer_sum((r.header.weighting_flag & 1) == 0 && r.header.group_values[1] < 100),
-        column_volumes(static_cast<std::size_t>(r.header.values), 0.0f) {}
+        sums(r.eval.STATS.ft_cells(), r.eval.STATS.at_cells()) {}
+
+  // Takes the cell maps as they stand when the pass starts.
+  void map_cells() {
+    for (int code = 0; code < k_entry_codes; ++code) {
+      ft_cells[static_cast<std::size_t>(code)] = static_cast<std::int16_t>(ft_cell(run.types, code));
+      at_cells[static_cast<std::size_t>(code)] = static_cast<std::int16_t>(at_cell(run.types, code));
+    }
+  }
+  int ft_cell_of(int code) const {
+    return code >= 0 && code < k_entry_codes ? ft_cells[static_cast<std::size_t>(code)] : ft_cell(run.types, code);
+  }
+  int at_cell_of(int code) const {
+    return code >= 0 && code < k_entry_codes ? at_cells[static_cast<std::size_t>(code)] : at_cell(run.types, code);
+  }
 
   // The link volume (columns 1..NORAXL) and every column's sum over the groups.
   float sum_volumes(const Link& link) {
-    const int groups = header.groups;
-    const int values = header.values;
-    const int counted = settings.noraxl < values ? settings.noraxl : values;
+    if (groups == 1 && values == 1) {
+      // One group and one column: the same sums with the loops unrolled.
+      if (integer_sum) {
+        const std::int64_t column = link.volumes[0];
+        column_volumes[0] = static_cast<float>(column);
+        return static_cast<float>(counted > 0 ? column : std::int64_t{0});
+      }
+      const float product = static_cast<float>(link.volumes[0]) * factors[0];
+      column_volumes[0] = 0.0f + product;
+      return counted > 0 ? 0.0f + product : 0.0f;
+    }
     if (integer_sum) {
       std::int64_t total = 0;
       for (int v = 0; v < values; ++v) {
@@ -88,17 +167,16 @@ struct Pass {
     record.capacity = link.capacity;
     record.count = link.count;
     record.column_volumes = column_volumes.data();
-    record.values = header.values;
+    record.values = values;
     write_link_export(eval.link_export, record, settings.counts);
   }
 
   void record(Link& link) {
-    StatsBlock& stats = eval.STATS;
-    const int last_group = header.groups - 1;
+    const int last_group = groups - 1;
 
     // GENCOST: the time field takes the alternative time, and the congested
     // time the free-flow time the entry held.
-    if (settings.gencost) {
+    if (gencost) {
       std::int16_t held = link.ff_time;
       link.ff_time = link.alt_time;
       link.congested[static_cast<std::size_t>(last_group)] = held;
@@ -106,14 +184,13 @@ struct Pass {
 
     AuxValues aux_values = aux.lookupAux(link.a_node, link.b_node, run.report);
     float vol = sum_volumes(link);
-    if (settings.ascii)
-      export_link(link, aux_values.group_value, link.congested[static_cast<std::size_t>(last_group)], vol);
+    if (ascii) export_link(link, aux_values.group_value, link.congested[static_cast<std::size_t>(last_group)], vol);
 
-    if (settings.profile_present ? (link.ft >= 50 && link.ft <= 59) : link.ft == 5) return;
-    if (settings.gls > 0 && aux_values.group_value != settings.gls) return;
+    if (profile_present ? (link.ft >= 50 && link.ft <= 59) : link.ft == 5) return;
+    if (gls > 0 && aux_values.group_value != gls) return;
 
-    const int i = ft_cell(run.types, link.ft);
-    const int j = at_cell(run.types, link.area_type);
+    const int i = ft_cell_of(link.ft);
+    const int j = at_cell_of(link.area_type);
     if (i == 0 || j == 0) {
       eval.skip_file.skipRecord(link.a_node, link.b_node, link.ft, link.area_type);
       return;
@@ -138,7 +215,8 @@ struct Pass {
     const bool t_ok = dist != 0.0f && time != 0.0f;
     const bool f_ok = dist != 0.0f && ff_time != 0.0f;
 
-    auto add = [&](Slot slot, float value) { stats.add(i, j, k, slot, value); };
+    float* const cell = sums.cell(i, j, k);
+    auto add = [cell](Slot slot, float value) { cell[slot_number(slot) - 1] += value; };
     auto add_compared = [&](float ref) {
       add(Slot::VOL_CNT, vol);
       add(Slot::CNT, ref);
@@ -201,7 +279,7 @@ struct Pass {
       add(Slot::VHT_CONG_V54, time * vol / 60.0f);
     }
 
-    const int los = los_class(vol, cap);
+    const int los = los_class_fast(vol, cap);
     if (d_ok) eval.LOS_MILES.at(i, los) += dist * w;
 
     if (analysis) {
@@ -285,10 +363,11 @@ std::array<float, k_group_factors> group_factors(const NetworkHeader& header) {
 int speed_class(float speed) {
   if (speed < 20.0f) return 1;
   if (speed >= 60.0f) return 10;
-  // 20 up to 25 is class 2, and so on in steps of 5 mph.
-  int cls = 2;
-  for (float bound = 25.0f; speed >= bound; bound += 5.0f) ++cls;
-  return cls;
+  // 20 up to 25 is class 2, and so on in steps of 5 mph: one class more for
+  // every bound reached (counted without a branch per bound).
+  return 2 + static_cast<int>(speed >= 25.0f) + static_cast<int>(speed >= 30.0f) + static_cast<int>(speed >= 35.0f) +
+         static_cast<int>(speed >= 40.0f) + static_cast<int>(speed >= 45.0f) + static_cast<int>(speed >= 50.0f) +
+         static_cast<int>(speed >= 55.0f);
 }
 
 int fuel_class(float speed) { return speed >= 65.0f ? 11 : speed_class(speed); }
@@ -334,9 +413,11 @@ void evaluate(Run& run) {
 
   if (run.settings.ascii) eval.link_export.create(dir / k_link_export_file_name, k_link_export_file_name);
 
+  pass.map_cells();
   LinkReader reader(run.network, run.header, run.settings.profile_present);
   Link link;
   while (reader.next(link)) pass.record(link);
+  pass.sums.store_into(eval.STATS);
 
   // End of the pass.
   if (run.settings.ascii) {

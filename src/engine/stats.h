@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,23 @@ struct NodePair {
 // formed in double from the single-precision volume and capacity, and compared
 // with the single-precision thresholds (so an exact 1.333 falls in class 6).
 int los_class(float volume, float capacity);
+
+// The same class without a division or a branch per threshold, for a finite
+// capacity above zero: with both values floats, threshold * capacity is exact
+// in double, and the double quotient never rounds across a float threshold (a
+// quotient that is not one lies at least 2^-48 of it away), so
+// volume <= threshold * capacity decides as the rounded ratio does. The class
+// is 1 and one more for every threshold not reached (all five for NaN).
+inline int los_class_fast(float volume, float capacity) {
+  if (!(capacity > 0.0f && capacity <= std::numeric_limits<float>::max())) return los_class(volume, capacity);
+  const double v = static_cast<double>(volume);
+  const double c = static_cast<double>(capacity);
+  return 1 + static_cast<int>(!(v <= static_cast<double>(0.8f) * c)) +
+         static_cast<int>(!(v <= static_cast<double>(0.933f) * c)) +
+         static_cast<int>(!(v <= static_cast<double>(1.067f) * c)) +
+         static_cast<int>(!(v <= static_cast<double>(1.2f) * c)) +
+         static_cast<int>(!(v <= static_cast<double>(1.333f) * c));
+}
 
 // `finishLos`: adds facility-type cells 1..nf into cell nf + 1 for classes
 // 1..6, then classes 1..6 into class 7 for cells 1..nf + 1.

@@ -66,18 +66,18 @@ LinkReader::LinkReader(RecordFile& file, const NetworkHeader& header, bool profi
 bool LinkReader::read_data_record() {
   // Reads records until a LINK record; false at the end of the link data.
   for (;;) {
-    if (!m_file.next(m_buffer)) return false;
-    if (m_buffer.size() < static_cast<std::size_t>(nf::k_word_bytes))
-      m_file.fail("data record of " + std::to_string(m_buffer.size()) + " bytes holds no word count");
-    std::int32_t count = load_i32(m_buffer.data());
+    if (!m_file.next_view(m_data, m_data_size)) return false;
+    if (m_data_size < static_cast<std::size_t>(nf::k_word_bytes))
+      m_file.fail("data record of " + std::to_string(m_data_size) + " bytes holds no word count");
+    std::int32_t count = load_i32(m_data);
     if (count < 0) m_file.fail("negative word count " + std::to_string(count));
     std::uint64_t needed = (static_cast<std::uint64_t>(count) + 1) * nf::k_word_bytes;
-    if (needed > m_buffer.size())
+    if (needed > m_data_size)
       m_file.fail("word count " + std::to_string(count) + " needs " + std::to_string(needed) + " bytes, the record holds " +
-                  std::to_string(m_buffer.size()));
+                  std::to_string(m_data_size));
     if (count == 0) return false;  // no tag
     m_word_count = count;
-    std::uint32_t tag = load_u32(m_buffer.data() + nf::k_word_bytes);
+    std::uint32_t tag = load_u32(m_data + nf::k_word_bytes);
     if (tag == nf::k_tag_node || tag == nf::k_tag_turn) continue;
     if (tag != nf::k_tag_link) return false;
     m_position = 2;
@@ -85,15 +85,18 @@ bool LinkReader::read_data_record() {
   }
 }
 
-bool LinkReader::next(Link& link) {
+bool LinkReader::next_record_entry(Link& link) {
   if (m_first_call) {
     m_first_call = false;
     m_file.rewind();
-    std::vector<std::uint8_t> header;
-    if (!m_file.next(header))
+    const std::uint8_t* header = nullptr;
+    std::size_t header_size = 0;
+    if (!m_file.next_view(header, header_size))
       file_error(m_file.name() + ": record 1 at byte 0: the file is empty; a header record was expected");
     m_word_count = 0;
     m_position = 0;
+    m_groups = m_header.groups;
+    m_values = m_header.values;
     m_entry_words = nf::entry_words(m_header.groups, m_header.values);
     m_wide_nodes = (m_header.packing_flag & 1) != 0;
     m_cumulative = (m_header.weighting_flag & 1) == 0 && m_header.groups != 1 && m_header.groups <= 10 &&
@@ -113,40 +116,13 @@ bool LinkReader::next(Link& link) {
   if (m_position + m_entry_words - 1 > m_word_count)
     m_file.fail("LINK record of " + std::to_string(m_word_count) + " words ends inside the link entry at word " +
                 std::to_string(m_position) + " (entries of " + std::to_string(m_entry_words) + " words)");
-  unpack(m_buffer.data() + m_position * nf::k_word_bytes, link);
+  unpack(m_data + m_position * nf::k_word_bytes, link);
   return true;
 }
 
-void LinkReader::unpack(const std::uint8_t* entry, Link& link) const {
-  auto word = [entry](int index) { return load_u32(entry + index * nf::k_word_bytes); };
-  std::uint32_t e0 = word(0);
-  std::uint32_t e1 = word(1);
-  std::uint32_t e2 = word(2);
-  std::uint32_t e3 = word(3);
-  std::uint32_t e4 = word(4);
-  if (m_wide_nodes) {
-    link.a_node = static_cast<std::int32_t>(e0 & 0xFFFFu);
-    link.b_node = static_cast<std::int32_t>(e0 >> 16);
-  } else {
-    link.a_node = static_cast<std::int32_t>(e0 & 0x3FFFu);
-    link.b_node = static_cast<std::int32_t>((e0 >> 14) & 0x3FFFu);
-  }
-  link.ff_time = static_cast<std::int16_t>(e1 & 0xFFFu);
-  link.capacity = static_cast<std::int32_t>(e1 >> 12);
-  link.alt_time = static_cast<std::int16_t>(e2 & 0xFFFu);
-  link.count = static_cast<std::int32_t>((e2 >> 12) & 0x7FFFFu);
-  link.two_way = (e2 >> 31) != 0;
-  link.distance = static_cast<std::int16_t>(e3 & 0xFFFu);
-  link.type4 = static_cast<std::int16_t>((e3 >> 12) & 0xFu);
-  link.screenline = static_cast<std::int16_t>((e3 >> 16) & 0xFFu);
-  link.type8 = static_cast<std::int16_t>(e3 >> 24);
-  link.check = static_cast<std::int16_t>(e4 & 0xFFFu);
-  link.area_type = static_cast<std::int16_t>(e4 >> 24);
-  link.ft = m_profile_present ? link.type8 : link.type4;
-  link.lanes = m_profile_present ? link.type4 : link.type8;
-
-  const int groups = m_header.groups;
-  const int values = m_header.values;
+void LinkReader::unpack_groups(const std::uint8_t* entry, Link& link) const {
+  const int groups = m_groups;
+  const int values = m_values;
   const std::uint8_t* p = entry + nf::k_entry_fixed_words * nf::k_word_bytes;
   for (int g = 0; g < groups; ++g) {
     link.congested[static_cast<std::size_t>(g)] = static_cast<std::int16_t>(load_u32(p) & 0xFFFFu);

@@ -85,12 +85,56 @@ class LinkReader {
   LinkReader(RecordFile& file, const NetworkHeader& header, bool profile_present);
 
   // The next entry into `link`; false at the end of the link data.
-  bool next(Link& link);
+  bool next(Link& link) {
+    // Within the current LINK record: entries lie at k = 2, 2 + S, ... and the
+    // whole entry (words k .. k + S - 1) lies within the N words.
+    const std::int64_t k = m_position + m_entry_words;
+    if (!m_first_call && k < m_word_count && k + m_entry_words - 1 <= m_word_count) {
+      m_position = k;
+      unpack(m_data + k * network_format::k_word_bytes, link);
+      return true;
+    }
+    return next_record_entry(link);
+  }
   // Starts over with the next call, as at the first call.
   void restart() { m_first_call = true; }
 
  private:
-  void unpack(const std::uint8_t* entry, Link& link) const;
+  bool next_record_entry(Link& link);
+  void unpack(const std::uint8_t* entry, Link& link) const {
+    const std::uint32_t e0 = load_u32(entry);
+    const std::uint32_t e1 = load_u32(entry + 4);
+    const std::uint32_t e2 = load_u32(entry + 8);
+    const std::uint32_t e3 = load_u32(entry + 12);
+    const std::uint32_t e4 = load_u32(entry + 16);
+    if (m_wide_nodes) {
+      link.a_node = static_cast<std::int32_t>(e0 & 0xFFFFu);
+      link.b_node = static_cast<std::int32_t>(e0 >> 16);
+    } else {
+      link.a_node = static_cast<std::int32_t>(e0 & 0x3FFFu);
+      link.b_node = static_cast<std::int32_t>((e0 >> 14) & 0x3FFFu);
+    }
+    link.ff_time = static_cast<std::int16_t>(e1 & 0xFFFu);
+    link.capacity = static_cast<std::int32_t>(e1 >> 12);
+    link.alt_time = static_cast<std::int16_t>(e2 & 0xFFFu);
+    link.count = static_cast<std::int32_t>((e2 >> 12) & 0x7FFFFu);
+    link.two_way = (e2 >> 31) != 0;
+    link.distance = static_cast<std::int16_t>(e3 & 0xFFFu);
+    link.type4 = static_cast<std::int16_t>((e3 >> 12) & 0xFu);
+    link.screenline = static_cast<std::int16_t>((e3 >> 16) & 0xFFu);
+    link.type8 = static_cast<std::int16_t>(e3 >> 24);
+    link.check = static_cast<std::int16_t>(e4 & 0xFFFu);
+    link.area_type = static_cast<std::int16_t>(e4 >> 24);
+    link.ft = m_profile_present ? link.type8 : link.type4;
+    link.lanes = m_profile_present ? link.type4 : link.type8;
+    if (m_groups == 1 && m_values == 1) {
+      link.congested[0] = static_cast<std::int16_t>(load_u32(entry + 20) & 0xFFFFu);
+      link.volumes[0] = static_cast<std::int32_t>(load_u32(entry + 24));
+    } else {
+      unpack_groups(entry, link);
+    }
+  }
+  void unpack_groups(const std::uint8_t* entry, Link& link) const;
   bool read_data_record();
 
   RecordFile& m_file;
@@ -99,8 +143,11 @@ class LinkReader {
   bool m_first_call = true;
   bool m_cumulative = false;
   bool m_wide_nodes = true;
+  int m_groups = 1;       // G
+  int m_values = 1;       // V
   int m_entry_words = 0;  // S
-  std::vector<std::uint8_t> m_buffer;
+  const std::uint8_t* m_data = nullptr;  // the current data record, in the file's block
+  std::size_t m_data_size = 0;
   std::int64_t m_word_count = 0;  // N
   std::int64_t m_position = 0;    // k, 1-based word index
 };

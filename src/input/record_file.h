@@ -9,10 +9,15 @@
 // Every length is checked against what the file still holds and against its
 // trailing copy. Errors end the run with a file-layer error naming the file,
 // the record number and the byte offset.
+//
+// The file is read in large blocks; a record is handed out where it lies in the
+// block, so reading a network costs about as much as copying its bytes once.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,8 +30,14 @@ inline constexpr int k_frame_bytes = k_length_bytes + k_length_bytes;  // before
 
 // Little-endian decoding; the caller has checked that the bytes are there.
 inline std::uint32_t load_u32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  } else {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  }
 }
 inline std::int32_t load_i32(const std::uint8_t* p) { return static_cast<std::int32_t>(load_u32(p)); }
 inline std::int16_t load_i16(const std::uint8_t* p) {
@@ -47,6 +58,10 @@ class RecordFile {
   // Reads the next record's data into `data`. False at a clean end of file
   // (right at a record boundary); anything else is a file-layer error.
   bool next(std::vector<std::uint8_t>& data);
+  // As next(), without a copy: `data` points at the record's `size` bytes in
+  // the reader's block, valid until the next call of next(), next_view() or
+  // rewind().
+  bool next_view(const std::uint8_t*& data, std::size_t& size);
   void rewind();
 
   // Number (from 1) and byte offset of the record last read.
@@ -58,9 +73,14 @@ class RecordFile {
   [[noreturn]] void fail(std::string_view what) const;
 
  private:
-  bool read_exact(std::uint8_t* into, std::size_t count);
+  // Makes `count` bytes from the read position lie in the block, reading more
+  // of the file as needed; the number that do (fewer only at the end).
+  std::size_t fill(std::size_t count);
 
   std::FILE* m_file = nullptr;
+  std::vector<std::uint8_t> m_block;  // bytes read ahead; [m_begin, m_end) not yet handed out
+  std::size_t m_begin = 0;
+  std::size_t m_end = 0;
   std::string m_name;
   std::uint64_t m_size = 0;
   std::uint64_t m_position = 0;

@@ -57,8 +57,47 @@ std::optional<u128> scaled_magnitude(float value, int decimals) {
 
 }  // namespace
 
+char* put_stars(char* out, int width) {
+  for (int i = 0; i < width; ++i) *out++ = '*';
+  return out;
+}
+
+char* put_int_field(char* out, std::int64_t value, int width) {
+  if (width <= 0) return out;
+  if (value >= 0 && value < 1000000000 && width <= 9) {
+    // The common case, a small whole number: digits from the right end of the
+    // field, then blanks; asterisks when they run past its start.
+    auto rest = static_cast<std::uint32_t>(value);
+    char* p = out + width;
+    do {
+      if (p == out) return put_stars(out, width);
+      *--p = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    while (p != out) *--p = ' ';
+    return out + width;
+  }
+  // Digits from the right; the magnitude as unsigned so that the lowest value
+  // has one too.
+  char digits[24];
+  char* first = digits + sizeof digits;
+  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    *--first = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = '-';
+  const int length = static_cast<int>(digits + sizeof digits - first);
+  if (length > width) return put_stars(out, width);
+  for (int i = length; i < width; ++i) *out++ = ' ';
+  std::memcpy(out, first, static_cast<std::size_t>(length));
+  return out + length;
+}
+
 std::string int_field(std::int64_t value, int width) {
-  return right_align(std::to_string(value), width);
+  std::string field(static_cast<std::size_t>(width > 0 ? width : 0), ' ');
+  put_int_field(field.data(), value, width);
+  return field;
 }
 
 std::string fixed_field(float value, int width, int decimals) {

@@ -15,6 +15,11 @@ namespace norax {
 
 // Integer field: right-aligned, "-" before a negative value.
 std::string int_field(std::int64_t value, int width);
+// The same field written at `out` (the `width` characters, no terminator), for
+// lines built in a character buffer; returns the end of the field.
+char* put_int_field(char* out, std::int64_t value, int width);
+// `width` asterisks at `out`; returns the end of the field.
+char* put_stars(char* out, int width);
 
 // Fixed-point field with `decimals` digits after the point (0..9). The value is
 // the exact binary value of the float rounded to `decimals` places, ties away

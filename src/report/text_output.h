@@ -1,7 +1,8 @@
 // A text file written line by line, every line ending in CR LF.
 //
-// Used for the report and every export. Write errors end the run with a
-// file-layer error naming the file.
+// Used for the report and every export. Lines gather in a buffer of the
+// object's own and go to the file a block at a time. Write errors end the run
+// with a file-layer error naming the file.
 #pragma once
 
 #include <cstdio>
@@ -30,8 +31,11 @@ class TextOutput {
 
  private:
   void fail(const char* what);
+  // Writes the buffered lines; false when the file takes fewer bytes.
+  bool flush();
 
   std::FILE* m_file = nullptr;
+  std::string m_buffer;
   std::string m_name;
 };
 

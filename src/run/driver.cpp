@@ -1,14 +1,33 @@
 #include "run/driver.h"
 
+#include <memory>
+#include <vector>
+
 #include "engine/engine.h"
 #include "input/link_export.h"
 #include "input/text_file.h"
+#include "report/csv_outputs.h"
 #include "report/fields.h"
+#include "report/fit_statistics.h"
+#include "report/html_report.h"
 #include "run/clock.h"
 #include "run/run_exit.h"
 
 namespace norax {
 namespace {
+
+// Hands every evaluated record to each of the optional outputs that want it.
+class LinkFanOut : public LinkObserver {
+ public:
+  void attach(LinkObserver& observer) { m_observers.push_back(&observer); }
+  bool empty() const { return m_observers.empty(); }
+  void add(const EvaluatedLink& link) override {
+    for (LinkObserver* observer : m_observers) observer->add(link);
+  }
+
+ private:
+  std::vector<LinkObserver*> m_observers;
+};
 
 void settle_title(Run& run) {
   std::filesystem::path path = run.env.dir / k_title_file_name;
@@ -80,8 +99,27 @@ void run_driver(Run& run) {
     abnormal_completion("NORAX -- Abnormal Completion");
   }
 
-  // Step 15: the evaluation writes every report page.
+  // Step 15: the evaluation writes every report page. The optional
+  // machine-readable outputs watch the link pass and are written after it,
+  // from the completed tables; they never touch the report.
+  const RunSettings& settings = run.settings;
+  std::unique_ptr<LinkCsvWriter> link_csv;
+  std::unique_ptr<HtmlLinkCollector> html_links;
+  LinkFanOut observers;
+  if (settings.link_csv) {
+    link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent);
+    observers.attach(*link_csv);
+  }
+  if (settings.html_report) {
+    html_links = std::make_unique<HtmlLinkCollector>(settings.analysis, run.eval.rates);
+    observers.attach(*html_links);
+  }
+  if (!observers.empty()) run.eval.link_observer = &observers;
   evaluate(run);
+  run.eval.link_observer = nullptr;
+  if (link_csv) link_csv->close();
+  if (settings.stat_csv) write_stats_csv(dir, run.eval, run.types, settings.analysis);
+  if (html_links) write_html_report(run, *html_links, load_fit_targets(dir));
 
   // Step 16: the two-way export.
   if (run.settings.ascii && run.settings.twoway)

@@ -1,0 +1,160 @@
+#!/bin/sh
+# Measures whole runs of NORAX over large synthetic networks against the cost
+# of reading the network file.
+#
+#   sh bench/run-bench.sh [--quick] [--runs N] [--keep]
+#
+# Builds NORAX in Release (BUILD_DIR, default build-bench-run) with the
+# micro-benchmarks, makes networks of 1, 4 and 16 million links (G = 1, V = 1)
+# and of 4 million links with G = 3, V = 4 under SCRATCH (default /tmp), and
+# for each, after one warm-up round, runs N times (default 5; 3 with --quick):
+#   cat         the network file to /dev/null: the floor, reading the bytes
+#   validate    a validation run without exports
+#   analysis    an analysis run
+#   exports     a validation run with ASCII and TWOWAY (VAVUZI.ASC, VAVUZI2.ASC)
+# and prints the median wall time, links per second, the ratio to cat and the
+# peak resident memory of each. "export MB/s" is the size of VAVUZI.ASC and
+# VAVUZI2.ASC over the extra time of the exports run beyond the validation
+# run; "ns/link" is that extra time per link (flat when the merge is linear).
+# --quick: the 1 million link network only. The networks are deleted at the
+# end unless --keep is given.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench-run}
+scratch_root=${SCRATCH:-/tmp}
+runs=5
+quick=0
+keep=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) quick=1; runs=3 ;;
+    --runs) runs=$2; shift ;;
+    --keep) keep=1 ;;
+    *) echo "usage: sh bench/run-bench.sh [--quick] [--runs N] [--keep]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+if [ ! -x /usr/bin/time ]; then
+  echo "run-bench: /usr/bin/time is missing (apt-get install time)" >&2
+  exit 1
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNORAX_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target norax norax-bench-synth >/dev/null
+cmake --build "$build" -j2 --target norax-net >/dev/null 2>&1 || true
+
+# The network generator: norax-net synth, or the benchmark's own one.
+if "$build/norax-net" synth --help >/dev/null 2>&1; then
+  synth="$build/norax-net synth"
+else
+  synth="$build/norax-bench-synth"
+fi
+
+scratch=$(mktemp -d "$scratch_root/norax-bench.XXXXXX")
+cleanup() { [ "$keep" = 1 ] || rm -rf "$scratch"; }
+trap cleanup EXIT INT TERM
+
+now_ns() { date +%s%N; }
+
+# measure NAME DIR COMMAND...: one timed run; appends "NAME seconds peak_kb".
+measure() {
+  name=$1 dir=$2
+  shift 2
+  start=$(now_ns)
+  (cd "$dir" && /usr/bin/time -f %M -o "$scratch/mem" "$@" >/dev/null 2>"$scratch/err") || {
+    echo "run-bench: $name failed in $dir" >&2
+    cat "$scratch/err" >&2
+    exit 1
+  }
+  stop=$(now_ns)
+  echo "$name $(( (stop - start) / 1000 )) $(tail -n 1 "$scratch/mem")" >>"$scratch/samples"
+}
+
+# median NAME FIELD: the median of a field (2 = microseconds, 3 = peak KB).
+median() {
+  awk -v name="$1" -v field="$2" '$1 == name { print $field }' "$scratch/samples" | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+setup_run() {
+  mkdir -p "$1"
+  ln -sf "$scratch/net" "$1/VAVUZI.XXX"
+  # A rates file of blank records: every rate is zero, the work is the same.
+  awk 'BEGIN { for (i = 0; i < 75; ++i) print "" }' >"$1/NXRATES.SYN"
+  # Labels for the facility and area types of the synthetic networks, so that
+  # every link is classified (none goes to the skip list).
+  cat >"$1/NXLABELS.SYN" <<'LABELS'
+LABEL FT 11  1  1 FREEWAY  Freeway
+LABEL FT 21  2  2 DIV ART  Divided Arterial
+LABEL FT 31  3  3 UNDV ART Undivided Arterial
+LABEL FT 41  4  4 COLLECTR Collector Street
+LABEL FT 61  5  5 LOCAL    Local Street
+LABEL AT  1  1  1      CBD Central Business District
+LABEL AT  2  2  2   Fringe CBD Fringe
+LABEL AT  3  3  3    Resid Residential
+LABEL AT  4  4  4  Out CBD Outlying Business District
+LABEL AT  5  5  5    Rural Rural Areas
+LABELS
+  printf "%b" "$2" >"$1/PROFILE.MAS"
+}
+
+if [ "$quick" = 1 ]; then
+  cases="1000000:1:1"
+else
+  cases="1000000:1:1 4000000:1:1 16000000:1:1 4000000:3:4"
+fi
+
+results="$scratch/results"
+: >"$results"
+for case in $cases; do
+  links=${case%%:*}
+  rest=${case#*:}
+  groups=${rest%%:*}
+  values=${rest#*:}
+  echo "run-bench: $links links, G=$groups V=$values" >&2
+  rm -rf "$scratch/val" "$scratch/ana" "$scratch/exp" "$scratch/net"
+  $synth "$scratch/net" --links "$links" --seed 1 --groups "$groups" --values "$values" >/dev/null
+  setup_run "$scratch/val" " VALIDATE\nY\n"
+  setup_run "$scratch/ana" " ANALYSIS\nY\n"
+  setup_run "$scratch/exp" " VALIDATE\nY\n ASCII\nY\n TWOWAY\nY\n"
+  : >"$scratch/samples"
+  round=0
+  while [ $round -le "$runs" ]; do
+    measure cat "$scratch" cat "$scratch/net"
+    measure val "$scratch/val" "$build/norax"
+    measure ana "$scratch/ana" "$build/norax"
+    measure exp "$scratch/exp" "$build/norax"
+    # The exports leave the next run to compete with their write-back: measure
+    # their size, drop them and let the file system settle.
+    export_bytes=$(( $(stat -c %s "$scratch/exp/VAVUZI.ASC") + $(stat -c %s "$scratch/exp/VAVUZI2.ASC") ))
+    rm -f "$scratch/exp/VAVUZI.ASC" "$scratch/exp/VAVUZI2.ASC"
+    sync -f "$scratch" 2>/dev/null || sync
+    if [ $round = 0 ]; then : >"$scratch/samples"; fi  # the warm-up round is not counted
+    round=$((round + 1))
+  done
+  size=$(stat -c %s "$scratch/net")
+  echo "$links $groups $values $size $export_bytes $(median cat 2) $(median cat 3) $(median val 2) $(median val 3)" \
+    "$(median ana 2) $(median ana 3) $(median exp 2) $(median exp 3)" >>"$results"
+done
+rm -rf "$scratch/net"
+
+awk -v runs="$runs" '
+function ratio(t, c) { return c > 0 ? sprintf("%.1f", t / c) : "-" }
+function rate(a, b) { return b > 0 ? sprintf("%.0f", a / b) : "-" }
+BEGIN {
+  printf "%-9s %-5s %8s %7s | %7s %6s %5s %6s | %7s %5s %6s | %7s %5s %6s %8s %7s\n",
+    "links", "G/V", "file MB", "cat s", "val s", "Mlk/s", "xcat", "MB", "ana s", "xcat", "MB",
+    "exp s", "xcat", "MB", "exp MB/s", "ns/link"
+}
+{
+  links = $1; size = $4; exbytes = $5
+  cat = $6 / 1e6; val = $8 / 1e6; ana = $10 / 1e6; ext = $12 / 1e6
+  extra = ext - val
+  printf "%-9d %-5s %8.0f %7.3f | %7.3f %6.1f %5s %6.1f | %7.3f %5s %6.1f | %7.3f %5s %6.1f %8s %7s\n",
+    links, $2 "/" $3, size / 1e6, cat, val, links / val / 1e6, ratio(val, cat), $9 / 1024,
+    ana, ratio(ana, cat), $11 / 1024, ext, ratio(ext, cat), $13 / 1024,
+    rate(exbytes / 1e6, extra), rate(extra * 1e9, links)
+}
+END { printf "median of %d runs after a warm-up; MB = peak resident memory\n", runs }
+' "$results"
