@@ -219,8 +219,8 @@ void LinkCsvWriter::add(const EvaluatedLink& link) {
   row.text(link.los_class >= 1 && link.los_class <= 6 ? k_los_names[link.los_class - 1] : "");
   row.number(link.screenline).number(link.construction_code).number(link.group_value);
   if (link.count != 0.0f) {
-    const double v = link.volume;
-    const double c = link.count;
+    const double v = static_cast<double>(link.volume);
+    const double c = static_cast<double>(link.count);
     row.value(v - c).value(v / c).value(geh(v, c, m_hour_percent));
   } else {
     row.empty(3);

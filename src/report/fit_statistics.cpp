@@ -68,20 +68,20 @@ FitTargets read_fit_targets(TextFile& file) {
     const std::string kind = file.text(1, 3);
     if (kind == "   " || kind[0] == '*') continue;
     if (kind == "RNG") {
-      double lowest = file.real_field(5, 14);
+      double lowest = static_cast<double>(file.real_field(5, 14));
       if (have_groups && lowest <= read.groups.back().lowest_count) file.fail("volume groups must ascend");
-      read.groups.push_back({lowest, file.real_field(15, 24)});
+      read.groups.push_back({lowest, static_cast<double>(file.real_field(15, 24))});
       have_groups = true;
     } else if (kind == "VCB") {
-      read.bands.push_back({file.int_field(5, 14), file.real_field(15, 24), file.real_field(25, 34)});
+      read.bands.push_back({file.int_field(5, 14), static_cast<double>(file.real_field(15, 24)), static_cast<double>(file.real_field(25, 34))});
       have_bands = true;
     } else if (kind == "MDD") {
-      double count = file.real_field(5, 14);
+      double count = static_cast<double>(file.real_field(5, 14));
       if (have_curve && count <= read.curve.back().count) file.fail("curve points must ascend");
-      read.curve.push_back({count, file.real_field(15, 24)});
+      read.curve.push_back({count, static_cast<double>(file.real_field(15, 24))});
       have_curve = true;
     } else if (kind == "GEH") {
-      read.geh_share_target = file.real_field(15, 24);
+      read.geh_share_target = static_cast<double>(file.real_field(15, 24));
       have_geh = true;
     } else {
       file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD or GEH)");
@@ -155,8 +155,8 @@ FitReport compute_fit(const std::vector<EvaluatedLink>& links, int ft_rows, int 
   std::vector<FitAccumulator> by_group(targets.groups.size());
   for (const EvaluatedLink& link : links) {
     if (link.count == 0.0f) continue;
-    const double v = link.volume;
-    const double c = link.count;
+    const double v = static_cast<double>(link.volume);
+    const double c = static_cast<double>(link.count);
     const double g = geh(v, c, hour_percent);
     system.add(v, c, g);
     if (link.ft_cell >= 1 && link.ft_cell < ft_rows) by_ft[static_cast<std::size_t>(link.ft_cell - 1)].add(v, c, g);
@@ -180,11 +180,11 @@ FitReport compute_fit(const std::vector<EvaluatedLink>& links, int ft_rows, int 
   }
   // Screenline 99 is the list of single links, not a cut across the network.
   for (int s = 1; s < k_screenlines; ++s) {
-    const double count = screenlines.SL_REF[static_cast<std::size_t>(s)];
+    const double count = static_cast<double>(screenlines.SL_REF[static_cast<std::size_t>(s)]);
     if (count == 0.0) continue;
     ScreenlineFit fit;
     fit.screenline = s;
-    fit.volume = screenlines.SL_VOL[static_cast<std::size_t>(s)];
+    fit.volume = static_cast<double>(screenlines.SL_VOL[static_cast<std::size_t>(s)]);
     fit.count = count;
     fit.deviation = (fit.volume - count) / count * 100.0;
     fit.max_deviation = targets.max_deviation(count);
