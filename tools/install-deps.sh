@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what building and testing NORAX needs and is missing: a C++
 # compiler, CMake, GoogleTest, Google Benchmark and Chromium, which the test of
-# the HTML page renders it with (Debian packages).
+# the HTML page renders it with, and time, which the benchmark script uses
+# (Debian packages).
 set -eu
 missing=""
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
@@ -10,6 +11,7 @@ command -v make >/dev/null 2>&1 || missing="$missing make"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 [ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
 [ -x /usr/bin/chromium ] || missing="$missing chromium"
+[ -x /usr/bin/time ] || missing="$missing time"
 if [ -n "$missing" ]; then
   echo "installing:$missing"
   sudo=""

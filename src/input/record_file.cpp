@@ -5,8 +5,9 @@
 namespace norax {
 namespace {
 
-// Bytes read from the file at a time.
-constexpr std::size_t k_block_bytes = std::size_t{1} << 20;
+// Bytes read from the file at a time: small enough that a block is still in
+// the cache when its links are unpacked.
+constexpr std::size_t k_block_bytes = std::size_t{1} << 18;
 
 }  // namespace
 
