@@ -49,6 +49,9 @@ class AuxSource {
   void startAux();
   // `lookupAux`: the auxiliary values of the next link entry (A, B).
   AuxValues lookupAux(std::int32_t a_node, std::int32_t b_node, Report& report);
+  // False when the run has neither a dBASE table nor an auxiliary file: every
+  // entry then has code 0 and group 0, and lookupAux need not be called.
+  bool active() const { return m_use_dbf || m_file_open; }
 
  private:
   bool m_use_dbf = false;

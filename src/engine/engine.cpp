@@ -182,7 +182,7 @@ struct Pass {
       link.congested[static_cast<std::size_t>(last_group)] = held;
     }
 
-    AuxValues aux_values = aux.lookupAux(link.a_node, link.b_node, run.report);
+    AuxValues aux_values = aux.active() ? aux.lookupAux(link.a_node, link.b_node, run.report) : AuxValues{};
     float vol = sum_volumes(link);
     if (ascii) export_link(link, aux_values.group_value, link.congested[static_cast<std::size_t>(last_group)], vol);
 
