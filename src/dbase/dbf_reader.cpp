@@ -17,7 +17,6 @@ namespace f = dbf_format;
 
 constexpr int k_field_count = static_cast<int>(DbfField::count);
 
-std::uint16_t load_u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 std::size_t read_bytes(std::istream& in, std::uint8_t* into, std::size_t count, const std::string& file_name) {
   in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));

@@ -46,17 +46,6 @@ std::string columns(const std::string& record, int first, int last) {
   return record.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
 }
 
-// A whole-number field of the record; the record may have been shifted, so the
-// columns are taken from it rather than from the line as read.
-std::int32_t whole_number_field(const TextFile& file, const std::string& record, int first, int last) {
-  std::string field = columns(record, first, last);
-  std::int32_t value = 0;
-  if (!parse_int_field(field, value))
-    file.fail("columns " + std::to_string(first) + "-" + std::to_string(last) + ": invalid whole number: \"" + field +
-              "\"");
-  return value;
-}
-
 // An end-of-file mark in column 1 becomes a blank; a record left blank is
 // dropped (false), any other is shifted left past the mark, and past every
 // further mark that comes to column 1. Each shift brings a blank into column 80.
@@ -74,9 +63,9 @@ bool strip_end_of_file_mark(std::string& record) {
 LabelRecord take_fields(const TextFile& file, const std::string& record) {
   LabelRecord fields;
   fields.type = columns(record, 7, 8);
-  fields.code = whole_number_field(file, record, 9, 11);
-  fields.row = whole_number_field(file, record, 12, 14);
-  fields.cls = whole_number_field(file, record, 15, 17);
+  fields.code = file.int_field_of(record, 9, 11);
+  fields.row = file.int_field_of(record, 12, 14);
+  fields.cls = file.int_field_of(record, 15, 17);
   fields.short_name = columns(record, 19, 26);
   fields.description = columns(record, 28, 67);
   return fields;

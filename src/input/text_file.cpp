@@ -143,8 +143,14 @@ std::string TextFile::text(int first, int last) const {
   return out;
 }
 
-std::int32_t TextFile::int_field(int first, int last) const {
-  std::string field = text(first, last);
+std::int32_t TextFile::int_field(int first, int last) const { return int_field_of(record(), first, last); }
+
+std::int32_t TextFile::int_field_of(std::string_view record, int first, int last) const {
+  std::string field;
+  for (int column = first; column <= last; ++column) {
+    std::size_t at = static_cast<std::size_t>(column - 1);
+    field += at < record.size() ? record[at] : ' ';
+  }
   std::int32_t value = 0;
   if (!parse_int_field(field, value))
     fail("columns " + std::to_string(first) + "-" + std::to_string(last) + ": invalid whole number: " + quote_text(field));

@@ -42,6 +42,9 @@ class TextFile {
   // Columns first..last of the current record, blank padded.
   std::string text(int first, int last) const;
   std::int32_t int_field(int first, int last) const;
+  // As int_field, from a record the caller has reshaped (the label file's
+  // end-of-file mark shifts its record); errors still name this line.
+  std::int32_t int_field_of(std::string_view record, int first, int last) const;
   float real_field(int first, int last) const;
 
   // A free-form whole number, read from the next records on: blank records are
