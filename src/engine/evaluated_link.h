@@ -31,11 +31,24 @@ struct EvaluatedLink {
   std::int32_t group_value = 0;
 };
 
-// Receives every evaluated record, in file order.
+// A record the link pass passes over because its facility or area type is not
+// selected (the records of NXSKIP.LNK).
+struct SkippedLink {
+  std::int32_t a_node = 0;
+  std::int32_t b_node = 0;
+  std::int32_t ft_code = 0;
+  std::int32_t at_code = 0;
+  bool ft_selected = false;
+  bool at_selected = false;
+};
+
+// Receives every evaluated record, and every record skipped for its type, in
+// file order.
 class LinkObserver {
  public:
   virtual ~LinkObserver() = default;
   virtual void add(const EvaluatedLink& link) = 0;
+  virtual void skip(const SkippedLink&) {}
 };
 
 }  // namespace norax

@@ -16,7 +16,6 @@ namespace {
 
 constexpr float k_new_lanes[10] = {0.0f, 1.0f, 2.0f, 3.0f, 1.0f, 1.0f, 2.0f, 1.0f, 2.0f, 3.0f};
 constexpr int k_cost_row_no_construction = 10;
-constexpr std::size_t k_largest_differences = 25;
 
 constexpr std::string_view k_style =
     "body{font-family:Helvetica,Arial,sans-serif;margin:24px;color:#1b1b1b;background:#fff}"
@@ -239,15 +238,16 @@ std::string trimmed_label(const std::string& label) { return trimmed(label); }
 
 // ---- validation run ----
 
-std::string scatter_section(const std::vector<EvaluatedLink>& counted, const FitSummary& fit) {
+std::string scatter_section(const FitReport& report) {
+  const FitSummary& fit = report.system;
   double top = 0.0;
-  for (const EvaluatedLink& link : counted) top = std::max({top, static_cast<double>(link.volume), static_cast<double>(link.count)});
+  for (const CountPoint& point : report.scatter) top = std::max({top, point.volume, point.count});
   Svg svg(560, 500, "Assigned volume against count");
   Frame f{70, 30, 540, 440, 0.0, nice_top(top), 0.0, nice_top(top)};
   f.axes(svg, 0, 0, "Count", "Assigned volume");
   svg.text(f.left, 18, "Assigned volume against count", "start", "font-weight=\"bold\"");
   svg.line(f.x(0), f.y(0), f.x(f.x_max), f.y(f.y_max), "stroke=\"#888\" stroke-dasharray=\"6 4\"");
-  for (const EvaluatedLink& link : counted) svg.circle(f.x(link.count), f.y(link.volume), 3.5, "#2166ac");
+  for (const CountPoint& point : report.scatter) svg.circle(f.x(point.count), f.y(point.volume), 3.5, "#2166ac");
   std::string equation = "no fit";
   if (fit.slope && fit.intercept) {
     if (auto seg = clip_line(f, *fit.slope, *fit.intercept))
@@ -281,12 +281,11 @@ std::string ft_section(const Run& run, const FitReport& fit, const FitTargets& t
   Table table({"Facility type", "Counts", "Volume", "Count", "Vol/count", "Band", "%Diff", "%RMSE", "R\u00b2",
                "GEH<5 %"});
   VolumeCountBand common = targets.band_for(0);
-  for (std::size_t r = 0; r < fit.by_ft_row.size(); ++r) {
-    const FitSummary& s = fit.by_ft_row[r];
-    if (s.counts == 0) continue;
-    const int row = static_cast<int>(r) + 1;
-    const std::string label = trimmed_label(run.types.ft_labels[static_cast<std::size_t>(row)]);
-    const VolumeCountBand band = targets.band_for(row);
+  for (const CodeFit& type : fit.by_ft_code) {
+    const FitSummary& s = type.fit;
+    const std::string label = std::to_string(type.code) + " " +
+                              trimmed_label(run.types.ft_labels[static_cast<std::size_t>(ft_cell(run.types, type.code))]);
+    const VolumeCountBand band = targets.band_for(type.code);
     bars.push_back({label, s.volume_over_count.value_or(0.0)});
     table.row().text(label).number(num(s.counts, 0)).number(num(s.total_volume, 0)).number(num(s.total_count, 0));
     table.number(num(s.volume_over_count, 3)).number(num(band.low, 2) + "\u2013" + num(band.high, 2));
@@ -302,10 +301,10 @@ std::string ft_section(const Run& run, const FitReport& fit, const FitTargets& t
 std::string at_section(const Run& run, const FitReport& fit) {
   std::vector<Bar> bars;
   Table table({"Area type", "Counts", "Volume", "Count", "Vol/count", "%Diff", "%RMSE", "R\u00b2", "GEH<5 %"});
-  for (std::size_t c = 0; c < fit.by_at_column.size(); ++c) {
-    const FitSummary& s = fit.by_at_column[c];
-    if (s.counts == 0) continue;
-    const std::string label = trimmed_label(run.types.at_labels[c + 1]);
+  for (const CodeFit& type : fit.by_at_code) {
+    const FitSummary& s = type.fit;
+    const std::string label = std::to_string(type.code) + " " +
+                              trimmed_label(run.types.at_labels[static_cast<std::size_t>(at_cell(run.types, type.code))]);
     bars.push_back({label, s.volume_over_count.value_or(0.0)});
     table.row().text(label).number(num(s.counts, 0)).number(num(s.total_volume, 0)).number(num(s.total_count, 0));
     table.number(num(s.volume_over_count, 3)).number(num(s.percent_difference, 1)).number(num(s.percent_rmse, 1));
@@ -352,13 +351,9 @@ std::string group_section(const FitReport& fit) {
                  "%RMSE needs at least two counts in a group.");
 }
 
-std::string geh_section(const std::vector<EvaluatedLink>& counted, double hour_percent, const FitTargets& targets) {
-  constexpr int k_bins = 11;  // 0-1, ..., 9-10, 10 and above
-  std::array<int, k_bins> bins{};
-  for (const EvaluatedLink& link : counted) {
-    const double g = geh(link.volume, link.count, hour_percent);
-    bins[static_cast<std::size_t>(std::min(static_cast<int>(g), k_bins - 1))] += 1;
-  }
+std::string geh_section(const FitReport& fit, double hour_percent, const FitTargets& targets) {
+  constexpr int k_bins = k_geh_bins;
+  const std::array<int, k_bins>& bins = fit.geh_bins;
   int most = 0;
   for (int b : bins) most = std::max(most, b);
   Svg svg(460, 300, "GEH distribution");
@@ -371,7 +366,7 @@ std::string geh_section(const std::vector<EvaluatedLink>& counted, double hour_p
     svg.text(f.left - 4, f.y(v) + 4, num(v, ys < 1 ? 1 : 0), "end");
   }
   Table table({"GEH", "Records", "Share %"});
-  const double total = static_cast<double>(counted.size());
+  const double total = static_cast<double>(fit.system.counts);
   for (int b = 0; b < k_bins; ++b) {
     const std::string label = b + 1 < k_bins ? std::to_string(b) + "\u2013" + std::to_string(b + 1) : "10+";
     const int n = bins[static_cast<std::size_t>(b)];
@@ -390,7 +385,7 @@ std::string screenline_section(const Run& run, const FitReport& fit, const FitTa
   double x_top = 0.0, y_top = 0.0;
   for (const ScreenlineFit& s : fit.screenlines) {
     x_top = std::max(x_top, s.count);
-    y_top = std::max(y_top, std::fabs(s.deviation));
+    y_top = std::max(y_top, std::fabs(s.deviation.value_or(0.0)));
   }
   x_top = nice_top(x_top);
   y_top = std::max(y_top, targets.max_deviation(x_top / 20));
@@ -411,7 +406,8 @@ std::string screenline_section(const Run& run, const FitReport& fit, const FitTa
   svg.polyline(lower, "stroke=\"#b2182b\" stroke-width=\"2\"");
   Table table({"Screenline", "Name", "Volume", "Count", "Deviation %", "Max. desirable %", "Within"});
   for (const ScreenlineFit& s : fit.screenlines) {
-    const double d = std::clamp(s.deviation, f.y_min, f.y_max);
+    if (!s.deviation) continue;
+    const double d = std::clamp(*s.deviation, f.y_min, f.y_max);
     svg.circle(f.x(s.count), f.y(d), 5, s.within() ? "#4daf4a" : "#e41a1c");
     svg.text(f.x(s.count) + 7, f.y(d) - 6, std::to_string(s.screenline));
     table.row().number(std::to_string(s.screenline));
@@ -423,17 +419,10 @@ std::string screenline_section(const Run& run, const FitReport& fit, const FitTa
                  "Red curves: the maximum desirable deviation for the screenline's total count.");
 }
 
-std::string largest_section(const std::vector<EvaluatedLink>& counted, double hour_percent) {
-  std::vector<const EvaluatedLink*> order;
-  for (const EvaluatedLink& link : counted) order.push_back(&link);
-  auto difference = [](const EvaluatedLink* l) {
-    return std::fabs(static_cast<double>(l->volume) - static_cast<double>(l->count));
-  };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](const EvaluatedLink* a, const EvaluatedLink* b) { return difference(a) > difference(b); });
-  if (order.size() > k_largest_differences) order.resize(k_largest_differences);
+std::string largest_section(const FitReport& fit, double hour_percent) {
   Table table({"A node", "B node", "FT", "AT", "Volume", "Count", "Difference", "Vol/count", "GEH"});
-  for (const EvaluatedLink* l : order) {
+  for (const EvaluatedLink& link : fit.largest) {
+    const EvaluatedLink* l = &link;
     const double v = l->volume, c = l->count;
     table.row().number(std::to_string(l->a_node)).number(std::to_string(l->b_node));
     table.number(std::to_string(l->ft_code)).number(std::to_string(l->at_code));
@@ -599,10 +588,6 @@ std::string summary_table(const Run& run, const FitReport* fit) {
 }  // namespace
 
 void HtmlLinkCollector::add(const EvaluatedLink& link) {
-  if (!m_analysis) {
-    if (link.count != 0.0f) m_counted.push_back(link);
-    return;
-  }
   const std::int32_t code = link.construction_code;
   if (code < 0 || code > 10) m_code_inconsistency = true;
   if (link.miles > 99.99f) return;  // the link pass adds these measures only for distances up to 99.99
@@ -615,7 +600,8 @@ void HtmlLinkCollector::add(const EvaluatedLink& link) {
   m_code_cost[row] += static_cast<double>(link.weight * link.miles * m_rates.construction[static_cast<std::size_t>(cost_row)][ft]);
 }
 
-std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets) {
+std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& links, const FitReport* fit,
+                                   const FitTargets& targets) {
   const bool analysis = run.settings.analysis;
   const double hour_percent = run.settings.geh_percent;
   std::vector<std::string> page;
@@ -628,20 +614,16 @@ std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& link
   page.push_back("<p class=\"sub\">NORAX -- YEAR/ALT (" + escape(run.network_name.year_alt) + ") -- " +
                  (analysis ? "analysis run" : "validation run") + " -- " + escape(trimmed(run.header.date_field)) +
                  " " + escape(trimmed(run.header.time_field)) + "</p>");
-  std::optional<FitReport> fit;
-  if (!analysis)
-    fit = compute_fit(links.counted(), run.eval.STATS.ft_cells(), run.eval.STATS.at_cells(), run.eval.screenlines,
-                      targets, hour_percent);
   page.push_back("<section><h2>Run</h2><div class=\"pair\">" + input_list(run) +
-                 summary_table(run, fit ? &*fit : nullptr) + "</div></section>");
+                 summary_table(run, fit) + "</div></section>");
   if (fit) {
-    page.push_back(scatter_section(links.counted(), fit->system));
+    page.push_back(scatter_section(*fit));
     page.push_back(ft_section(run, *fit, targets));
     page.push_back(at_section(run, *fit));
     page.push_back(group_section(*fit));
-    page.push_back(geh_section(links.counted(), hour_percent, targets));
+    page.push_back(geh_section(*fit, hour_percent, targets));
     page.push_back(screenline_section(run, *fit, targets));
-    page.push_back(largest_section(links.counted(), hour_percent));
+    page.push_back(largest_section(*fit, hour_percent));
     page.push_back("<section><h2>Links without volume</h2><p>" + std::to_string(run.eval.NOVOL_LIST.size()) +
                    " links carry an assigned volume below 2 (listed in the report).</p></section>");
   } else {
@@ -661,10 +643,11 @@ std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& link
   return page;
 }
 
-void write_html_report(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets) {
+void write_html_report(const Run& run, const HtmlLinkCollector& links, const FitReport* fit,
+                       const FitTargets& targets) {
   TextOutput file;
   file.create(run.env.dir / k_html_file_name, k_html_file_name);
-  for (const std::string& line : html_page(run, links, targets)) file.line(line);
+  for (const std::string& line : html_page(run, links, fit, targets)) file.line(line);
   file.close();
 }
 

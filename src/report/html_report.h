@@ -31,15 +31,13 @@ struct Run;
 inline constexpr const char* k_html_file_name = "NORAX.HTML";
 inline constexpr int k_code_rows = 12;  // construction codes 0..10, and any other
 
-// Keeps what the page needs of the link records: the counted records of a
-// validation run, and the new lane miles and cost by construction code of an
-// analysis run (summed as the link pass sums its slots).
+// Keeps what the analysis page needs of the link records: the new lane miles
+// and cost by construction code (summed as the link pass sums its slots).
 class HtmlLinkCollector : public LinkObserver {
  public:
-  HtmlLinkCollector(bool analysis, const Rates& rates) : m_analysis(analysis), m_rates(rates) {}
+  explicit HtmlLinkCollector(const Rates& rates) : m_rates(rates) {}
   void add(const EvaluatedLink& link) override;
 
-  const std::vector<EvaluatedLink>& counted() const { return m_counted; }
   // Index 0..10 the code, 11 any other code.
   const std::array<double, k_code_rows>& code_miles() const { return m_code_miles; }
   const std::array<double, k_code_rows>& code_new_lane_miles() const { return m_code_new_lane_miles; }
@@ -48,19 +46,20 @@ class HtmlLinkCollector : public LinkObserver {
   bool code_inconsistency() const { return m_code_inconsistency; }
 
  private:
-  bool m_analysis;
   const Rates& m_rates;
-  std::vector<EvaluatedLink> m_counted;
   std::array<double, k_code_rows> m_code_miles{};
   std::array<double, k_code_rows> m_code_new_lane_miles{};
   std::array<double, k_code_rows> m_code_cost{};
   bool m_code_inconsistency = false;
 };
 
-// The page of a completed run, lines without their line ends.
-std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets);
+// The page of a completed run, lines without their line ends; `fit` holds the
+// fit statistics of a validation run (null in an analysis run).
+std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& links, const FitReport* fit,
+                                   const FitTargets& targets);
 
 // Writes NORAX.HTML into the run's directory.
-void write_html_report(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets);
+void write_html_report(const Run& run, const HtmlLinkCollector& links, const FitReport* fit,
+                       const FitTargets& targets);
 
 }  // namespace norax

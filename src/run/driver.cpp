@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/engine.h"
@@ -10,6 +11,7 @@
 #include "report/fields.h"
 #include "report/fit_statistics.h"
 #include "report/html_report.h"
+#include "output/fit_csv.h"
 #include "run/clock.h"
 #include "run/run_exit.h"
 
@@ -105,21 +107,31 @@ void run_driver(Run& run) {
   const RunSettings& settings = run.settings;
   std::unique_ptr<LinkCsvWriter> link_csv;
   std::unique_ptr<HtmlLinkCollector> html_links;
+  std::unique_ptr<FitCollector> fit_links;
   LinkFanOut observers;
   if (settings.link_csv) {
     link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent);
     observers.attach(*link_csv);
   }
+  const bool fit_wanted = !settings.analysis && (settings.html_report || settings.fit_csv);
+  const FitTargets targets = fit_wanted ? load_fit_targets(dir) : FitTargets{};
   if (settings.html_report) {
-    html_links = std::make_unique<HtmlLinkCollector>(settings.analysis, run.eval.rates);
+    html_links = std::make_unique<HtmlLinkCollector>(run.eval.rates);
     observers.attach(*html_links);
+  }
+  if (fit_wanted) {
+    fit_links = std::make_unique<FitCollector>(targets, settings.geh_percent);
+    observers.attach(*fit_links);
   }
   if (!observers.empty()) run.eval.link_observer = &observers;
   evaluate(run);
   run.eval.link_observer = nullptr;
   if (link_csv) link_csv->close();
   if (settings.stat_csv) write_stats_csv(dir, run.eval, run.types, settings.analysis);
-  if (html_links) write_html_report(run, *html_links, load_fit_targets(dir));
+  std::optional<FitReport> fit;
+  if (fit_links) fit = fit_links->report(run.eval.screenlines);
+  if (fit && settings.fit_csv) write_fit_csv(dir, fit_figures(*fit, targets, settings.geh_percent));
+  if (html_links) write_html_report(run, *html_links, fit ? &*fit : nullptr, targets);
 
   // Step 16: the two-way export.
   if (run.settings.ascii && run.settings.twoway)

@@ -40,7 +40,9 @@ void fill(Run& run, bool analysis) {
 EvaluatedLink link(int ft_cell, float volume, float count, std::int32_t code = 0) {
   EvaluatedLink l;
   l.ft_cell = ft_cell;
+  l.ft_code = ft_cell;
   l.at_cell = 1;
+  l.at_code = 1;
   l.volume = volume;
   l.count = count;
   l.miles = 2.0f;
@@ -53,13 +55,14 @@ TEST(HtmlReport, ValidationPageShowsEveryCountedLinkAndEscapesText) {
   testing::ScratchDir dir;
   norax::Run run{RunEnvironment{dir.path(), Console{std::cout, std::cin, std::cerr}, nullptr}};
   fill(run, false);
-  HtmlLinkCollector links(false, run.eval.rates);
-  for (float count : {1000.0f, 2000.0f, 3000.0f}) links.add(link(1, count * 1.1f, count));
-  links.add(link(2, 500.0f, 0.0f));  // no count: not on the plots
+  HtmlLinkCollector links(run.eval.rates);
+  FitCollector counted(default_fit_targets(), 10.0);
+  for (float count : {1000.0f, 2000.0f, 3000.0f}) counted.add(link(1, count * 1.1f, count));
+  counted.add(link(2, 500.0f, 0.0f));  // no count: not on the plots
   run.eval.NOVOL_LIST.resize(7);
-  const std::string page = joined(html_page(run, links, default_fit_targets()));
+  const FitReport report = counted.report(run.eval.screenlines);
+  const std::string page = joined(html_page(run, links, &report, default_fit_targets()));
 
-  EXPECT_EQ(3u, links.counted().size());
   EXPECT_EQ(0u, page.find("<!DOCTYPE html>"));
   EXPECT_NE(std::string::npos, page.find("<h1>TOWN &quot;A&quot; &amp; B</h1>"));
   EXPECT_NE(std::string::npos, page.find("RAMPS &amp; &lt;LOOPS&gt;"));
@@ -84,7 +87,7 @@ TEST(HtmlReport, AnalysisPageSumsConstructionByCode) {
   run.eval.rates.construction[3][2] = 40.0f;
   run.eval.LOS_MILES.at(1, 1) = 3.0f;
   run.eval.LOS_MILES.at(1, 7) = 3.0f;
-  HtmlLinkCollector links(true, run.eval.rates);
+  HtmlLinkCollector links(run.eval.rates);
   links.add(link(1, 900, 0, 1));  // 2 miles: 2 x 1 x 2 new lane miles, cost 200
   links.add(link(2, 900, 0, 3));  // 2 miles: 2 x 3 x 2 new lane miles, cost 80
   EXPECT_DOUBLE_EQ(4.0, links.code_new_lane_miles()[1]);
@@ -92,7 +95,7 @@ TEST(HtmlReport, AnalysisPageSumsConstructionByCode) {
   EXPECT_DOUBLE_EQ(200.0, links.code_cost()[1]);
   EXPECT_DOUBLE_EQ(80.0, links.code_cost()[3]);
   EXPECT_FALSE(links.code_inconsistency());
-  const std::string page = joined(html_page(run, links, default_fit_targets()));
+  const std::string page = joined(html_page(run, links, nullptr, default_fit_targets()));
   for (const char* heading : {"Level of service", "Travel by facility class", "Emissions and fuel by facility class",
                               "Construction by code"})
     EXPECT_NE(std::string::npos, page.find(heading)) << heading;
@@ -102,7 +105,7 @@ TEST(HtmlReport, AnalysisPageSumsConstructionByCode) {
   // A code above 10 zeroes the cost, as the link pass does.
   links.add(link(1, 900, 0, 12));
   EXPECT_TRUE(links.code_inconsistency());
-  const std::string zeroed = joined(html_page(run, links, default_fit_targets()));
+  const std::string zeroed = joined(html_page(run, links, nullptr, default_fit_targets()));
   EXPECT_NE(std::string::npos, zeroed.find("<td>Code 1</td><td class=\"n\">2.00</td><td class=\"n\">4.00</td><td class=\"n\">0</td>"));
 }
 
