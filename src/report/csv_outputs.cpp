@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "base/code_page.h"
 #include "engine/evaluation.h"
 #include "engine/stats.h"
 #include "input/labels.h"
@@ -71,7 +72,9 @@ template <typename T>
 std::string shortest(T value) {
   if (!std::isfinite(value)) return "";
   char buffer[64];
-  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  // Fixed notation, as few digits as read back to the same value: never an
+  // exponent, which spreadsheets and some readers take for text.
+  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return std::string(buffer, result.ptr);
 }
 
@@ -110,7 +113,9 @@ std::string_view slot_label(Slot slot, bool analysis) {
   return analysis && !info.analysis_label.empty() ? info.analysis_label : info.validation_label;
 }
 
-std::string csv_field(std::string_view text) {
+std::string csv_field(std::string_view bytes) {
+  const std::string utf8 = cp437_to_utf8(bytes);
+  const std::string_view text = utf8;
   bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
   for (char c : text)
     if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;

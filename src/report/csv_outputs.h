@@ -44,7 +44,7 @@ inline constexpr const char* k_links_csv_file_name = "NXLINKS.CSV";
 std::string_view slot_name(Slot slot);
 std::string_view slot_label(Slot slot, bool analysis);
 
-// One CSV field, quoted when it must be.
+// One CSV field from code-page-437 text, in UTF-8, quoted when it must be.
 std::string csv_field(std::string_view text);
 // Shortest round-trip text of a value; empty when not finite.
 std::string csv_number(double value);

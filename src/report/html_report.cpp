@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/code_page.h"
 #include "engine/rates.h"
 #include "report/csv_outputs.h"
 #include "report/text_output.h"
@@ -234,7 +235,9 @@ std::string section(std::string_view heading, const std::string& chart, const st
   return text + "</section>";
 }
 
-std::string trimmed_label(const std::string& label) { return trimmed(label); }
+// Text of an input file (labels, names, the title) for the page: without its
+// padding, its code-page-437 bytes as UTF-8.
+std::string trimmed_label(const std::string& label) { return cp437_to_utf8(trimmed(label)); }
 
 // ---- validation run ----
 
@@ -607,11 +610,12 @@ std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& link
   std::vector<std::string> page;
   page.push_back("<!DOCTYPE html>");
   page.push_back("<html lang=\"en\"><head><meta charset=\"utf-8\">");
-  page.push_back("<title>NORAX -- " + escape(trimmed(run.title)) + "</title>");
+  page.push_back("<title>NORAX -- " + escape(trimmed_label(run.title)) + "</title>");
   page.push_back("<style>" + std::string(k_style) + "</style></head><body>");
-  page.push_back("<h1>" + escape(trimmed(run.title)) + "</h1>");
-  if (!trimmed(run.settings.subtitle).empty()) page.push_back("<p class=\"sub\">" + escape(trimmed(run.settings.subtitle)) + "</p>");
-  page.push_back("<p class=\"sub\">NORAX -- YEAR/ALT (" + escape(run.network_name.year_alt) + ") -- " +
+  page.push_back("<h1>" + escape(trimmed_label(run.title)) + "</h1>");
+  if (!trimmed(run.settings.subtitle).empty())
+    page.push_back("<p class=\"sub\">" + escape(trimmed_label(run.settings.subtitle)) + "</p>");
+  page.push_back("<p class=\"sub\">NORAX -- YEAR/ALT (" + escape(trimmed_label(run.network_name.year_alt)) + ") -- " +
                  (analysis ? "analysis run" : "validation run") + " -- " + escape(trimmed(run.header.date_field)) +
                  " " + escape(trimmed(run.header.time_field)) + "</p>");
   page.push_back("<section><h2>Run</h2><div class=\"pair\">" + input_list(run) +
