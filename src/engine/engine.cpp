@@ -193,6 +193,8 @@ struct Pass {
     const int j = at_cell_of(link.area_type);
     if (i == 0 || j == 0) {
       eval.skip_file.skipRecord(link.a_node, link.b_node, link.ft, link.area_type);
+      if (eval.link_observer != nullptr)
+        eval.link_observer->skip({link.a_node, link.b_node, link.ft, link.area_type, i != 0, j != 0});
       return;
     }
 
@@ -314,6 +316,9 @@ struct Pass {
       evaluated.weight = w;
       evaluated.two_way = link.two_way;
       evaluated.miles = dist;
+      evaluated.distance_hundredths = link.distance;
+      evaluated.ff_time_hundredths = link.ff_time;
+      evaluated.time_hundredths = link.congested[static_cast<std::size_t>(last_group)];
       evaluated.ff_minutes = ff_time;
       evaluated.minutes = time;
       evaluated.speed = t_ok ? dist / (time / 60.0f) : 0.0f;
@@ -418,6 +423,7 @@ void evaluate(Run& run) {
   Link link;
   while (reader.next(link)) pass.record(link);
   pass.sums.store_into(eval.STATS);
+  eval.aux_unmatched = pass.aux.unmatched();
 
   // End of the pass.
   if (run.settings.ascii) {

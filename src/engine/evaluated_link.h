@@ -19,6 +19,10 @@ struct EvaluatedLink {
   float weight = 0.0f;          // 0.5 for a direction of a two-way link
   bool two_way = false;
   float miles = 0.0f;
+  // Distance and times as the network stores them, in hundredths.
+  std::int32_t distance_hundredths = 0;
+  std::int32_t ff_time_hundredths = 0;
+  std::int32_t time_hundredths = 0;
   float ff_minutes = 0.0f;
   float minutes = 0.0f;
   float speed = 0.0f;  // miles / (minutes / 60); 0 when either is 0

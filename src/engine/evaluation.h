@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/auxiliary.h"
 #include "engine/evaluated_link.h"
 #include "engine/rates.h"
 #include "engine/screenlines.h"
@@ -27,6 +28,7 @@ struct Evaluation {
   std::vector<NodePair> NOVOL_LIST;  // every pair is kept
   Rates rates;
   ScreenlineTables screenlines;
+  UnmatchedRows aux_unmatched;  // dBASE rows no link matched
   SkipFile skip_file;
   TextOutput link_export;        // VAVUZI.ASC, during the link pass
   TextOutput screenline_export;  // SCRNLINE.ASC, from the end of the link pass

@@ -78,6 +78,17 @@ std::string shortest(T value) {
   return std::string(buffer, result.ptr);
 }
 
+// A value the network stores in hundredths, as the decimal it is: 72 is
+// "0.72" (the single-precision product 72 * 0.01 would read 0.71999997).
+std::string hundredths_text(std::int32_t hundredths) {
+  const bool negative = hundredths < 0;
+  const std::int64_t magnitude = negative ? -static_cast<std::int64_t>(hundredths) : hundredths;
+  std::string text = std::to_string(magnitude / 100);
+  const std::int64_t fraction = magnitude % 100;
+  if (fraction != 0) text += "." + std::string(fraction < 10 ? "0" : "") + std::to_string(fraction % 10 == 0 ? fraction / 10 : fraction);
+  return (negative ? "-" : "") + text;
+}
+
 // The comma-joined fields of one row.
 class Row {
  public:
@@ -215,7 +226,9 @@ void LinkCsvWriter::add(const EvaluatedLink& link) {
   Row row;
   row.number(link.a_node).number(link.b_node).number(link.ft_code).number(link.ft_cell);
   row.number(link.at_code).number(link.at_cell).number(link.lanes).number(link.lane_class);
-  row.value(link.weight).value(link.miles).value(link.ff_minutes).value(link.minutes).value(link.speed);
+  row.value(link.weight);
+  row.text(hundredths_text(link.distance_hundredths)).text(hundredths_text(link.ff_time_hundredths));
+  row.text(hundredths_text(link.time_hundredths)).value(link.speed);
   row.value(link.volume).value(link.count).value(link.capacity);
   if (link.capacity != 0.0f)
     row.value(static_cast<double>(link.volume) / static_cast<double>(link.capacity));

@@ -4,15 +4,22 @@
 // script and no reference to any other file or address, so it opens offline
 // and prints. Every chart stands beside a table of its numbers.
 //
-// Validation run: title, date, inputs and summary figures; volume against
-// count for every counted record with the 45-degree line and the least-squares
-// line; volume/count by facility type against the target band; %RMSE by
-// volume group against its targets; the GEH distribution; screenline
-// deviations against the maximum-desirable-deviation curve; the 25 records with
-// the largest absolute difference; the number of links without volume.
+// Validation run: title, date; the verdict table (every criterion, its figure,
+// its target and "meets" or "does not meet"); inputs and summary figures; the
+// definitions of the fit figures; volume against count (every counted record,
+// or a fixed sample above k_scatter_points) with the 45-degree line and the
+// least-squares line; volume/count by facility type against its band; by area
+// type; %RMSE by volume group against its targets; the GEH distribution;
+// screenline deviations against the maximum-desirable-deviation curve (and
+// the screenlines without counts); the 25 records with the largest absolute
+// difference. A network without counts says so at the top and leaves out the
+// sections that need them. Charts carry their verdicts in words or marks, so
+// the page reads in black and white.
 // Analysis run: miles at each level of service by facility class; VMT, VHT and
 // delay; emissions and fuel; construction cost and new lane miles by
 // construction code.
+// Both: the data checks. A run that evaluated no link says so at the top.
+// Tables have captions, a head and header cells with their scope.
 #pragma once
 
 #include <array>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "engine/evaluated_link.h"
+#include "eval/data_checks.h"
 #include "report/fit_statistics.h"
 
 namespace norax {
@@ -53,13 +61,18 @@ class HtmlLinkCollector : public LinkObserver {
   bool m_code_inconsistency = false;
 };
 
-// The page of a completed run, lines without their line ends; `fit` holds the
-// fit statistics of a validation run (null in an analysis run).
-std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& links, const FitReport* fit,
-                                   const FitTargets& targets);
+// What the page is written from besides the run's tables.
+struct PageInputs {
+  const DataChecks& checks;
+  const HtmlLinkCollector* construction = nullptr;  // analysis runs
+  const FitReport* fit = nullptr;                   // validation runs
+  const FitTargets* targets = nullptr;              // with `fit`
+};
+
+// The page of a completed run, lines without their line ends.
+std::vector<std::string> html_page(const Run& run, const PageInputs& inputs);
 
 // Writes NORAX.HTML into the run's directory.
-void write_html_report(const Run& run, const HtmlLinkCollector& links, const FitReport* fit,
-                       const FitTargets& targets);
+void write_html_report(const Run& run, const PageInputs& inputs);
 
 }  // namespace norax

@@ -26,6 +26,9 @@ class LinkFanOut : public LinkObserver {
   void add(const EvaluatedLink& link) override {
     for (LinkObserver* observer : m_observers) observer->add(link);
   }
+  void skip(const SkippedLink& link) override {
+    for (LinkObserver* observer : m_observers) observer->skip(link);
+  }
 
  private:
   std::vector<LinkObserver*> m_observers;
@@ -108,6 +111,7 @@ void run_driver(Run& run) {
   std::unique_ptr<LinkCsvWriter> link_csv;
   std::unique_ptr<HtmlLinkCollector> html_links;
   std::unique_ptr<FitCollector> fit_links;
+  DataChecks checks;
   LinkFanOut observers;
   if (settings.link_csv) {
     link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent);
@@ -116,8 +120,11 @@ void run_driver(Run& run) {
   const bool fit_wanted = !settings.analysis && (settings.html_report || settings.fit_csv);
   const FitTargets targets = fit_wanted ? load_fit_targets(dir) : FitTargets{};
   if (settings.html_report) {
-    html_links = std::make_unique<HtmlLinkCollector>(run.eval.rates);
-    observers.attach(*html_links);
+    observers.attach(checks);
+    if (settings.analysis) {
+      html_links = std::make_unique<HtmlLinkCollector>(run.eval.rates);
+      observers.attach(*html_links);
+    }
   }
   if (fit_wanted) {
     fit_links = std::make_unique<FitCollector>(targets, settings.geh_percent);
@@ -131,7 +138,8 @@ void run_driver(Run& run) {
   std::optional<FitReport> fit;
   if (fit_links) fit = fit_links->report(run.eval.screenlines);
   if (fit && settings.fit_csv) write_fit_csv(dir, fit_figures(*fit, targets, settings.geh_percent));
-  if (html_links) write_html_report(run, *html_links, fit ? &*fit : nullptr, targets);
+  if (settings.html_report)
+    write_html_report(run, PageInputs{checks, html_links.get(), fit ? &*fit : nullptr, &targets});
 
   // Step 16: the two-way export.
   if (run.settings.ascii && run.settings.twoway)
