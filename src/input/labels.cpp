@@ -85,7 +85,10 @@ void apply_validation_record(const LabelRecord& record, TypeMaps& maps) {
   if (record.type == "FT") {
     maps.ft_map[entry(record.code)] = row;
     maps.ft_rows = std::max(maps.ft_rows, record.row);
-    if (labelled) maps.ft_labels[entry(record.row)] = record.description.substr(0, 16);
+    if (labelled) {
+      maps.ft_labels[entry(record.row)] = record.description.substr(0, 16);
+      maps.ft_whole_labels[entry(record.row)] = record.description;
+    }
   } else {
     maps.at_map[entry(record.code)] = row;
     if (labelled) maps.at_labels[entry(record.row)] = record.description;
@@ -104,7 +107,10 @@ bool apply_analysis_record(const LabelRecord& record, Report& report, TypeMaps& 
     }
     maps.ft_rows = std::max(maps.ft_rows, record.cls);
     maps.ft_class_map[entry(record.code)] = cls;
-    if (labelled) maps.ft_labels[entry(record.cls)] = record.short_name + std::string(8, ' ');
+    if (labelled) {
+      maps.ft_labels[entry(record.cls)] = record.short_name + std::string(8, ' ');
+      maps.ft_whole_labels[entry(record.cls)] = record.short_name;
+    }
   } else {
     if (record.cls > k_at_class_limit) {
       write_limit_message(report, record, "AREA TYPE", k_at_class_limit);
@@ -179,6 +185,11 @@ void read_screen_names(const std::filesystem::path& dir, TypeMaps& maps) {
 }
 
 }  // namespace
+
+const std::string& ft_whole_label(const TypeMaps& maps, int row) {
+  const std::size_t index = entry(row);
+  return maps.ft_whole_labels[index].empty() ? maps.ft_labels[index] : maps.ft_whole_labels[index];
+}
 
 TypeMaps::TypeMaps() {
   ft_labels.fill(std::string(16, ' '));

@@ -26,7 +26,7 @@ std::string page_text(const std::string& padded) { return cp437_to_utf8(trimmed(
 
 std::string ft_name(const TypeMaps& types, int code) {
   const int row = ft_cell(types, code);
-  return std::to_string(code) + (row > 0 ? " " + page_text(types.ft_labels[static_cast<std::size_t>(row)]) : "");
+  return std::to_string(code) + (row > 0 ? " " + page_text(ft_whole_label(types, row)) : "");
 }
 
 std::string at_name(const TypeMaps& types, int code) {

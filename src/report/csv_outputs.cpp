@@ -89,6 +89,26 @@ std::string hundredths_text(std::int32_t hundredths) {
   return (negative ? "-" : "") + text;
 }
 
+// The divisor of each derived slot: the slot keeps the value it summed (0)
+// where its divisor is 0, so the figure is undefined there.
+struct DerivedSlot {
+  Slot slot;
+  Slot divisor;
+};
+constexpr DerivedSlot k_derived_slots[] = {
+    {Slot::VMT_RATIO, Slot::VMT_CNT},        {Slot::VHT_RATIO, Slot::VHT_CNT},
+    {Slot::VOL_RATIO, Slot::CNT},            {Slot::FF_SPEED, Slot::FF_TIME_SUM},
+    {Slot::CONG_SPEED, Slot::TIME_SUM},      {Slot::SPEED_CHANGE, Slot::FF_SPEED},
+    {Slot::FF_SPEED_V54, Slot::VHT_FF_V54},  {Slot::CONG_SPEED_V54, Slot::VHT_CONG_V54},
+    {Slot::SPEED_CHANGE_V54, Slot::FF_SPEED_V54},
+};
+
+bool derived_figure_defined(const StatsBlock& stats, int i, int j, int k, Slot slot) {
+  for (const DerivedSlot& derived : k_derived_slots)
+    if (derived.slot == slot) return stats.at(i, j, k, derived.divisor) != 0.0f;
+  return true;
+}
+
 // The comma-joined fields of one row.
 class Row {
  public:
@@ -157,21 +177,28 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   const StatsBlock& stats = eval.STATS;
   const int ft_cells = stats.ft_cells();
   const int at_cells = stats.at_cells();
-  auto ft_label = [&](int i) { return trimmed(types.ft_labels[static_cast<std::size_t>(i)]); };
+  auto ft_label = [&](int i) { return trimmed(ft_whole_label(types, i)); };
   // Analysis tables head their columns with the short area-class labels.
   auto at_label = [&](int j) {
     const std::size_t index = static_cast<std::size_t>(j);
     return trimmed(analysis && j < at_cells ? types.at_short_labels[index] : types.at_labels[index]);
   };
 
+  // Only cells that hold a link are written; a derived figure whose divisor
+  // is 0 there is left empty.
   for (int slot = 1; slot <= k_slot_count; ++slot) {
     const Slot s = static_cast<Slot>(slot);
     for (int k = 1; k <= k_lane_classes; ++k)
       for (int j = 1; j <= at_cells; ++j)
         for (int i = 1; i <= ft_cells; ++i) {
+          if (stats.at(i, j, k, Slot::LINKS) == 0.0f) continue;
           Row row;
           row.text("stats").number(i).text(ft_label(i)).number(j).text(at_label(j)).number(k).empty(2);
-          row.number(slot).text(slot_name(s)).text(slot_label(s, analysis)).value(stats.at(i, j, k, s));
+          row.number(slot).text(slot_name(s)).text(slot_label(s, analysis));
+          if (derived_figure_defined(stats, i, j, k, s))
+            row.value(stats.at(i, j, k, s));
+          else
+            row.empty();
           file.line(row.line());
         }
   }
@@ -179,6 +206,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   auto los_rows = [&](const char* table, const LosTable& los, const char* what) {
     for (int i = 1; i <= ft_cells; ++i)
       for (int m = 1; m <= k_los_classes; ++m) {
+        if (stats.at(i, at_cells, k_lane_classes, Slot::LINKS) == 0.0f) continue;
         const std::string_view name = k_los_names[m - 1];
         Row row;
         row.text(table).number(i).text(ft_label(i)).empty(6);

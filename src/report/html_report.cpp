@@ -52,7 +52,7 @@ std::string los_section(const Run& run) {
   Table table("Miles at each level of service", {"Facility class", "A", "B", "C", "D", "E", "F", "Total", "% of system"});
   double y = f.top + 4;
   for (int i : rows) {
-    const std::string label = page_text(run.types.ft_labels[static_cast<std::size_t>(i)]);
+    const std::string label = page_text(ft_whole_label(run.types, i));
     svg.text(f.left - 6, y + 14, label, "end");
     double start = 0.0;
     table.row().label(label);
@@ -95,12 +95,12 @@ std::string measures_section(const Run& run, std::string_view heading, std::init
   for (const Measure& m : measures) {
     std::vector<Bar> bars;
     for (int i : rows)
-      bars.push_back({page_text(run.types.ft_labels[static_cast<std::size_t>(i)]), stats.at(i, A, k_lane_classes, m.slot), "", ""});
+      bars.push_back({page_text(ft_whole_label(run.types, i)), stats.at(i, A, k_lane_classes, m.slot), "", ""});
     charts += bar_chart(m.title, bars, m.color);
   }
   charts += "</div>";
   for (int i : rows) {
-    table += "<tr><th scope=\"row\">" + escape(page_text(run.types.ft_labels[static_cast<std::size_t>(i)])) + "</th>";
+    table += "<tr><th scope=\"row\">" + escape(page_text(ft_whole_label(run.types, i))) + "</th>";
     for (const Measure& m : measures)
       table += "<td class=\"n\">" + num(stats.at(i, A, k_lane_classes, m.slot), m.decimals) + "</td>";
     table += "</tr>";
