@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/evaluated_link.h"
+#include "eval/evaluated_link.h"
 
 namespace norax {
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/fit_statistics.h"
+#include "eval/fit_statistics.h"
 
 namespace norax {
 

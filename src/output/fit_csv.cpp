@@ -1,7 +1,7 @@
 #include "output/fit_csv.h"
 
-#include "report/csv_outputs.h"
-#include "report/text_output.h"
+#include "output/csv_outputs.h"
+#include "base/text_output.h"
 
 namespace norax {
 namespace {

@@ -6,7 +6,7 @@
 #include "input/labels.h"
 #include "output/html_parts.h"
 #include "output/html_sections.h"
-#include "report/csv_outputs.h"
+#include "output/csv_outputs.h"
 
 namespace norax {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "eval/data_checks.h"
-#include "engine/auxiliary.h"
+#include "input/auxiliary.h"
 #include "eval/fit_table.h"
-#include "report/fit_statistics.h"
+#include "eval/fit_statistics.h"
 
 namespace norax {
 

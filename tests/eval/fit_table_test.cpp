@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "input/text_file.h"
+#include "base/text_file.h"
 #include "output/fit_csv.h"
 
 namespace norax {
@@ -53,8 +53,8 @@ TEST(FitTable, VerdictsAgainstTargets) {
   collector.add(counted(800, 0, 2, 6));
   ScreenlineTables screenlines;
   screenlines.clear();
-  screenlines.SL_VOL[4] = 1100.0f;
-  screenlines.SL_REF[4] = 1000.0f;
+  screenlines.sl_vol[4] = 1100.0f;
+  screenlines.sl_ref[4] = 1000.0f;
   const std::vector<FitFigure> figures = fit_figures(collector.report(screenlines), targets, 10.0);
 
   struct Case {

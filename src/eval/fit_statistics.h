@@ -1,0 +1,214 @@
+// Fit statistics of a validation run: how well the assigned volumes match the
+// counts, link by link, in double precision (NORAX.OUT does not show these
+// figures, so they follow no single-precision rule).
+//
+// Every link record with a count other than 0 is one observation (each
+// direction of a two-way link is one). For a set of n observations with volume
+// v and count c:
+//   volume/count        sum v / sum c
+//   percent difference  (sum v - sum c) / sum c * 100
+//   RMSE                sqrt(sum (v - c)^2 / (n - 1))        (n >= 2)
+//   %RMSE               RMSE / (sum c / n) * 100
+//   R^2                 square of the correlation of v and c, the R^2 of the
+//                       least-squares line v = slope * c + intercept
+//   GEH                 sqrt(2 (V - C)^2 / (V + C)) on hourly values V and C,
+//                       the daily volume and count times GEHPCT / 100.
+//
+// NXTARGET.SYN, optional, gives the volume groups, their %RMSE targets, the
+// volume/count band and the maximum-desirable-deviation curve of screenlines.
+// One record per line, the kind in columns 1-3:
+//   RNG  cols 5-14 lowest count of a volume group (whole, ascending; the
+//        first group starts at 0 whatever its bound), cols 15-24 %RMSE target
+//   VCB  cols 5-14 facility-type code as the network holds it (0: every type
+//        without a band of its own), cols 15-24 lowest and cols 25-34 highest
+//        acceptable volume/count (above 0, lowest not above highest)
+//   MDD  cols 5-14 screenline count (whole, ascending), cols 15-24 maximum
+//        desirable deviation in percent (the curve runs straight between
+//        points, level beyond them)
+//   GEH  cols 15-24 share of links with GEH below 5 that is aimed for, percent
+// Targets and deviations lie within 0..100. Every field of a kind must be
+// filled with one number and nothing may stand outside the kind's fields.
+// Blank records and records starting with "*" are comments. The RNG, MDD and
+// GEH records replace all defaults of their kind; VCB records replace the
+// default band of the types they name (code 0: the band of every other type).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "eval/evaluated_link.h"
+#include "eval/screenlines.h"
+#include "input/labels.h"
+
+namespace norax {
+
+class TextFile;
+
+inline constexpr const char* k_target_file_name = "NXTARGET.SYN";
+
+struct VolumeGroup {
+  double lowest_count = 0.0;  // the group runs up to the next group's lowest
+  double rmse_target = 0.0;   // %RMSE
+};
+
+struct VolumeCountBand {
+  int ft_code = 0;  // 0: every type without a band of its own
+  double low = 0.0;
+  double high = 0.0;
+};
+
+struct CurvePoint {
+  double count = 0.0;
+  double deviation = 0.0;  // percent
+};
+
+struct FitTargets {
+  std::vector<VolumeGroup> groups;  // ascending lowest counts
+  std::vector<VolumeCountBand> bands;
+  std::vector<CurvePoint> curve;    // ascending counts
+  double geh_share_target = 85.0;
+
+  // The acceptable volume/count band of facility-type code `ft_code` (0: of
+  // the system).
+  VolumeCountBand band_for(int ft_code) const;
+  // The index of the volume group of a count (the first group starts at 0).
+  std::size_t group_of(double count) const;
+  // "0-4999", "60000+": the group's counts, whole numbers as the bounds are.
+  std::string group_label(std::size_t group) const;
+  // Maximum desirable deviation, percent, of a screenline with this count.
+  double max_deviation(double count) const;
+};
+
+// The defaults: volume groups and %RMSE targets of the Florida DOT model
+// validation standards, a volume/count band of 0.90 to 1.10, the maximum
+// desirable deviation curve read from NCHRP Report 255, and 85 % of links
+// with GEH below 5.
+FitTargets default_fit_targets();
+
+// Reads the targets from a NXTARGET.SYN text; a record that breaks the layout
+// above ends the run with a file-layer error naming the line.
+FitTargets read_fit_targets(TextFile& file);
+
+// NXTARGET.SYN from `dir` when it exists, else the defaults.
+FitTargets load_fit_targets(const std::filesystem::path& dir);
+
+// GEH of a daily volume and count, both taken as `hour_percent` % in the hour.
+double geh(double volume, double count, double hour_percent);
+
+struct FitSummary {
+  int counts = 0;
+  double total_volume = 0.0;
+  double total_count = 0.0;
+  std::optional<double> volume_over_count;
+  std::optional<double> percent_difference;
+  std::optional<double> rmse;
+  std::optional<double> percent_rmse;
+  std::optional<double> r_squared;
+  std::optional<double> slope;  // least-squares line v = slope * c + intercept
+  std::optional<double> intercept;
+  std::optional<double> geh_below_5_share;  // percent
+};
+
+// Collects observations and forms their summary.
+class FitAccumulator {
+ public:
+  void add(double volume, double count, double geh_value);
+  FitSummary summary() const;
+
+ private:
+  int m_n = 0;
+  double m_sum_v = 0.0, m_sum_c = 0.0, m_sum_vv = 0.0, m_sum_cc = 0.0, m_sum_vc = 0.0;
+  double m_sum_sq_diff = 0.0;
+  int m_geh_below_5 = 0;
+};
+
+struct GroupFit {
+  std::string label;  // "5000-9999", "60000+"
+  double rmse_target = 0.0;
+  FitSummary fit;
+};
+
+// The fit of the records of one facility-type or area-type code.
+struct CodeFit {
+  int code = 0;
+  FitSummary fit;
+};
+
+struct ScreenlineFit {
+  int screenline = 0;
+  int crossings = 0;          // evaluated records that cross it
+  int counted_crossings = 0;  // of them, the records with a count
+  double volume = 0.0;        // the totals hold the counted crossings only
+  double count = 0.0;
+  std::optional<double> deviation;  // percent, (volume - count) / count * 100
+  double max_deviation = 0.0;       // percent, from the curve
+  bool within() const { return deviation && *deviation <= max_deviation && -*deviation <= max_deviation; }
+};
+
+struct CountPoint {
+  double count = 0.0;
+  double volume = 0.0;
+};
+
+inline constexpr int k_geh_bins = 11;                // 0-1, ..., 9-10, 10 and above
+inline constexpr std::size_t k_scatter_points = 4000;  // above this the plot shows a sample
+inline constexpr std::size_t k_largest_differences = 25;
+
+struct FitReport {
+  FitSummary system;
+  std::vector<CodeFit> by_ft_code;  // codes with counted records, ascending
+  std::vector<CodeFit> by_at_code;
+  std::vector<GroupFit> by_group;
+  std::vector<ScreenlineFit> screenlines;  // 1..98 with a crossing record
+  std::array<int, k_geh_bins> geh_bins{};
+  // Every counted record, or when there are more than k_scatter_points of
+  // them a sample of that many, chosen by a hash of the record's position in
+  // the file (the same records on every run).
+  std::vector<CountPoint> scatter;
+  bool scatter_sampled = false;
+  // The counted records with the largest absolute difference between volume
+  // and count, largest first, the earlier record first among equals.
+  std::vector<EvaluatedLink> largest;
+};
+
+// Collects the fit statistics of the counted records (count other than 0) as
+// the link pass hands them over, in memory that does not grow with the number
+// of records.
+class FitCollector : public LinkObserver {
+ public:
+  FitCollector(const FitTargets& targets, double hour_percent);
+  void add(const EvaluatedLink& link) override;
+  // The report, with the screenline totals of the link pass.
+  FitReport report(const ScreenlineTables& screenlines) const;
+
+  // The order of the kept records: a key, then the position in the file.
+  struct Ranked {
+    double key;
+    std::uint64_t order;
+    bool operator<(const Ranked& other) const {
+      return key != other.key ? key < other.key : order < other.order;
+    }
+  };
+
+ private:
+  FitTargets m_targets;
+  double m_hour_percent;
+  std::uint64_t m_records = 0;
+  FitAccumulator m_system;
+  std::array<FitAccumulator, k_type_codes + 1> m_by_ft{};
+  std::array<FitAccumulator, k_type_codes + 1> m_by_at{};
+  std::vector<FitAccumulator> m_by_group;
+  std::array<int, k_geh_bins> m_geh_bins{};
+  std::array<int, k_screenlines + 1> m_crossings{};
+  std::array<int, k_screenlines + 1> m_counted_crossings{};
+  // Max-heaps: the sample keeps the smallest hashes, the list of differences
+  // the largest differences (stored negated).
+  std::vector<std::pair<Ranked, CountPoint>> m_sample;
+  std::vector<std::pair<Ranked, EvaluatedLink>> m_largest;
+};
+
+}  // namespace norax
