@@ -43,6 +43,13 @@ std::string verdict_section(const std::vector<FitFigure>& figures, const TypeMap
   int met = 0, failed = 0, open = 0;
   for (const FitFigure& f : figures) {
     if (f.kind == StratumKind::screenline ? f.measure != "percent_deviation" || !f.value : !f.has_target()) continue;
+    // A volume group without counts is no criterion of this network.
+    if (f.kind == StratumKind::volume_group && !f.value && f.verdict == Verdict::none) {
+      bool empty_group = false;
+      for (const FitFigure& g : figures)
+        if (g.kind == f.kind && g.stratum == f.stratum && g.measure == "count_links") empty_group = g.value == 0.0;
+      if (empty_group) continue;
+    }
     std::string criterion, figure, target;
     if (f.measure == "volume_count_ratio") {
       criterion = f.kind == StratumKind::system ? "Volume/count, all counted links"
