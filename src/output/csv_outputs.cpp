@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <type_traits>
 
 #include "base/code_page.h"
 #include "eval/evaluation.h"
@@ -69,13 +70,21 @@ constexpr SlotInfo k_slots[k_slot_count] = {
 constexpr std::string_view k_los_names[k_los_classes] = {"A", "B", "C", "D", "E", "F", "TOTAL"};
 
 template <typename T>
-std::string shortest(T value) {
-  if (!std::isfinite(value)) return "";
+void append_shortest(std::string& out, T value) {
+  if (!std::isfinite(value)) return;
   char buffer[64];
+  // Whole numbers below the type's last exact integer, the usual volumes,
+  // counts and capacities, have no shorter form than their digits.
+  constexpr T k_exact = std::is_same_v<T, float> ? T(16777216) : T(9007199254740992.0);
+  if (value == std::trunc(value) && value < k_exact && value > -k_exact) {
+    std::to_chars_result whole = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    out.append(buffer, whole.ptr);
+    return;
+  }
   // Fixed notation, as few digits as read back to the same value: never an
   // exponent, which spreadsheets and some readers take for text.
   std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  return std::string(buffer, result.ptr);
+  out.append(buffer, result.ptr);
 }
 
 // A value the network stores in hundredths, as the decimal it is: 72 is
@@ -110,18 +119,35 @@ bool derived_figure_defined(const StatsBlock& stats, int i, int j, int k, Slot s
 }
 
 // The comma-joined fields of one row.
+// Numbers go straight into the line; the line's storage is the caller's, so
+// a writer of millions of rows reuses one.
 class Row {
  public:
+  explicit Row(std::string& line) : m_line(line) { m_line.clear(); }
   Row& text(std::string_view field) {
     separate();
-    m_line += csv_field(field);
+    append_csv_field(m_line, field);
     return *this;
   }
-  Row& number(std::int64_t value) { return text(std::to_string(value)); }
-  Row& value(float v) { return text(csv_number(v)); }
-  Row& value(double v) { return text(csv_number(v)); }
+  Row& number(std::int64_t value) {
+    separate();
+    char buffer[24];
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_line.append(buffer, r.ptr);
+    return *this;
+  }
+  Row& value(float v) {
+    separate();
+    append_shortest(m_line, v);
+    return *this;
+  }
+  Row& value(double v) {
+    separate();
+    append_shortest(m_line, v);
+    return *this;
+  }
   Row& empty(int fields = 1) {
-    for (int n = 0; n < fields; ++n) text("");
+    for (int n = 0; n < fields; ++n) separate();
     return *this;
   }
   const std::string& line() const { return m_line; }
@@ -131,7 +157,7 @@ class Row {
     if (m_started) m_line += ',';
     m_started = true;
   }
-  std::string m_line;
+  std::string& m_line;
   bool m_started = false;
 };
 
@@ -142,6 +168,17 @@ std::string_view slot_name(Slot slot) { return k_slots[slot_number(slot) - 1].na
 std::string_view slot_label(Slot slot, bool analysis) {
   const SlotInfo& info = k_slots[slot_number(slot) - 1];
   return analysis && !info.analysis_label.empty() ? info.analysis_label : info.validation_label;
+}
+
+void append_csv_field(std::string& out, std::string_view bytes) {
+  bool plain = bytes.empty() || (bytes.front() != ' ' && bytes.back() != ' ');
+  for (char c : bytes)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n' || static_cast<unsigned char>(c) > 127) plain = false;
+  if (plain) {
+    out.append(bytes);
+    return;
+  }
+  out += csv_field(bytes);
 }
 
 std::string csv_field(std::string_view bytes) {
@@ -159,8 +196,17 @@ std::string csv_field(std::string_view bytes) {
   return field + "\"";
 }
 
-std::string csv_number(double value) { return shortest(value); }
-std::string csv_number(float value) { return shortest(value); }
+std::string csv_number(double value) {
+  std::string text;
+  append_shortest(text, value);
+  return text;
+}
+
+std::string csv_number(float value) {
+  std::string text;
+  append_shortest(text, value);
+  return text;
+}
 
 std::string trimmed(std::string_view text) {
   std::size_t end = text.find_last_not_of(' ');
@@ -174,6 +220,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   file.create(dir / k_stats_csv_file_name, k_stats_csv_file_name);
   file.line(
       "table,ft_cell,ft_label,at_cell,at_label,lane_class,screenline,screenline_name,slot,name,label,value");
+  std::string line;
   const StatsBlock& stats = eval.stats;
   const int ft_cells = stats.ft_cells();
   const int at_cells = stats.at_cells();
@@ -192,7 +239,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
       for (int j = 1; j <= at_cells; ++j)
         for (int i = 1; i <= ft_cells; ++i) {
           if (stats.at(i, j, k, Slot::links) == 0.0f) continue;
-          Row row;
+          Row row(line);
           row.text("stats").number(i).text(ft_label(i)).number(j).text(at_label(j)).number(k).empty(2);
           row.number(slot).text(slot_name(s)).text(slot_label(s, analysis));
           if (derived_figure_defined(stats, i, j, k, s))
@@ -208,7 +255,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
       for (int m = 1; m <= k_los_classes; ++m) {
         if (stats.at(i, at_cells, k_lane_classes, Slot::links) == 0.0f) continue;
         const std::string_view name = k_los_names[m - 1];
-        Row row;
+        Row row(line);
         row.text(table).number(i).text(ft_label(i)).empty(6);
         row.text(name).text(std::string(what) + (m == k_los_classes ? "ALL LEVELS OF SERVICE"
                                                                     : "LEVEL OF SERVICE " + std::string(name)));
@@ -233,7 +280,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
                   {"SL_REF", std::string(reference) + " OF CROSSING LINKS", sl.sl_ref[index]},
                   {"SL_RATIO", std::string("RATIO OF VOLUME OVER ") + reference, sl.sl_ratio[index]}};
     for (const auto& v : values) {
-      Row row;
+      Row row(line);
       row.text("screenline").empty(5).number(s).text(trimmed(types.screenline_names[index])).empty();
       row.text(v.name).text(v.label).value(v.value);
       file.line(row.line());
@@ -251,7 +298,7 @@ LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_perce
 }
 
 void LinkCsvWriter::add(const EvaluatedLink& link) {
-  Row row;
+  Row row(m_line);
   row.number(link.a_node).number(link.b_node).number(link.ft_code).number(link.ft_cell);
   row.number(link.at_code).number(link.at_cell).number(link.lanes).number(link.lane_class);
   row.value(link.weight);

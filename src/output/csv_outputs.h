@@ -46,6 +46,8 @@ std::string_view slot_label(Slot slot, bool analysis);
 
 // One CSV field from code-page-437 text, in UTF-8, quoted when it must be.
 std::string csv_field(std::string_view text);
+// The same, appended to `out`.
+void append_csv_field(std::string& out, std::string_view text);
 // Shortest round-trip text of a value; empty when not finite.
 std::string csv_number(double value);
 std::string csv_number(float value);
@@ -67,6 +69,7 @@ class LinkCsvWriter : public LinkObserver {
  private:
   TextOutput m_file;
   double m_hour_percent;
+  std::string m_line;  // the row being written
 };
 
 }  // namespace norax
