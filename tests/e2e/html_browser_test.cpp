@@ -29,7 +29,7 @@ const std::vector<TestLink> k_links = {
     {7, 8, 3, 2, 2500, 0, 2300},  {8, 9, 4, 5, 400, 0, 700},     {9, 10, 1, 1, 0, 0, 1},
 };
 
-void write_run(const ScratchDir& dir) {
+void write_run(const ScratchDir& dir, const std::string& mode = " VALIDATE\nY\n") {
   tools::NetworkFileBuilder file{tools::HeaderSpec{}};
   for (const TestLink& t : k_links) {
     tools::LinkSpec link;
@@ -49,7 +49,7 @@ void write_run(const ScratchDir& dir) {
     file.link(link);
   }
   dir.write_bytes("VAVUZI.XXX", file.bytes());
-  dir.write("PROFILE.MAS", " VALIDATE\nY\n HTMLREPORT\nY\n");
+  dir.write("PROFILE.MAS", mode + " HTMLREPORT\nY\n");
   dir.write("NXRATES.SYN", std::string(75, '\n'));
 }
 
@@ -80,21 +80,40 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
+// False when the browser is missing, which fails the test on CI.
+bool chromium_present() {
+  if (std::filesystem::exists(k_chromium)) return true;
+  const char* ci = std::getenv("CI");
+  if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << k_chromium << " is missing (tools/install-deps.sh installs it)";
+  return false;
+}
+
+// The document as the browser built it: every table has a caption and a
+// head, and every heading cell says whether it heads a column or a row.
+void expect_accessible_tables(const std::string& dom) {
+  const std::size_t tables = occurrences(dom, "<table");
+  EXPECT_GT(tables, 0u);
+  EXPECT_EQ(tables, occurrences(dom, "<caption"));
+  EXPECT_EQ(tables, occurrences(dom, "<thead"));
+  EXPECT_EQ(occurrences(dom, "<th ") + occurrences(dom, "<th>"), occurrences(dom, "<th scope=\"col\"") + occurrences(dom, "<th scope=\"row\""))
+      << "a heading cell without its scope";
+}
+
+// Nothing from outside: no address, no protocol-relative reference, no
+// import, no external url(), no script.
+void expect_self_contained(const std::string& html) {
+  for (const char* outside : {"http:", "https:", "//", "@import", "url(", "<script", "src=", "href=", "<link"})
+    EXPECT_EQ(std::string::npos, html.find(outside)) << outside;
+}
+
 TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
-  if (!std::filesystem::exists(k_chromium)) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << k_chromium << " is missing (tools/install-deps.sh installs it)";
-    GTEST_SKIP() << k_chromium << " is missing";
-  }
+  if (!chromium_present()) GTEST_SKIP() << k_chromium << " is missing";
   ScratchDir dir;
   write_run(dir);
   ASSERT_EQ(0, dir.norax().exit_status);
   const std::string html = dir.read("NORAX.HTML");
 
-  // Nothing from outside: no address, no protocol-relative reference, no
-  // import, no external url(), no script.
-  for (const char* outside : {"http:", "https:", "//", "@import", "url(", "<script", "src=", "href=", "<link"})
-    EXPECT_EQ(std::string::npos, html.find(outside)) << outside;
+  expect_self_contained(html);
 
   // The browser builds the plots: one SVG per chart, the points of the
   // scatter plot and screenline chart, bars.
@@ -104,6 +123,11 @@ TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
   EXPECT_GE(occurrences(dom.out, "<circle"), 8u) << "8 counted links on the scatter plot";
   EXPECT_GE(occurrences(dom.out, "<rect"), 10u);
   EXPECT_NE(std::string::npos, dom.out.find("Assigned volume against count"));
+  // The verdict table at the top, in words.
+  EXPECT_LT(dom.out.find("<h2>Verdicts</h2>"), dom.out.find("<h2>Run</h2>"));
+  EXPECT_NE(std::string::npos, dom.out.find("criteria met"));
+  EXPECT_GE(occurrences(dom.out, ">meets</td>") + occurrences(dom.out, ">does not meet</td>"), 5u);
+  expect_accessible_tables(dom.out);
 
   // The screenshots: the page, and a page of its charts alone (so text and
   // tables cannot stand in for them). A blank 1200 x 2000 rendering
@@ -121,6 +145,52 @@ TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
   ASSERT_EQ(0u, full_png.compare(0, 8, "\x89PNG\r\n\x1a\n")) << "not a PNG";
   EXPECT_GT(full_png.size(), 60000u);
   EXPECT_GT(charts_png.size(), 40000u) << "the charts alone draw much more than a blank page";
+}
+
+TEST(HtmlBrowser, AnalysisPageRenders) {
+  if (!chromium_present()) GTEST_SKIP() << k_chromium << " is missing";
+  ScratchDir dir;
+  write_run(dir, " ANALYSIS\nY\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const std::string html = dir.read("NORAX.HTML");
+  expect_self_contained(html);
+  testing::RunResult dom = render(dir, "NORAX.HTML", "dom.png", true);
+  ASSERT_EQ(0, dom.exit_status) << dom.err;
+  EXPECT_NE(std::string::npos, dom.out.find("Level of service"));
+  EXPECT_NE(std::string::npos, dom.out.find("<h2>Data checks</h2>"));
+  EXPECT_EQ(std::string::npos, dom.out.find("Verdicts"));
+  expect_accessible_tables(dom.out);
+}
+
+// A page of a million links stays light: the scatter plot shows a sample and
+// says so, and the browser renders it.
+TEST(HtmlBrowser, MillionLinkPageStaysLight) {
+  if (!chromium_present()) GTEST_SKIP() << k_chromium << " is missing";
+  ScratchDir dir;
+  testing::RunResult synth = dir.run(NORAX_NET_EXE, {"synth", "VAVUZI.XXX", "--links", "1000000", "--seed", "1"});
+  ASSERT_EQ(0, synth.exit_status) << synth.err;
+  dir.write("NXLABELS.SYN",
+            "LABEL FT 11  1  1 FREEWAY  Freeway\n"
+            "LABEL FT 21  2  2 DIV ART  Divided Arterial\n"
+            "LABEL FT 31  3  3 UNDV ART Undivided Arterial\n"
+            "LABEL FT 41  4  4 COLLECTR Collector Street\n"
+            "LABEL FT 61  5  5 LOCAL    Local Street\n"
+            "LABEL AT  1  1  1      CBD Central Business District\n"
+            "LABEL AT  2  2  2   Fringe CBD Fringe\n"
+            "LABEL AT  3  3  3    Resid Residential\n"
+            "LABEL AT  4  4  4  Out CBD Outlying Business District\n"
+            "LABEL AT  5  5  5    Rural Rural Areas\n");
+  dir.write("PROFILE.MAS", " VALIDATE\nY\n HTMLREPORT\nY\n");
+  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const std::string html = dir.read("NORAX.HTML");
+  EXPECT_LT(html.size(), 5u * 1000 * 1000) << "the page weighs under 5 MB";
+  expect_self_contained(html);
+  EXPECT_NE(std::string::npos, html.find("The plot shows a sample of 4,000 of the"));
+  testing::RunResult dom = render(dir, "NORAX.HTML", "dom.png", true);
+  ASSERT_EQ(0, dom.exit_status) << dom.err;
+  EXPECT_EQ(4000u + 2u, occurrences(dom.out, "<circle")) << "the sample, and the city's two screenlines";
+  EXPECT_NE(std::string::npos, dom.out.find("criteria met"));
 }
 
 }  // namespace
