@@ -8,4 +8,12 @@ void Console::message(std::string_view text) const { out << text << '\n' << std:
 
 void Console::prompt(std::string_view text) const { out << text << std::flush; }
 
+void Console::progress(std::string_view text) const {
+  if (err_is_terminal) err << '\r' << text << "\x1b[K" << std::flush;
+}
+
+void Console::end_progress() const {
+  if (err_is_terminal) err << "\r\x1b[K" << std::flush;
+}
+
 }  // namespace norax

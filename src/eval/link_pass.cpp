@@ -1,5 +1,6 @@
 #include "eval/link_pass.h"
 
+#include <chrono>
 #include <vector>
 
 #include "base/console.h"
@@ -393,7 +394,20 @@ void run_link_pass(const LinkPassInputs& inputs) {
   pass.map_cells();
   LinkReader reader(inputs.network, inputs.header, inputs.settings.profile_present);
   Link link;
-  while (reader.next(link)) pass.record(link);
+  // On a terminal, a pass that takes more than a second shows how far it has
+  // come; the clock is looked at every 65536 entries.
+  const auto started = std::chrono::steady_clock::now();
+  bool progress_shown = false;
+  std::int64_t entries = 0;
+  while (reader.next(link)) {
+    pass.record(link);
+    if ((++entries & 0xFFFF) == 0 && inputs.console.err_is_terminal &&
+        std::chrono::steady_clock::now() - started >= std::chrono::seconds(1)) {
+      inputs.console.progress("norax: " + std::to_string(entries) + " link entries read");
+      progress_shown = true;
+    }
+  }
+  if (progress_shown) inputs.console.end_progress();
   pass.sums.store_into(eval.stats);
   eval.code_inconsistency = pass.state.code_inconsistency;
 }
