@@ -203,6 +203,30 @@ TEST(FitStatistics, TargetsFromTheFile) {
   EXPECT_DOUBLE_EQ(1.10, banded.band_for(0).high);
 }
 
+// The worked example of the README, figure by figure.
+TEST(FitStatistics, TheReadmeExample) {
+  TextFile file = TextFile::from_text(
+      "* agency targets: the columns are 1-3, 5-14, 15-24, 25-34\n"
+      "RNG          0    100.0\n"
+      "RNG       5000     45.0\n"
+      "RNG      10000     35.0\n"
+      "RNG      30000     25.0\n"
+      "VCB         11      0.95      1.05\n"
+      "VCB          0      0.90      1.10\n"
+      "MDD       1000     50.0\n"
+      "MDD      25000     25.0\n"
+      "MDD     100000     15.0\n"
+      "GEH                85.0\n",
+      "NXTARGET.SYN");
+  const FitTargets targets = read_fit_targets(file);
+  EXPECT_EQ("10000-29999", targets.group_label(targets.group_of(12000)));
+  EXPECT_DOUBLE_EQ(35.0, targets.groups[targets.group_of(12000)].rmse_target);
+  EXPECT_DOUBLE_EQ(37.5, targets.max_deviation(13000));
+  EXPECT_GT(1.07, targets.band_for(11).high);
+  EXPECT_LE(1.07, targets.band_for(21).high);
+  EXPECT_DOUBLE_EQ(85.0, targets.geh_share_target);
+}
+
 TEST(FitStatistics, TargetFileErrors) {
   struct Case {
     const char* text;
