@@ -1,5 +1,6 @@
 #include "engine/auxiliary.h"
 
+#include "base/run_files.h"
 #include "report/fields.h"
 #include "run/console.h"
 #include "run/control_file.h"
@@ -40,8 +41,7 @@ void AuxSource::prepareAux(const std::filesystem::path& dir, const RunSettings& 
 
 void AuxSource::openAux(const std::filesystem::path& dir, std::int32_t node_range, Report& report) {
   m_node_range = node_range;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(dir / m_aux_name, ec)) {
+  if (input_present(dir / m_aux_name, m_aux_name)) {
     m_file.open(dir / m_aux_name, m_aux_name);
     m_file_open = true;
     return;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/run_files.h"
 #include "engine/auxiliary.h"
 #include "engine/front_pages.h"
 #include "input/link_export.h"
@@ -388,8 +389,7 @@ void evaluate(Run& run) {
   eval.screenlines.clear();
 
   // 2. The rates file must be there before anything else is read.
-  std::error_code ec;
-  if (!std::filesystem::exists(dir / k_rates_file_name, ec))
+  if (!input_present(dir / k_rates_file_name, k_rates_file_name))
     file_error(std::string(k_rates_file_name) + ": file not found");
 
   Pass pass(run);
@@ -422,7 +422,6 @@ void evaluate(Run& run) {
   // End of the pass.
   if (run.settings.ascii) {
     eval.link_export.close();
-    std::filesystem::remove(dir / k_screenline_export_file_name, ec);
     eval.screenline_export.create(dir / k_screenline_export_file_name, k_screenline_export_file_name);
   }
   eval.skip_file.finishSkipFile(run.env.console);

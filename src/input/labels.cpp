@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/run_files.h"
 #include "input/text_file.h"
 #include "report/fields.h"
 #include "run/console.h"
@@ -169,8 +170,7 @@ void write_type_lists(Report& report, const RunSettings& settings, const TypeMap
 
 void read_screen_names(const std::filesystem::path& dir, TypeMaps& maps) {
   std::filesystem::path path = dir / k_screen_names_file_name;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
+  if (!input_present(path, k_screen_names_file_name)) return;
   TextFile file = TextFile::open(path, k_screen_names_file_name);
   while (file.next()) {
     std::int32_t number = file.int_field(1, 2);
@@ -230,8 +230,7 @@ void read_labels(const std::filesystem::path& dir, const RunSettings& settings, 
   read_screen_names(dir, maps);
 
   std::filesystem::path path = dir / k_labels_file_name;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
+  if (!input_present(path, k_labels_file_name)) {
     set_default_types(maps);
     set_total_labels(maps);
     return;

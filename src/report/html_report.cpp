@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/rates.h"
+#include "output/output_files.h"
 #include "report/csv_outputs.h"
 #include "report/text_output.h"
 #include "run/run.h"
@@ -663,7 +664,7 @@ std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& link
 
 void write_html_report(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets) {
   TextOutput file;
-  file.create(run.env.dir / k_html_file_name, k_html_file_name);
+  create_optional_output(file, run.env.dir, k_html_file_name);
   for (const std::string& line : html_page(run, links, targets)) file.line(line);
   file.close();
 }

@@ -3,14 +3,17 @@
 #include <memory>
 #include <vector>
 
+#include "base/run_files.h"
 #include "engine/engine.h"
 #include "input/link_export.h"
 #include "input/text_file.h"
+#include "output/output_files.h"
 #include "report/csv_outputs.h"
 #include "report/fields.h"
 #include "report/fit_statistics.h"
 #include "report/html_report.h"
 #include "run/clock.h"
+#include "run/control_file.h"
 #include "run/run_exit.h"
 
 namespace norax {
@@ -31,8 +34,7 @@ class LinkFanOut : public LinkObserver {
 
 void settle_title(Run& run) {
   std::filesystem::path path = run.env.dir / k_title_file_name;
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
+  if (input_present(path, k_title_file_name)) {
     TextFile title = TextFile::open(path, k_title_file_name);
     title.expect_next("the run title record");
     run.title = title.record(80);
@@ -51,17 +53,24 @@ void run_driver(Run& run) {
   const std::filesystem::path& dir = run.env.dir;
 
   // Steps 1-2: the page-header state starts at page 0, increment 1; the report
-  // file is created anew.
+  // file is created anew. It is locked first, and nothing is written while
+  // the network's name could still make it an output of the run.
   run.report.state() = PageState{};
-  run.report.create(dir);
+  run.report.lock(dir);
+  run.network_name = network_file_name(dir);
+  if (const OutputFile* output = find_output_file(run.network_name.file_name()))
+    file_error(run.network_name.file_name() + ": the network file has the name of " + output->what + " " +
+               output->name + ", which the run would write over; give the network another extension in " +
+               k_control_file_name + " (FILEO)");
+  run.report.start();
+  remove_earlier_optional_outputs(dir);
 
   // Steps 3-5: defaults, then the first pass over the profile.
   run.settings = RunSettings{};
   TextFile profile = TextFile::open(dir / k_profile_file_name, k_profile_file_name);
   read_profile_first_pass(profile, run.settings, dir);
 
-  // Steps 6-7: the network file name and its header.
-  run.network_name = network_file_name(dir);
+  // Steps 6-7: the network file (named above) and its header.
   run.network.open(dir / run.network_name.file_name(), run.network_name.file_name());
   run.header = read_network_header(run.network);
   run.report.heading().network_text = run.header.text;
