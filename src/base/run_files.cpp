@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "run/run_exit.h"
+#include "base/run_exit.h"
 
 namespace norax {
 namespace {

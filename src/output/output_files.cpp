@@ -1,14 +1,14 @@
 #include "output/output_files.h"
 
+#include "base/report.h"
+#include "base/run_exit.h"
 #include "base/run_files.h"
-#include "engine/evaluation.h"
-#include "engine/screenlines.h"
-#include "input/link_export.h"
-#include "report/csv_outputs.h"
-#include "report/html_report.h"
-#include "run/profile.h"
-#include "run/report.h"
-#include "run/run_exit.h"
+#include "eval/evaluation.h"
+#include "eval/screenlines.h"
+#include "input/profile.h"
+#include "output/csv_outputs.h"
+#include "output/html_report.h"
+#include "output/link_export.h"
 
 namespace norax {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/text_output.h"
+#include "base/text_output.h"
 
 namespace norax {
 
