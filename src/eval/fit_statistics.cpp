@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "eval/screenlines.h"
+#include "base/run_files.h"
 #include "base/text_file.h"
 
 namespace norax {
@@ -181,8 +182,7 @@ FitTargets read_fit_targets(TextFile& file) {
 }
 
 FitTargets load_fit_targets(const std::filesystem::path& dir) {
-  std::error_code ec;
-  if (!std::filesystem::exists(dir / k_target_file_name, ec)) return default_fit_targets();
+  if (!input_present(dir / k_target_file_name, k_target_file_name)) return default_fit_targets();
   TextFile file = TextFile::open(dir / k_target_file_name, k_target_file_name);
   return read_fit_targets(file);
 }
@@ -276,7 +276,9 @@ void FitCollector::add(const EvaluatedLink& link) {
   if (link.ft_code >= 1 && link.ft_code <= k_max_type_code) m_by_ft[static_cast<std::size_t>(link.ft_code)].add(v, c, g);
   if (link.at_code >= 1 && link.at_code <= k_max_type_code) m_by_at[static_cast<std::size_t>(link.at_code)].add(v, c, g);
   if (!m_by_group.empty()) m_by_group[m_targets.group_of(c)].add(v, c, g);
-  m_geh_bins[static_cast<std::size_t>(std::min(g, static_cast<double>(k_geh_bins - 1)))] += 1;
+  // A GEH that is not a number counts in the last bin.
+  const int bin = g >= 0.0 && g < k_geh_bins - 1 ? static_cast<int>(g) : k_geh_bins - 1;
+  m_geh_bins[static_cast<std::size_t>(bin)] += 1;
   keep_smallest(m_sample, k_scatter_points, Ranked{static_cast<double>(mix(order) >> 11), order}, CountPoint{c, v});
   keep_smallest(m_largest, k_largest_differences, Ranked{-std::fabs(v - c), order}, link);
 }

@@ -39,11 +39,6 @@ enum class Slot : int;
 inline constexpr const char* k_stats_csv_file_name = "NXSTATS.CSV";
 inline constexpr const char* k_links_csv_file_name = "NXLINKS.CSV";
 
-// The slot's name ("VMT_VOL_CNT") and the label the report prints it under
-// (empty for the three slots that only feed the speeds).
-std::string_view slot_name(Slot slot);
-std::string_view slot_label(Slot slot, bool analysis);
-
 // One CSV field from code-page-437 text, in UTF-8, quoted when it must be.
 std::string csv_field(std::string_view text);
 // The same, appended to `out`.

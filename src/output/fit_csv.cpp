@@ -2,6 +2,7 @@
 
 #include "output/csv_outputs.h"
 #include "base/text_output.h"
+#include "output/output_files.h"
 
 namespace norax {
 namespace {
@@ -27,7 +28,7 @@ std::vector<std::string> fit_csv_lines(const std::vector<FitFigure>& figures) {
 
 void write_fit_csv(const std::filesystem::path& dir, const std::vector<FitFigure>& figures) {
   TextOutput file;
-  file.create(dir / k_fit_csv_file_name, k_fit_csv_file_name);
+  create_optional_output(file, dir, k_fit_csv_file_name);
   for (const std::string& line : fit_csv_lines(figures)) file.line(line);
   file.close();
 }

@@ -116,6 +116,8 @@ std::string scatter_section(const FitReport& report) {
   const FitSummary& fit = report.system;
   double top = 0.0;
   for (const CountPoint& point : report.scatter) top = std::max({top, point.volume, point.count});
+  if (!chartable(top) || (fit.slope && !chartable(*fit.slope)) || (fit.intercept && !chartable(*fit.intercept)))
+    return section("Volume against count", out_of_range_chart("Assigned volume against count"), "");
   Svg svg(560, 500, "Assigned volume against count");
   Frame f{70, 30, 540, 440, 0.0, nice_top(top), 0.0, nice_top(top)};
   f.axes(svg, 0, 0, "Count", "Assigned volume");
@@ -211,6 +213,8 @@ std::string group_section(const FitReport& fit) {
   Svg svg(width, 330, "%RMSE by volume group");
   double top = 0.0;
   for (const GroupFit& g : fit.by_group) top = std::max({top, g.rmse_target, g.fit.percent_rmse.value_or(0.0)});
+  for (const GroupFit& g : fit.by_group)
+    if (!chartable(g.rmse_target) || !chartable(g.fit.percent_rmse.value_or(0.0))) top = HUGE_VAL;
   Frame f{60, 30, static_cast<double>(width - 20), 250, 0.0, static_cast<double>(std::max(n, 1)), 0.0, nice_top(top)};
   svg.text(f.left, 18, "%RMSE by volume group (count range)", "start", "font-weight=\"bold\"");
   const double ys = nice_step(f.y_max);
@@ -244,7 +248,8 @@ std::string group_section(const FitReport& fit) {
   svg.line(f.left, f.top, f.left, f.bottom, k_axis);
   svg.text(f.left, f.bottom + 48, "Bars: %RMSE; black marks: target; \u2713 meets, \u2717 does not meet, \u2013 not assessed",
            "start");
-  return section("%RMSE by volume group", svg.finish(), table.finish(),
+  return section("%RMSE by volume group", chartable(top) ? svg.finish() : out_of_range_chart("%RMSE by volume group"),
+                 table.finish(),
                  "%RMSE needs at least two counts in a group.");
 }
 
@@ -290,9 +295,12 @@ std::string screenline_section(const FitReport& fit, const FitTargets& targets, 
   for (const ScreenlineFit& s : fit.screenlines) {
     x_top = std::max(x_top, s.count);
     y_top = std::max(y_top, std::fabs(s.deviation.value_or(0.0)));
+    if (!chartable(s.count) || !chartable(s.deviation.value_or(0.0)) || !chartable(s.max_deviation)) x_top = HUGE_VAL;
   }
+  bool drawn = chartable(x_top) && chartable(y_top);
   x_top = nice_top(x_top);
   y_top = std::max(y_top, targets.max_deviation(x_top / 20));
+  drawn = drawn && chartable(y_top);
   y_top = nice_top(y_top);
   Svg svg(560, 400, "Screenline deviations");
   Frame f{70, 30, 540, 320, 0.0, x_top, -y_top, y_top};
@@ -341,7 +349,8 @@ std::string screenline_section(const FitReport& fit, const FitTargets& targets, 
   if (uncounted > 0)
     note += " " + std::to_string(uncounted) + (uncounted == 1 ? " screenline has" : " screenlines have") +
             " no counted crossing and no deviation.";
-  return section("Screenlines", svg.finish(), table.finish(), note);
+  return section("Screenlines", drawn ? svg.finish() : out_of_range_chart("Screenline deviations"), table.finish(),
+                 note);
 }
 
 std::string largest_section(const FitReport& fit, double geh_percent) {

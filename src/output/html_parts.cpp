@@ -54,13 +54,25 @@ std::string num(const std::optional<double>& value, int decimals) { return value
 std::string whole(long long value) { return num(static_cast<double>(value), 0); }
 
 std::string coord(double value) {
+  constexpr double k_far = 1e9;
+  value = std::isnan(value) ? 0.0 : std::clamp(value, -k_far, k_far);
   char buffer[32];
   std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
   return std::string(buffer, r.ptr);
 }
 
+bool chartable(double value) {
+  constexpr double k_largest_charted = 1e15;
+  return std::isfinite(value) && std::fabs(value) <= k_largest_charted;
+}
+
+std::string out_of_range_chart(std::string_view title) {
+  return "<p class=\"note\">" + escape(title) +
+         ": chart not drawn; a figure is out of range (not a finite number, or beyond 10^15).</p>";
+}
+
 double nice_step(double top) {
-  if (top <= 0.0) return 1.0;
+  if (!(top > 0.0) || !chartable(top)) return 1.0;
   const double raw = top / 5.0;
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
   for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
@@ -177,6 +189,8 @@ std::string bar_chart(std::string_view title, const std::vector<Bar>& bars, std:
                       std::optional<std::pair<double, double>> band, std::optional<double> reference) {
   const int row_height = 22;
   const int height = 60 + row_height * static_cast<int>(std::max<std::size_t>(bars.size(), 1));
+  for (const Bar& bar : bars)
+    if (!chartable(bar.value)) return out_of_range_chart(title);
   bool marks = false;
   for (const Bar& bar : bars) marks = marks || !bar.mark.empty();
   const int width = marks ? 560 : 460;

@@ -24,8 +24,14 @@ std::string num(double value, int decimals);
 std::string num(const std::optional<double>& value, int decimals);
 // A count of things: a whole number with thousands separators.
 std::string whole(long long value);
-// Coordinates in SVG: two decimals are plenty.
+// Coordinates in SVG: two decimals are plenty. A coordinate far off the
+// picture is held at a billion pixels, and one that is not a number at 0.
 std::string coord(double value);
+// Figures a chart can place: finite and within 10^15 of 0. A chart with any
+// other figure says so instead of drawing it, so no chart's work depends on a
+// figure's size.
+bool chartable(double value);
+std::string out_of_range_chart(std::string_view title);
 // A round step for about five ticks up to `top`, and the first tick at or
 // above `top`.
 double nice_step(double top);

@@ -12,12 +12,10 @@
 #include "output/csv_outputs.h"
 #include "output/html_parts.h"
 #include "output/html_sections.h"
+#include "output/output_files.h"
 
 namespace norax {
 namespace {
-
-constexpr float k_new_lanes[10] = {0.0f, 1.0f, 2.0f, 3.0f, 1.0f, 1.0f, 2.0f, 1.0f, 2.0f, 3.0f};
-constexpr int k_cost_row_no_construction = 10;
 
 constexpr std::string_view k_los_colors[6] = {"#1a9850", "#91cf60", "#d9ef8b", "#fee08b", "#fc8d59", "#d73027"};
 
@@ -39,6 +37,9 @@ std::string los_section(const HtmlRun& run) {
     if (los.at(i, 7) != 0.0f) rows.push_back(i);
   double top = 0.0;
   for (int i : rows) top = std::max(top, static_cast<double>(los.at(i, 7)));
+  for (int i : rows)
+    for (int m = 1; m <= 7; ++m)
+      if (!chartable(los.at(i, m))) top = HUGE_VAL;
   const int height = 90 + 24 * static_cast<int>(std::max<std::size_t>(rows.size(), 1));
   Svg svg(520, height, "Miles at each level of service");
   Frame f{150, 30, 500, static_cast<double>(height - 50), 0.0, nice_top(top), 0.0, 1.0};
@@ -73,7 +74,8 @@ std::string los_section(const HtmlRun& run) {
     svg.rect(f.left + m * 55, f.bottom + 24, 12, 12, k_los_colors[m]);
     svg.text(f.left + m * 55 + 16, f.bottom + 34, std::string("LOS ") + static_cast<char>('A' + m));
   }
-  return section("Level of service", svg.finish(), table.finish());
+  return section("Level of service", chartable(top) ? svg.finish() : out_of_range_chart("Miles at each level of service"),
+                 table.finish());
 }
 
 struct Measure {
@@ -180,11 +182,11 @@ std::string summary_table(const HtmlRun& run, const FitReport* fit, const DataCh
 
 void HtmlLinkCollector::add(const EvaluatedLink& link) {
   const std::int32_t code = link.construction_code;
-  if (code < 0 || code > 10) m_code_inconsistency = true;
+  if (!construction_code_known(code)) m_code_inconsistency = true;
   if (link.miles > 99.99f) return;  // the link pass adds these measures only for distances up to 99.99
-  const std::size_t row = code >= 0 && code <= 10 ? static_cast<std::size_t>(code) : k_code_rows - 1;
-  const float new_lanes = code >= 0 && code <= 9 ? k_new_lanes[code] : 0.0f;
-  const int cost_row = code >= 1 && code <= 10 ? code : k_cost_row_no_construction;
+  const std::size_t row = construction_code_known(code) ? static_cast<std::size_t>(code) : k_code_rows - 1;
+  const float new_lanes = new_lanes_of_code(code);
+  const int cost_row = cost_row_of_code(code);
   const std::size_t ft = static_cast<std::size_t>(std::clamp(link.ft_cell, 0, k_rate_ft));
   m_code_miles[row] += static_cast<double>(link.miles * link.weight);
   m_code_new_lane_miles[row] += static_cast<double>(new_lanes * 2.0f * link.miles * link.weight);
@@ -235,9 +237,9 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
                                      {"VHT", Slot::vht_all, "#92c5de", 0},
                                      {"Delay (veh-hrs)", Slot::delay, "#f4a582", 0}}));
     page.push_back(measures_section(run, "Emissions and fuel by facility class",
-                                    {{"CO (kg)", Slot::co_grams, "#bababa", 0},
-                                     {"HC (kg)", Slot::hc_grams, "#878787", 0},
-                                     {"NOx (kg)", Slot::nox_grams, "#4d4d4d", 0},
+                                    {{"CO (kg)", Slot::co, "#bababa", 0},
+                                     {"HC (kg)", Slot::hc, "#878787", 0},
+                                     {"NOx (kg)", Slot::nox, "#4d4d4d", 0},
                                      {"Fuel (gallons)", Slot::fuel_gals, "#e08214", 0}}));
     if (inputs.construction != nullptr) page.push_back(construction_section(*inputs.construction));
   }
@@ -248,7 +250,7 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
 
 void write_html_report(const HtmlRun& run, const PageInputs& inputs) {
   TextOutput file;
-  file.create(run.dir / k_html_file_name, k_html_file_name);
+  create_optional_output(file, run.dir, k_html_file_name);
   for (const std::string& line : html_page(run, inputs)) file.line(line);
   file.close();
 }

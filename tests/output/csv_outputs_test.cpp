@@ -214,18 +214,18 @@ TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {
     const std::vector<std::string>& row = rows[r];
     ++per_table[row[0]];
     if (row[0] == "stats" && row[1] == "10" && row[3] == "6" && row[5] == "10") {
-      if (row[9] == "LINKS") {
+      if (row[9] == "links") {
         EXPECT_EQ("14", row[8]);
         EXPECT_EQ("TOTAL NUMBER OF LINKS", row[10]);
         EXPECT_EQ("Total", row[2]);
         grand_links = std::stod(row[11]);
       }
-      if (row[9] == "VOL_ALL") grand_volume = std::stod(row[11]);
+      if (row[9] == "vol_all") grand_volume = std::stod(row[11]);
     }
-    if (row[0] == "screenline" && row[6] == "1" && row[9] == "SL_REF") screenline_1 = row;
+    if (row[0] == "screenline" && row[6] == "1" && row[9] == "sl_ref") screenline_1 = row;
     // Facility type 3 carries no count: its volume/count is undefined, not 0.
-    if (row[0] == "stats" && row[1] == "3" && row[9] == "VOL_RATIO") EXPECT_EQ("", row[11]) << row[3] << " " << row[5];
-    if (row[0] == "stats" && row[1] == "1" && row[3] == "1" && row[9] == "VOL_RATIO") {
+    if (row[0] == "stats" && row[1] == "3" && row[9] == "vol_ratio") EXPECT_EQ("", row[11]) << row[3] << " " << row[5];
+    if (row[0] == "stats" && row[1] == "1" && row[3] == "1" && row[9] == "vol_ratio") {
       EXPECT_NE("", row[11]);
     }
     for (const std::string& field : row) EXPECT_EQ(std::string::npos, field.find("e+")) << field;
