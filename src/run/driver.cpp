@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "input/link_export.h"
+#include "input/node_map.h"
 #include "input/text_file.h"
 #include "report/csv_outputs.h"
 #include "report/fields.h"
@@ -106,8 +107,10 @@ void run_driver(Run& run) {
   std::unique_ptr<LinkCsvWriter> link_csv;
   std::unique_ptr<HtmlLinkCollector> html_links;
   LinkFanOut observers;
+  NodeMap node_ids;
+  if (settings.link_csv || settings.html_report) node_ids = read_node_map(dir);
   if (settings.link_csv) {
-    link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent);
+    link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent, node_ids);
     observers.attach(*link_csv);
   }
   if (settings.html_report) {
