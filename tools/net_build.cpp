@@ -391,26 +391,14 @@ int build_verb(const Arguments& args) {
   std::vector<LinkKey> keys;
   for (const Entry& entry : entries) keys.push_back(entry.key);
   if (!build.counts.empty()) {
-    CsvTable counts(build.counts, "column names");
-    NamedCells counted(counts);
-    if (!counted.has("count")) throw Failure{build.counts + ": row 1: no column count"};
-    std::vector<const CsvTable::Row*> joined = join_rows(counts, counted, keys, "count");
-    long links_counted = 0;
+    std::vector<std::optional<JoinedCount>> counts = read_counts(build.counts, keys);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (joined[i] == nullptr) continue;
-      const CsvTable::Row& row = *joined[i];
-      std::string where = counts.where(row, counted.spelled("count"));
-      std::string text = counted.get(row, "count");
-      double count = std::round(number(text, where));
-      if (count < 0) throw Failure{where + ": the count " + text + " of the link of " + entries[i].key.where + " is negative"};
+      if (!counts[i]) continue;
       if (entries[i].link.count != 0)
-        throw Failure{counts.where(row) + ": a count for the link of " + entries[i].key.where + ", which has one (" +
+        throw Failure{counts[i]->where + ": a count for the link of " + entries[i].key.where + ", which has one (" +
                       std::to_string(entries[i].link.count) + ")"};
-      entries[i].link.count = fitter.fit(count, 524287, where, "count", text, "524287", "");
-      links_counted += entries[i].link.count != 0;
+      entries[i].link.count = fitter.fit(counts[i]->count, 524287, counts[i]->where, "count", counts[i]->text, "524287", "");
     }
-    std::cerr << "norax-net: " << build.counts << ": " << links_counted << " of " << entries.size()
-              << " links got a count\n";
   }
   if (!build.volumes.empty()) {
     CsvTable volumes(build.volumes, "column names");

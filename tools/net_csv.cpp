@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace norax::tools {
 
@@ -169,6 +170,18 @@ ParsedArguments parse_arguments(const std::vector<std::string>& args, const std:
     }
   }
   return parsed;
+}
+
+std::vector<std::string> tntp_words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;)
+    if (word != ";") words.push_back(word.back() == ';' ? word.substr(0, word.size() - 1) : word);
+  return words;
+}
+
+bool is_digits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 double number(const std::string& text, const std::string& where) {

@@ -69,6 +69,12 @@ struct ParsedArguments {
 };
 ParsedArguments parse_arguments(const std::vector<std::string>& args, const std::vector<std::string>& flags);
 
+// The words of a line of a TNTP file (blank- or tab-separated, a ";" at the
+// end of a word or alone dropped).
+std::vector<std::string> tntp_words(const std::string& line);
+// Text of decimal digits only (not empty).
+bool is_digits(const std::string& text);
+
 // A decimal number; empty text reads as 0. `where` names the cell in errors.
 // Thousands separators inside a quoted cell ("1,000") are allowed.
 double number(const std::string& text, const std::string& where);

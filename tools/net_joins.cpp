@@ -1,5 +1,7 @@
 #include "net_joins.h"
 
+#include <cmath>
+#include <iostream>
 #include <map>
 
 #include "net_nodes.h"
@@ -50,6 +52,26 @@ std::vector<const CsvTable::Row*> join_rows(const CsvTable& table, const NamedCe
     slot = &row;
   }
   return joined;
+}
+
+std::vector<std::optional<JoinedCount>> read_counts(const std::string& path, const std::vector<LinkKey>& links) {
+  CsvTable table(path, "column names");
+  NamedCells named(table);
+  if (!named.has("count")) throw Failure{path + ": row 1: no column count"};
+  std::vector<const CsvTable::Row*> joined = join_rows(table, named, links, "count");
+  std::vector<std::optional<JoinedCount>> counts(links.size());
+  long counted = 0;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    if (joined[i] == nullptr) continue;
+    std::string where = table.where(*joined[i], named.spelled("count"));
+    std::string text = named.get(*joined[i], "count");
+    double count = std::round(number(text, where));
+    if (count < 0) throw Failure{where + ": the count " + text + " of the link of " + links[i].where + " is negative"};
+    counts[i] = JoinedCount{count, text, where};
+    counted += count != 0;
+  }
+  std::cerr << "norax-net: " << path << ": " << counted << " of " << links.size() << " links got a count\n";
+  return counts;
 }
 
 }  // namespace norax::tools

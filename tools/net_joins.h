@@ -3,6 +3,7 @@
 // deliver them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,18 @@ struct LinkKey {
 // two rows for one entry are errors; `what` ("count") names the value joined.
 std::vector<const CsvTable::Row*> join_rows(const CsvTable& table, const NamedCells& named,
                                             const std::vector<LinkKey>& links, const std::string& what);
+
+// A count joined to a link entry: the value rounded to a whole number, its
+// text, and where it stands ("counts.csv: row 4, column count").
+struct JoinedCount {
+  double count;
+  std::string text;
+  std::string where;
+};
+
+// The counts of the count table at `path` (column count) by link entry,
+// joined as join_rows does; a negative count is an error naming both rows.
+// Says on standard error how many links got a count.
+std::vector<std::optional<JoinedCount>> read_counts(const std::string& path, const std::vector<LinkKey>& links);
 
 }  // namespace norax::tools

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "net_csv.h"
 #include "report/csv_outputs.h"
@@ -11,18 +10,6 @@
 namespace norax::tools {
 
 namespace {
-
-bool is_digits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::vector<std::string> words_of(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string word; in >> word;)
-    if (word != ";") words.push_back(word.back() == ';' ? word.substr(0, word.size() - 1) : word);
-  return words;
-}
 
 bool ends_with(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
@@ -83,7 +70,7 @@ void read_tntp_nodes(const std::string& path, NodeCoordinates& nodes) {
   std::string line;
   for (int line_number = 1; std::getline(in, line); ++line_number) {
     std::string where = path + ": row " + std::to_string(line_number) + ", column ";
-    std::vector<std::string> cells = words_of(line);
+    std::vector<std::string> cells = tntp_words(line);
     if (cells.size() < 3 || !is_digits(cells[0])) continue;  // the heading
     nodes.points[node_key(cells[0])] = {number(cells[1], where + "X"), number(cells[2], where + "Y")};
   }

@@ -73,18 +73,6 @@ struct TntpOptions {
   std::string text;
 };
 
-std::vector<std::string> words_of(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string word; in >> word;)
-    if (word != ";") words.push_back(word.back() == ';' ? word.substr(0, word.size() - 1) : word);
-  return words;
-}
-
-bool is_whole(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 struct NetRow {
   int line;
   std::vector<std::string> cells;
@@ -103,7 +91,7 @@ std::vector<NetRow> read_net(const std::string& path) {
       if (line.find("<END OF METADATA>") != std::string::npos) metadata = false;
       continue;
     }
-    std::vector<std::string> cells = words_of(line);
+    std::vector<std::string> cells = tntp_words(line);
     if (cells.empty() || cells[0][0] == '~') continue;
     rows.push_back({number, cells});
   }
@@ -123,8 +111,8 @@ std::map<std::pair<long, long>, std::vector<Flow>> read_flows(const std::string&
   std::map<std::pair<long, long>, std::vector<Flow>> flows;
   std::string line;
   for (int line_number = 1; std::getline(in, line); ++line_number) {
-    std::vector<std::string> cells = words_of(line);
-    if (cells.size() < 4 || !is_whole(cells[0])) continue;  // headings and metadata
+    std::vector<std::string> cells = tntp_words(line);
+    if (cells.size() < 4 || !is_digits(cells[0])) continue;  // headings and metadata
     std::string where = path + ": row " + std::to_string(line_number) + ", column ";
     long from = std::lround(number(cells[0], where + "From"));
     long to = std::lround(number(cells[1], where + "To"));
@@ -313,20 +301,11 @@ int tntp_verb(const Arguments& args) {
   header.node_range = numbers.ids().empty() ? 0 : static_cast<std::int32_t>(numbers.ids().rbegin()->first);
 
   if (!options.counts.empty()) {
-    CsvTable table(options.counts, "column names");
-    NamedCells named(table);
-    if (!named.has("count")) throw Failure{options.counts + ": row 1: no column count"};
-    std::vector<const CsvTable::Row*> joined = join_rows(table, named, keys, "count");
-    long counted = 0;
-    for (std::size_t i = 0; i < links.size(); ++i) {
-      if (joined[i] == nullptr) continue;
-      std::string where = table.where(*joined[i], named.spelled("count"));
-      std::string text = named.get(*joined[i], "count");
-      links[i].count = checks[count].fit(std::llround(number(text, where)), options.clamp, where, text);
-      counted += links[i].count != 0;
-    }
-    std::cerr << "norax-net: " << options.counts << ": " << counted << " of " << links.size()
-              << " links got a count\n";
+    std::vector<std::optional<JoinedCount>> counts = read_counts(options.counts, keys);
+    for (std::size_t i = 0; i < links.size(); ++i)
+      if (counts[i])
+        links[i].count =
+            checks[count].fit(std::llround(counts[i]->count), options.clamp, counts[i]->where, counts[i]->text);
   }
 
   long not_fitting = 0;
