@@ -492,14 +492,7 @@ int build_verb(const Arguments& args) {
               << " nodes of the network have no coordinates, the first node " << first_without << "\n";
 
   write_file(output, file.bytes());
-  const std::string folder = folder_of(output);
-  if (!build.nodes.empty()) write_file(folder + k_nodes_file_name, nodes_csv_text(nodes, coordinates));
-  std::string map_path = folder + k_node_map_file_name;
-  if (build.renumber) write_file(map_path, node_map_csv_text(nodes));
-  else if (std::filesystem::exists(map_path)) {
-    std::filesystem::remove(map_path);
-    std::cerr << "norax-net: " << map_path << " of an earlier --renumber build removed: the node numbers are the ids\n";
-  }
+  write_node_files(output, nodes, build.nodes.empty() ? nullptr : &coordinates, build.renumber);
   return 0;
 }
 

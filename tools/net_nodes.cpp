@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "net_csv.h"
 #include "report/csv_outputs.h"
@@ -162,6 +164,20 @@ std::string node_map_csv_text(const NodeNumbers& nodes) {
   std::string text = "node,id\r\n";
   for (const auto& [node, id] : nodes.ids()) text += std::to_string(node) + "," + csv_field(id) + "\r\n";
   return text;
+}
+
+void write_node_files(const std::string& network_path, const NodeNumbers& nodes, const NodeCoordinates* coordinates,
+                      bool renumbered) {
+  auto write_or_remove = [&](const char* name, bool write, const std::string& text) {
+    std::string path = folder_of(network_path) + name;
+    std::error_code ec;
+    if (write) write_file(path, text);
+    else if (std::filesystem::remove(path, ec))
+      std::cerr << "norax-net: " << path << " of an earlier build removed: it describes another network\n";
+  };
+  write_or_remove(k_nodes_file_name, coordinates != nullptr,
+                  coordinates != nullptr ? nodes_csv_text(nodes, *coordinates) : std::string());
+  write_or_remove(k_node_map_file_name, renumbered, renumbered ? node_map_csv_text(nodes) : std::string());
 }
 
 }  // namespace norax::tools

@@ -62,4 +62,11 @@ std::string nodes_csv_text(const NodeNumbers& nodes, const NodeCoordinates& coor
 // Text of NXNODEMAP.CSV: one row per node, its number and its original id.
 std::string node_map_csv_text(const NodeNumbers& nodes);
 
+// Writes NXNODES.CSV (when `coordinates` is given) and NXNODEMAP.CSV (when
+// the nodes were renumbered) beside the network at `network_path`; a file of
+// the two that this build does not write, left beside the network by an
+// earlier one, is removed, since it would describe another network.
+void write_node_files(const std::string& network_path, const NodeNumbers& nodes, const NodeCoordinates* coordinates,
+                      bool renumbered);
+
 }  // namespace norax::tools

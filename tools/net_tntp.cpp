@@ -331,8 +331,7 @@ int tntp_verb(const Arguments& args) {
         links.begin() + static_cast<std::ptrdiff_t>(first_link),
         links.begin() + static_cast<std::ptrdiff_t>(std::min(links.size(), first_link + per_record))));
   write_file(output, file.bytes());
-  if (!options.nodes.empty()) write_file(folder_of(output) + k_nodes_file_name, nodes_csv_text(numbers, nodes));
-  if (options.renumber) write_file(folder_of(output) + k_node_map_file_name, node_map_csv_text(numbers));
+  write_node_files(output, numbers, options.nodes.empty() ? nullptr : &nodes, options.renumber);
   return 0;
 }
 

@@ -122,7 +122,15 @@ TEST(GmnsBuild, EntriesComeInNetworkOrderUnlessKept) {
   ScratchDir dir;
   dir.write("links.csv",
             "from_node_id,to_node_id,count,obs_volume_note\n1,2,10,a\n2,1,20,b\n1,13,30,c\n13,1,40,d\n2,3,50,e\n");
-  ASSERT_EQ(0, dir.run(NORAX_NET_EXE, {"build", "links.csv", "SORTED.NET"}).exit_status);
+  // Node files of an earlier build describe another network: they go.
+  dir.write("NXNODEMAP.CSV", "node,id\r\n1,100001\r\n");
+  dir.write("NXNODES.CSV", "node,x,y\r\n1,0,0\r\n");
+  testing::RunResult sorted = dir.run(NORAX_NET_EXE, {"build", "links.csv", "SORTED.NET"});
+  ASSERT_EQ(0, sorted.exit_status);
+  EXPECT_FALSE(dir.exists("NXNODEMAP.CSV") || dir.exists("NXNODES.CSV"));
+  EXPECT_NE(std::string::npos, sorted.err.find("norax-net: NXNODEMAP.CSV of an earlier build removed: it describes "
+                                               "another network\n"))
+      << sorted.err;
   const std::vector<std::tuple<int, int, int>> k_sorted = {{1, 2, 10}, {1, 13, 30}, {2, 1, 20}, {2, 3, 50}, {13, 1, 40}};
   std::vector<std::tuple<int, int, int>> got;
   for (const Link& link : read_links(dir, "SORTED.NET")) got.emplace_back(link.a_node, link.b_node, link.count);
