@@ -14,8 +14,7 @@ namespace norax::tools {
 namespace {
 
 bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         NamedCells::lower_case(text.substr(text.size() - tail.size())) == tail;
+  return text.size() >= tail.size() && NamedCells::lower_case(text.substr(text.size() - tail.size())) == tail;
 }
 
 void read_geojson_points(const std::string& path, NodeCoordinates& nodes) {
@@ -108,8 +107,10 @@ NodeCoordinates read_node_coordinates(const std::string& path) {
   } else {
     std::string first;
     std::getline(in, first);
-    if (first.find(',') != std::string::npos) read_node_table(path, nodes);
-    else read_tntp_nodes(path, nodes);
+    if (first.find(',') != std::string::npos)
+      read_node_table(path, nodes);
+    else
+      read_tntp_nodes(path, nodes);
     nodes.lon_lat = true;
     for (const auto& [node, point] : nodes.points)
       nodes.lon_lat = nodes.lon_lat && std::fabs(point.x) <= 180 && std::fabs(point.y) <= 90;
@@ -153,8 +154,10 @@ std::string nodes_csv_text(const NodeNumbers& nodes, const NodeCoordinates& coor
   for (const auto& [node, id] : nodes.ids()) {
     text += std::to_string(node) + ",";
     auto point = coordinates.points.find(id);
-    if (point != coordinates.points.end()) text += csv_number(point->second.x) + "," + csv_number(point->second.y);
-    else text += ",";
+    if (point != coordinates.points.end())
+      text += csv_number(point->second.x) + "," + csv_number(point->second.y);
+    else
+      text += ",";
     text += "\r\n";
   }
   return text;
@@ -171,7 +174,8 @@ void write_node_files(const std::string& network_path, const NodeNumbers& nodes,
   auto write_or_remove = [&](const char* name, bool write, const std::string& text) {
     std::string path = folder_of(network_path) + name;
     std::error_code ec;
-    if (write) write_file(path, text);
+    if (write)
+      write_file(path, text);
     else if (std::filesystem::remove(path, ec))
       std::cerr << "norax-net: " << path << " of an earlier build removed: it describes another network\n";
   };

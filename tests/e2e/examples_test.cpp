@@ -27,11 +27,13 @@ std::vector<std::string> cells_of(std::string line) {
   std::string cell;
   bool quoted = false;
   for (char c : line) {
-    if (c == '"') quoted = !quoted;
+    if (c == '"')
+      quoted = !quoted;
     else if (c == ',' && !quoted) {
       cells.push_back(cell);
       cell.clear();
-    } else cell += c;
+    } else
+      cell += c;
   }
   cells.push_back(cell);
   return cells;

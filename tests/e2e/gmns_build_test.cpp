@@ -56,10 +56,10 @@ TEST(GmnsBuild, LinkTableWithCountsVolumesAndNodesReadsBackFieldByField) {
   dir.write("node.csv",
             "node_id,name,x_coord,y_coord\n100001,A,-72.5,41.25\n100003,B,-72.45,41.275\n100005,C,-72.4,41.3\n"
             "100009,D,0,0\n");
-  testing::RunResult result =
-      dir.run(NORAX_NET_EXE, {"build", "link.csv", "VAVUZI.XXX", "--renumber", "--ft-map=arterial:21,local:41,freeway:11",
-                              "--capacity-per-lane", "--capacity-factor", "10", "--counts", "counts.csv", "--volumes",
-                              "link_performance.csv", "--nodes", "node.csv"});
+  testing::RunResult result = dir.run(
+      NORAX_NET_EXE, {"build", "link.csv", "VAVUZI.XXX", "--renumber", "--ft-map=arterial:21,local:41,freeway:11",
+                      "--capacity-per-lane", "--capacity-factor", "10", "--counts", "counts.csv", "--volumes",
+                      "link_performance.csv", "--nodes", "node.csv"});
   ASSERT_EQ(0, result.exit_status) << result.err;
   EXPECT_EQ(1u, occurrences(result.err, "norax-net: link.csv: columns passed over: name, geometry\n")) << result.err;
   EXPECT_EQ(1u, occurrences(result.err, "norax-net: counts.csv: 2 of 4 links got a count\n")) << result.err;
@@ -107,10 +107,10 @@ TEST(GmnsBuild, LinkTableWithCountsVolumesAndNodesReadsBackFieldByField) {
     EXPECT_EQ(0, link.screenline);
   }
   std::map<std::string, std::string> inputs = dir.files();
-  ASSERT_EQ(0, dir.run(NORAX_NET_EXE, {"build", "link.csv", "SECOND.XXX", "--renumber",
-                                       "--ft-map=arterial:21,local:41,freeway:11", "--capacity-per-lane",
-                                       "--capacity-factor", "10", "--counts", "counts.csv", "--volumes",
-                                       "link_performance.csv", "--nodes", "node.csv"})
+  ASSERT_EQ(0, dir.run(NORAX_NET_EXE,
+                       {"build", "link.csv", "SECOND.XXX", "--renumber", "--ft-map=arterial:21,local:41,freeway:11",
+                        "--capacity-per-lane", "--capacity-factor", "10", "--counts", "counts.csv", "--volumes",
+                        "link_performance.csv", "--nodes", "node.csv"})
                    .exit_status);
   for (const auto& [name, bytes] : inputs) EXPECT_EQ(bytes, dir.read(name)) << name << " changed";
 }
@@ -131,7 +131,8 @@ TEST(GmnsBuild, EntriesComeInNetworkOrderUnlessKept) {
   EXPECT_NE(std::string::npos, sorted.err.find("norax-net: NXNODEMAP.CSV of an earlier build removed: it describes "
                                                "another network\n"))
       << sorted.err;
-  const std::vector<std::tuple<int, int, int>> k_sorted = {{1, 2, 10}, {1, 13, 30}, {2, 1, 20}, {2, 3, 50}, {13, 1, 40}};
+  const std::vector<std::tuple<int, int, int>> k_sorted = {
+      {1, 2, 10}, {1, 13, 30}, {2, 1, 20}, {2, 3, 50}, {13, 1, 40}};
   std::vector<std::tuple<int, int, int>> got;
   for (const Link& link : read_links(dir, "SORTED.NET")) got.emplace_back(link.a_node, link.b_node, link.count);
   EXPECT_EQ(k_sorted, got);
@@ -145,7 +146,8 @@ TEST(GmnsBuild, EntriesComeInNetworkOrderUnlessKept) {
       << kept.err;
   got.clear();
   for (const Link& link : read_links(dir, "KEPT.NET")) got.emplace_back(link.a_node, link.b_node, link.count);
-  EXPECT_EQ((std::vector<std::tuple<int, int, int>>{{1, 2, 10}, {2, 1, 20}, {1, 13, 30}, {13, 1, 40}, {2, 3, 50}}), got);
+  EXPECT_EQ((std::vector<std::tuple<int, int, int>>{{1, 2, 10}, {2, 1, 20}, {1, 13, 30}, {13, 1, 40}, {2, 3, 50}}),
+            got);
 
   ASSERT_EQ(0, dir.run(NORAX_NET_EXE, {"dump", "KEPT.NET", "dump.csv", "dump.options"}).exit_status);
   EXPECT_NE(std::string::npos, dir.read("dump.options").find("\n--keep-order\n"));
@@ -197,7 +199,9 @@ TEST(GmnsBuild, ErrorsAreOneLineAndLeaveTheOutputAlone) {
       {{{"links.csv", "from_node_id,to_node_id,directed\n1,2,maybe\n"}},
        k_build,
        "links.csv: row 2, column directed: \"maybe\" is neither true nor false"},
-      {{{"links.csv", "from_node_id,to_node_id,name\n1,2,\"open\n"}}, k_build, "links.csv: row 2: a quote that is never closed"},
+      {{{"links.csv", "from_node_id,to_node_id,name\n1,2,\"open\n"}},
+       k_build,
+       "links.csv: row 2: a quote that is never closed"},
       {{{"links.csv", k_links}, {"counts.csv", "link_id,count\n1,5\n3,6\n"}},
        with({"--counts", "counts.csv"}),
        "counts.csv: row 3: link_id 3 matches no link of the network"},
@@ -213,13 +217,15 @@ TEST(GmnsBuild, ErrorsAreOneLineAndLeaveTheOutputAlone) {
        "one row per direction"},
       {{{"links.csv", k_links}}, with({"--capacity-factor", "-1"}), "--capacity-factor: -1 is not above 0"},
       {{{"links.csv", k_links}}, with({"--ft-map", "freeway:150"}), "--ft-map: \"freeway:150\": FT codes lie in 1..99"},
-      {{{"links.csv", k_links}}, with({"--length-unit=furlongs"}),
+      {{{"links.csv", k_links}},
+       with({"--length-unit=furlongs"}),
        "--length-unit: \"furlongs\": miles, feet, km or meters expected"},
       {{{"links.csv", k_links}, {"config.csv", "long_length,speed\nleagues,mph\n"}},
        k_build,
        "config.csv: row 2, column long_length: unit \"leagues\" is not known"},
       {{{"links.csv", k_links}}, with({"--clamp=yes"}), "--clamp: takes no value"},
-      {{}, {"tntp", "--area-rings", "0.5,0.25", "net", "flow", "OUT.NET"},
+      {{},
+       {"tntp", "--area-rings", "0.5,0.25", "net", "flow", "OUT.NET"},
        "--area-rings: the bounds must be above 0 and ascending (0.5,0.25)"},
       {{}, {"tntp", "net", "flow", "OUT.NET", "--capacity-factor=-1"}, "--capacity-factor: -1 is not above 0"},
       {{}, {"tntp", "net", "flow", "OUT.NET", "--ft-map", "1:150"}, "--ft-map: \"1:150\": FT codes lie in 1..99"},
