@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "input/text_file.h"
-#include "run/run_exit.h"
+#include "base/text_file.h"
+#include "base/run_exit.h"
 
 namespace norax {
 namespace {

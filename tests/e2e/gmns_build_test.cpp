@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "input/network.h"
-#include "input/record_file.h"
+#include "base/record_file.h"
 #include "support/scratch_run.h"
 
 namespace norax {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/run_exit.h"
+#include "base/run_exit.h"
 #include "support/scratch_run.h"
 
 namespace norax {
