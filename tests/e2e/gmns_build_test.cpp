@@ -157,6 +157,22 @@ TEST(GmnsBuild, EntriesComeInNetworkOrderUnlessKept) {
   EXPECT_EQ(std::string::npos, dir.read("dump.options").find("--keep-order"));
 }
 
+// --renumber numbers whole-number ids by value, then text ids in byte order;
+// --clamp stores a length too long for its field as 40.95 miles and says so.
+TEST(GmnsBuild, RenumberOrdersIdsByValueThenTextAndClampStoresTheLargest) {
+  ScratchDir dir;
+  dir.write("links.csv", "from_node_id,to_node_id,length\nB7,9,1\n10,A2,45\n9,10,2\n");
+  testing::RunResult result = dir.run(NORAX_NET_EXE, {"build", "links.csv", "OUT.NET", "--renumber", "--clamp"});
+  ASSERT_EQ(0, result.exit_status) << result.err;
+  EXPECT_EQ("node,id\r\n1,9\r\n2,10\r\n3,A2\r\n4,B7\r\n", dir.read("NXNODEMAP.CSV"));
+  EXPECT_NE(std::string::npos, result.err.find("norax-net: 1 values of length clamped to 40.95 miles, the first at "
+                                               "links.csv: row 3, column length\n"))
+      << result.err;
+  std::vector<std::tuple<int, int, int>> got;
+  for (const Link& link : read_links(dir, "OUT.NET")) got.emplace_back(link.a_node, link.b_node, link.distance);
+  EXPECT_EQ((std::vector<std::tuple<int, int, int>>{{1, 2, 200}, {2, 3, 4095}, {4, 1, 100}}), got);
+}
+
 // Every error is one line on standard error with exit status 2, and leaves
 // the output file as it was and writes nothing beside it.
 TEST(GmnsBuild, ErrorsAreOneLineAndLeaveTheOutputAlone) {
