@@ -118,7 +118,7 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
     else {
       char* end = nullptr;
       ft_code = std::strtod(ft_text.c_str(), &end);
-      if (!ft_text.empty() && *end != '\0')
+      if (!ft_text.empty() && (*end != '\0' || !std::isfinite(ft_code)))
         throw Failure{where(ft_name) + ": \"" + ft_text + "\" has no FT code (--ft-map " + ft_text + ":CODE,...)"};
       ft_code = std::round(ft_code);
     }
