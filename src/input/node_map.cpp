@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "base/text_file.h"
 #include "base/run_exit.h"
+#include "base/run_files.h"
+#include "base/text_file.h"
 
 namespace norax {
 namespace {
@@ -69,9 +70,8 @@ NodeMap parse_node_map(std::string_view contents, const std::string& display_nam
 }
 
 NodeMap read_node_map(const std::filesystem::path& dir) {
-  std::error_code ec;
   const std::filesystem::path path = dir / k_node_map_file_name;
-  if (!std::filesystem::exists(path, ec)) return NodeMap();
+  if (!input_present(path, k_node_map_file_name)) return NodeMap();
   TextFile file = TextFile::open(path, k_node_map_file_name);
   return node_map_from(file);
 }
