@@ -15,6 +15,7 @@
 #include "eval/fit_table.h"
 #include "eval/link_pass.h"
 #include "eval/totals.h"
+#include "input/node_map.h"
 #include "output/csv_outputs.h"
 #include "output/dbf_listing.h"
 #include "output/fit_csv.h"
@@ -210,8 +211,10 @@ void run_driver(Run& run) {
   std::unique_ptr<FitCollector> fit_links;
   DataChecks checks;
   LinkFanOut observers;
+  NodeMap node_ids;
+  if (settings.link_csv || settings.html_report) node_ids = read_node_map(dir);
   if (settings.link_csv) {
-    link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent);
+    link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent, node_ids);
     observers.attach(*link_csv);
   }
   // The targets are read before the link pass, so a faulty NXTARGET.SYN stops
@@ -238,7 +241,7 @@ void run_driver(Run& run) {
   if (fit_links) fit = fit_links->report(run.eval.screenlines);
   if (fit && settings.fit_csv) write_fit_csv(dir, fit_figures(*fit, targets, settings.geh_percent));
   if (settings.html_report)
-    write_html_report(html_run(run), PageInputs{checks, html_links.get(), fit ? &*fit : nullptr, &targets});
+    write_html_report(html_run(run), PageInputs{checks, html_links.get(), fit ? &*fit : nullptr, &targets, &node_ids});
 
   // The two-way export.
   if (run.settings.ascii && run.settings.twoway)

@@ -6,10 +6,10 @@
 namespace norax {
 namespace {
 
-std::string node_pairs(const CheckedLinks& links) {
+std::string node_pairs(const CheckedLinks& links, const NodeMap& node_ids) {
   std::string text;
   for (const CheckedLink& l : links.first)
-    text += (text.empty() ? "" : ", ") + std::to_string(l.a_node) + "\u2013" + std::to_string(l.b_node);
+    text += (text.empty() ? "" : ", ") + node_text(node_ids, l.a_node) + "\u2013" + node_text(node_ids, l.b_node);
   if (links.count > static_cast<std::int64_t>(links.first.size()))
     text += " and " + whole(links.count - static_cast<std::int64_t>(links.first.size())) + " more";
   return text;
@@ -28,7 +28,7 @@ std::string codes(const std::array<std::int64_t, k_checked_type_codes + 1>& per_
 }  // namespace
 
 std::string data_checks_section(const DataChecks& checks, const UnmatchedRows& unmatched,
-                                std::int64_t novol_report_pairs) {
+                                std::int64_t novol_report_pairs, const NodeMap& node_ids) {
   Table table("Data checks", {"Check", "Records", "Which"});
   auto row = [&](std::string_view check, std::int64_t n, const std::string& which) {
     table.row().label(check).number(whole(n)).text(n == 0 ? "none" : which);
@@ -45,18 +45,19 @@ std::string data_checks_section(const DataChecks& checks, const UnmatchedRows& u
     return n;
   }(), "by code: " + codes(checks.skipped_at()));
   std::string rows;
-  for (const auto& [a, b] : unmatched.first) rows += (rows.empty() ? "" : ", ") + std::to_string(a) + "\u2013" + std::to_string(b);
+  for (const auto& [a, b] : unmatched.first)
+    rows += (rows.empty() ? "" : ", ") + node_text(node_ids, a) + "\u2013" + node_text(node_ids, b);
   if (unmatched.count > static_cast<std::int64_t>(unmatched.first.size()))
     rows += " and " + whole(unmatched.count - static_cast<std::int64_t>(unmatched.first.size())) + " more";
   row("Auxiliary or dBASE rows not found on the network", unmatched.count, rows);
   row("Capacity below " + num(k_capacity_floor_per_lane, 0) + " a lane", checks.low_capacity().count,
-      node_pairs(checks.low_capacity()));
+      node_pairs(checks.low_capacity(), node_ids));
   row("Volume/capacity above " + num(k_over_capacity_ratio, 0), checks.over_capacity().count,
-      node_pairs(checks.over_capacity()));
+      node_pairs(checks.over_capacity(), node_ids));
   row("A count and no volume (below " + num(k_no_volume_below, 0) + ")", checks.counted_no_volume().count,
-      node_pairs(checks.counted_no_volume()));
+      node_pairs(checks.counted_no_volume(), node_ids));
   row("No volume (below " + num(k_no_volume_below, 0) + "), each direction", checks.no_volume().count,
-      node_pairs(checks.no_volume()));
+      node_pairs(checks.no_volume(), node_ids));
 
   std::string text = "<section id=\"data-checks\"><h2>Data checks</h2>";
   if (checks.evaluated() == 0)

@@ -353,12 +353,17 @@ std::string screenline_section(const FitReport& fit, const FitTargets& targets, 
                  note);
 }
 
-std::string largest_section(const FitReport& fit, double geh_percent) {
+std::string node_text(const NodeMap& node_ids, std::int32_t node) {
+  const std::string id = node_ids.empty() ? std::string() : node_ids.id(node);
+  return std::to_string(node) + (id.empty() ? "" : " (" + id + ")");
+}
+
+std::string largest_section(const FitReport& fit, double geh_percent, const NodeMap& node_ids) {
   Table table("The records with the largest absolute differences",
               {"A node", "B node", "FT", "AT", "Volume", "Count", "Difference", "Vol/count", "GEH"});
   for (const EvaluatedLink& l : fit.largest) {
     const double v = l.volume, c = l.count;
-    table.row().label(std::to_string(l.a_node)).number(std::to_string(l.b_node));
+    table.row().label(node_text(node_ids, l.a_node)).number(node_text(node_ids, l.b_node));
     table.number(std::to_string(l.ft_code)).number(std::to_string(l.at_code));
     table.number(num(v, 0)).number(num(c, 0)).number(num(v - c, 0)).number(num(v / c, 3));
     table.number(num(geh(v, c, geh_percent), 2));

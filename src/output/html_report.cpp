@@ -198,6 +198,8 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
   const double hour_percent = run.settings.geh_percent;
   const FitReport* fit = inputs.fit;
   const DataChecks& checks = inputs.checks;
+  const NodeMap no_ids;
+  const NodeMap& node_ids = inputs.node_ids != nullptr ? *inputs.node_ids : no_ids;
   std::vector<std::string> page;
   page.push_back("<!DOCTYPE html>");
   page.push_back("<html lang=\"en\"><head><meta charset=\"utf-8\">");
@@ -229,7 +231,7 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
     page.push_back(group_section(*fit));
     page.push_back(geh_section(*fit, hour_percent, *inputs.targets));
     page.push_back(screenline_section(*fit, *inputs.targets, run.types));
-    page.push_back(largest_section(*fit, hour_percent));
+    page.push_back(largest_section(*fit, hour_percent, node_ids));
   } else if (analysis && !nothing_evaluated) {
     page.push_back(los_section(run));
     page.push_back(measures_section(run, "Travel by facility class",
@@ -243,7 +245,8 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
                                      {"Fuel (gallons)", Slot::fuel_gals, "#e08214", 0}}));
     if (inputs.construction != nullptr) page.push_back(construction_section(*inputs.construction));
   }
-  page.push_back(data_checks_section(checks, run.eval.aux.unmatched(), static_cast<std::int64_t>(run.eval.no_volume_list.size())));
+  page.push_back(data_checks_section(checks, run.eval.aux.unmatched(),
+                                     static_cast<std::int64_t>(run.eval.no_volume_list.size()), node_ids));
   page.push_back("</body></html>");
   return page;
 }

@@ -32,6 +32,7 @@
 #include "eval/evaluation.h"
 #include "eval/fit_statistics.h"
 #include "input/labels.h"
+#include "input/node_map.h"
 #include "input/network.h"
 #include "input/profile.h"
 
@@ -81,6 +82,7 @@ struct PageInputs {
   const HtmlLinkCollector* construction = nullptr;  // analysis runs
   const FitReport* fit = nullptr;                   // validation runs
   const FitTargets* targets = nullptr;              // with `fit`
+  const NodeMap* node_ids = nullptr;                // original node ids, when given
 };
 
 // The page of a completed run, lines without their line ends.

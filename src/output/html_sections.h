@@ -8,6 +8,7 @@
 
 #include "eval/data_checks.h"
 #include "input/auxiliary.h"
+#include "input/node_map.h"
 #include "eval/fit_table.h"
 #include "eval/fit_statistics.h"
 
@@ -28,12 +29,15 @@ std::string area_type_section(const FitReport& fit, const TypeMaps& types);
 std::string group_section(const FitReport& fit);
 std::string geh_section(const FitReport& fit, double geh_percent, const FitTargets& targets);
 std::string screenline_section(const FitReport& fit, const FitTargets& targets, const TypeMaps& types);
-std::string largest_section(const FitReport& fit, double geh_percent);
+// With node ids (NXNODEMAP.CSV), each node also shows its original id.
+std::string largest_section(const FitReport& fit, double geh_percent, const NodeMap& node_ids);
 
 // What in the inputs a reviewer should know; `novol_report_pairs` is the
 // length of the report's list of links without volume.
 std::string data_checks_section(const DataChecks& checks, const UnmatchedRows& unmatched,
-                                std::int64_t novol_report_pairs);
+                                std::int64_t novol_report_pairs, const NodeMap& node_ids);
+// "1042", or "1042 (N-17)" when the node map names the node.
+std::string node_text(const NodeMap& node_ids, std::int32_t node);
 
 // Text of an input file (labels, names, the title) for the page: without its
 // padding, its code-page-437 bytes as UTF-8.

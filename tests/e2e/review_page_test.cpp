@@ -64,6 +64,7 @@ TEST(ReviewPage, FitFileHoldsTheFiguresTargetsAndVerdicts) {
              {4, 5, 2, 1, 0, 4, 900}},
             " FITCSV\nY\n HTMLREPORT\nY\n");
   dir.write("NXTARGET.SYN", "VCB          1      0.95      1.10\n");
+  dir.write("NXNODEMAP.CSV", "node,id\n3,Elm & 4th\n4,N-4\n");
   ASSERT_EQ(0, dir.norax().exit_status);
   const std::string fit = dir.read("NXFIT.CSV");
   EXPECT_EQ("stratum_kind,stratum,measure,value,target_low,target_high,verdict", testing::crlf_lines(fit).front());
@@ -88,6 +89,8 @@ TEST(ReviewPage, FitFileHoldsTheFiguresTargetsAndVerdicts) {
   EXPECT_TRUE(has(page, "criteria met; 2 not met")) << "the system band and type 2";
   EXPECT_TRUE(has(page, "screenline without counts") || has(page, "1 screenline has no counted crossing"));
   EXPECT_TRUE(has(page, "<td>no counts</td>"));
+  // The largest difference (300, on 3-4) names its nodes by their ids too.
+  EXPECT_TRUE(has(page, "<th scope=\"row\">3 (Elm &amp; 4th)</th><td class=\"n\">4 (N-4)</td>"));
 }
 
 TEST(ReviewPage, NetworkWithoutCountsSaysSo) {
