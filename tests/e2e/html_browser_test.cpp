@@ -81,11 +81,7 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 }
 
 TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
-  if (!std::filesystem::exists(k_chromium)) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << k_chromium << " is missing (tools/install-deps.sh installs it)";
-    GTEST_SKIP() << k_chromium << " is missing";
-  }
+  ASSERT_TRUE(std::filesystem::exists(k_chromium)) << k_chromium << " is missing (tools/install-deps.sh installs it)";
   ScratchDir dir;
   write_run(dir);
   ASSERT_EQ(0, dir.norax().exit_status);
