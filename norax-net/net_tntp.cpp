@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/fields.h"
 #include "net_csv.h"
 #include "net_network_csv.h"
 #include "net_verbs.h"
@@ -148,13 +149,8 @@ std::map<long, Point> read_nodes(const std::string& path, bool& lon_lat) {
         throw Failure{path + ": row " + std::to_string(line_number) + ": a point without an id and two coordinates"};
       std::size_t id_end = line.find_first_not_of("0123456789", id_start);
       long node = std::lround(number(line.substr(id_start, id_end - id_start), where + "id"));
-      auto trimmed = [](std::string s) {
-        s.erase(0, s.find_first_not_of(" "));
-        s.erase(s.find_last_not_of(" ") + 1);
-        return s;
-      };
-      nodes[node] = {number(trimmed(line.substr(open + 1, comma - open - 1)), where + "coordinates"),
-                     number(trimmed(line.substr(comma + 1, close - comma - 1)), where + "coordinates")};
+      nodes[node] = {number(trim_blanks(line.substr(open + 1, comma - open - 1)), where + "coordinates"),
+                     number(trim_blanks(line.substr(comma + 1, close - comma - 1)), where + "coordinates")};
     } else {
       std::vector<std::string> cells = words_of(line);
       if (cells.size() < 3 || !is_whole(cells[0])) continue;  // the heading

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "base/fields.h"
 #include "eval/evaluation.h"
 #include "eval/stats.h"
 #include "input/labels.h"
@@ -67,12 +68,6 @@ std::string csv_field(std::string_view text) {
 std::string csv_number(double value) { return shortest(value); }
 std::string csv_number(float value) { return shortest(value); }
 
-std::string trimmed(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  std::size_t begin = text.find_first_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(begin, end - begin + 1));
-}
-
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
                      bool analysis) {
   TextOutput file;
@@ -82,11 +77,11 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   const StatsBlock& stats = eval.stats;
   const int ft_cells = stats.ft_cells();
   const int at_cells = stats.at_cells();
-  auto ft_label = [&](int i) { return trimmed(types.ft_labels[static_cast<std::size_t>(i)]); };
+  auto ft_label = [&](int i) { return trim_blanks(types.ft_labels[static_cast<std::size_t>(i)]); };
   // Analysis tables head their columns with the short area-class labels.
   auto at_label = [&](int j) {
     const std::size_t index = static_cast<std::size_t>(j);
-    return trimmed(analysis && j < at_cells ? types.at_short_labels[index] : types.at_labels[index]);
+    return trim_blanks(analysis && j < at_cells ? types.at_short_labels[index] : types.at_labels[index]);
   };
 
   for (int slot = 1; slot <= k_slot_count; ++slot) {
@@ -131,7 +126,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
                   {"sl_ratio", std::string("RATIO OF VOLUME OVER ") + reference, sl.sl_ratio[index]}};
     for (const auto& v : values) {
       Row row;
-      row.text("screenline").empty(5).number(s).text(trimmed(types.screenline_names[index])).empty();
+      row.text("screenline").empty(5).number(s).text(trim_blanks(types.screenline_names[index])).empty();
       row.text(v.name).text(v.label).value(v.value);
       file.line(row.line());
     }

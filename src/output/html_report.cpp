@@ -8,6 +8,7 @@
 
 #include "input/rates.h"
 #include "output/csv_outputs.h"
+#include "base/fields.h"
 #include "base/text_output.h"
 
 namespace norax {
@@ -232,8 +233,6 @@ std::string section(std::string_view heading, const std::string& chart, const st
   return text + "</section>";
 }
 
-std::string trimmed_label(const std::string& label) { return trimmed(label); }
-
 // ---- validation run ----
 
 std::string scatter_section(const std::vector<EvaluatedLink>& counted, const FitSummary& fit) {
@@ -282,7 +281,7 @@ std::string ft_section(const HtmlRun& run, const FitReport& fit, const FitTarget
     const FitSummary& s = fit.by_ft_row[r];
     if (s.counts == 0) continue;
     const int row = static_cast<int>(r) + 1;
-    const std::string label = trimmed_label(run.types.ft_labels[static_cast<std::size_t>(row)]);
+    const std::string label = trim_blanks(run.types.ft_labels[static_cast<std::size_t>(row)]);
     const VolumeCountBand band = targets.band_for(row);
     bars.push_back({label, s.volume_over_count.value_or(0.0)});
     table.row().text(label).number(num(s.counts, 0)).number(num(s.total_volume, 0)).number(num(s.total_count, 0));
@@ -302,7 +301,7 @@ std::string at_section(const HtmlRun& run, const FitReport& fit) {
   for (std::size_t c = 0; c < fit.by_at_column.size(); ++c) {
     const FitSummary& s = fit.by_at_column[c];
     if (s.counts == 0) continue;
-    const std::string label = trimmed_label(run.types.at_labels[c + 1]);
+    const std::string label = trim_blanks(run.types.at_labels[c + 1]);
     bars.push_back({label, s.volume_over_count.value_or(0.0)});
     table.row().text(label).number(num(s.counts, 0)).number(num(s.total_volume, 0)).number(num(s.total_count, 0));
     table.number(num(s.volume_over_count, 3)).number(num(s.percent_difference, 1)).number(num(s.percent_rmse, 1));
@@ -412,7 +411,7 @@ std::string screenline_section(const HtmlRun& run, const FitReport& fit, const F
     svg.circle(f.x(s.count), f.y(d), 5, s.within() ? "#4daf4a" : "#e41a1c");
     svg.text(f.x(s.count) + 7, f.y(d) - 6, std::to_string(s.screenline));
     table.row().number(std::to_string(s.screenline));
-    table.text(trimmed_label(run.types.screenline_names[static_cast<std::size_t>(s.screenline)]));
+    table.text(trim_blanks(run.types.screenline_names[static_cast<std::size_t>(s.screenline)]));
     table.number(num(s.volume, 0)).number(num(s.count, 0)).number(num(s.deviation, 1));
     table.number(num(s.max_deviation, 1)).text(s.within() ? "yes" : "no");
   }
@@ -471,7 +470,7 @@ std::string los_section(const HtmlRun& run) {
   Table table({"Facility class", "A", "B", "C", "D", "E", "F", "Total", "% of system"});
   double y = f.top + 4;
   for (int i : rows) {
-    const std::string label = trimmed_label(run.types.ft_labels[static_cast<std::size_t>(i)]);
+    const std::string label = trim_blanks(run.types.ft_labels[static_cast<std::size_t>(i)]);
     svg.text(f.left - 6, y + 14, label, "end");
     double start = 0.0;
     table.row().text(label);
@@ -516,12 +515,12 @@ std::string measures_section(const HtmlRun& run, std::string_view heading, std::
   for (const Measure& m : measures) {
     std::vector<Bar> bars;
     for (int i : rows)
-      bars.push_back({trimmed_label(run.types.ft_labels[static_cast<std::size_t>(i)]), stats.at(i, A, k_lane_classes, m.slot)});
+      bars.push_back({trim_blanks(run.types.ft_labels[static_cast<std::size_t>(i)]), stats.at(i, A, k_lane_classes, m.slot)});
     charts += bar_chart(m.title, bars, m.decimals, m.color);
   }
   charts += "</div>";
   for (int i : rows) {
-    body += "<tr><td>" + escape(trimmed_label(run.types.ft_labels[static_cast<std::size_t>(i)])) + "</td>";
+    body += "<tr><td>" + escape(trim_blanks(run.types.ft_labels[static_cast<std::size_t>(i)])) + "</td>";
     for (const Measure& m : measures)
       body += "<td class=\"n\">" + num(stats.at(i, A, k_lane_classes, m.slot), m.decimals) + "</td>";
     body += "</tr>";
@@ -618,13 +617,13 @@ std::vector<std::string> html_page(const HtmlRun& run, const HtmlLinkCollector& 
   std::vector<std::string> page;
   page.push_back("<!DOCTYPE html>");
   page.push_back("<html lang=\"en\"><head><meta charset=\"utf-8\">");
-  page.push_back("<title>NORAX -- " + escape(trimmed(run.title)) + "</title>");
+  page.push_back("<title>NORAX -- " + escape(trim_blanks(run.title)) + "</title>");
   page.push_back("<style>" + std::string(k_style) + "</style></head><body>");
-  page.push_back("<h1>" + escape(trimmed(run.title)) + "</h1>");
-  if (!trimmed(run.settings.subtitle).empty()) page.push_back("<p class=\"sub\">" + escape(trimmed(run.settings.subtitle)) + "</p>");
+  page.push_back("<h1>" + escape(trim_blanks(run.title)) + "</h1>");
+  if (!trim_blanks(run.settings.subtitle).empty()) page.push_back("<p class=\"sub\">" + escape(trim_blanks(run.settings.subtitle)) + "</p>");
   page.push_back("<p class=\"sub\">NORAX -- YEAR/ALT (" + escape(run.network_name.year_alt) + ") -- " +
-                 (analysis ? "analysis run" : "validation run") + " -- " + escape(trimmed(run.header.date_field)) +
-                 " " + escape(trimmed(run.header.time_field)) + "</p>");
+                 (analysis ? "analysis run" : "validation run") + " -- " + escape(trim_blanks(run.header.date_field)) +
+                 " " + escape(trim_blanks(run.header.time_field)) + "</p>");
   std::optional<FitReport> fit;
   if (!analysis)
     fit = compute_fit(links.counted(), run.eval.stats.ft_cells(), run.eval.stats.at_cells(), run.eval.screenlines,
