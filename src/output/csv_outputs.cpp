@@ -9,6 +9,7 @@
 #include "eval/stats.h"
 #include "input/labels.h"
 #include "eval/fit_statistics.h"
+#include "output/output_files.h"
 
 namespace norax {
 namespace {
@@ -71,7 +72,7 @@ std::string csv_number(float value) { return shortest(value); }
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
                      bool analysis) {
   TextOutput file;
-  file.create(dir / k_stats_csv_file_name, k_stats_csv_file_name);
+  create_optional_output(file, dir, k_stats_csv_file_name);
   file.line(
       "table,ft_cell,ft_label,at_cell,at_label,lane_class,screenline,screenline_name,slot,name,label,value");
   const StatsBlock& stats = eval.stats;
@@ -135,7 +136,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
 }
 
 LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent) : m_hour_percent(hour_percent) {
-  m_file.create(dir / k_links_csv_file_name, k_links_csv_file_name);
+  create_optional_output(m_file, dir, k_links_csv_file_name);
   m_file.line(
       "a_node,b_node,ft_code,ft_cell,at_code,at_cell,lanes,lane_class,weight,miles,ff_minutes,minutes,speed,"
       "volume,count,capacity,volume_capacity,los,screenline,construction_code,group_value,volume_minus_count,"
