@@ -16,16 +16,14 @@ using tools::LinkSpec;
 using tools::NetworkFileBuilder;
 namespace nf = network_format;
 
-// Writes the file, opens it, reads the header, and reads every link.
+// Opens the file's bytes, reads the header, and reads every link.
 struct ReadBack {
-  testing::ScratchDir dir;
   RecordFile file;
   NetworkHeader header;
   std::vector<Link> links;
 
   explicit ReadBack(const NetworkFileBuilder& builder, bool profile_present = true) {
-    dir.write_bytes("VAVUZI.XXX", builder.bytes());
-    file.open(dir.path() / "VAVUZI.XXX", "VAVUZI.XXX");
+    file.open_bytes(builder.bytes(), "VAVUZI.XXX");
     header = read_network_header(file);
     LinkReader reader(file, header, profile_present);
     Link link;
