@@ -12,6 +12,7 @@
 #include "eval/fit_statistics.h"
 #include "eval/link_pass.h"
 #include "eval/totals.h"
+#include "input/node_map.h"
 #include "output/csv_outputs.h"
 #include "output/dbf_listing.h"
 #include "output/front_pages.h"
@@ -201,8 +202,10 @@ void run_driver(Run& run) {
   std::unique_ptr<LinkCsvWriter> link_csv;
   std::unique_ptr<HtmlLinkCollector> html_links;
   LinkFanOut observers;
+  NodeMap node_ids;
+  if (settings.link_csv || settings.html_report) node_ids = read_node_map(dir);
   if (settings.link_csv) {
-    link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent);
+    link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent, node_ids);
     observers.attach(*link_csv);
   }
   if (settings.html_report) {

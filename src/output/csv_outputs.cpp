@@ -135,17 +135,20 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   file.close();
 }
 
-LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent) : m_hour_percent(hour_percent) {
+LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent, const NodeMap& node_ids)
+    : m_hour_percent(hour_percent), m_node_ids(node_ids) {
   create_optional_output(m_file, dir, k_links_csv_file_name);
-  m_file.line(
-      "a_node,b_node,ft_code,ft_cell,at_code,at_cell,lanes,lane_class,weight,miles,ff_minutes,minutes,speed,"
+  m_file.line(std::string(m_node_ids.empty() ? "a_node,b_node," : "a_node,b_node,a_id,b_id,") +
+      "ft_code,ft_cell,at_code,at_cell,lanes,lane_class,weight,miles,ff_minutes,minutes,speed,"
       "volume,count,capacity,volume_capacity,los,screenline,construction_code,group_value,volume_minus_count,"
       "volume_count,geh");
 }
 
 void LinkCsvWriter::add(const EvaluatedLink& link) {
   Row row;
-  row.number(link.a_node).number(link.b_node).number(link.ft_code).number(link.ft_cell);
+  row.number(link.a_node).number(link.b_node);
+  if (!m_node_ids.empty()) row.text(m_node_ids.id(link.a_node)).text(m_node_ids.id(link.b_node));
+  row.number(link.ft_code).number(link.ft_cell);
   row.number(link.at_code).number(link.at_cell).number(link.lanes).number(link.lane_class);
   row.value(link.weight).value(link.miles).value(link.ff_minutes).value(link.minutes).value(link.speed);
   row.value(link.volume).value(link.count).value(link.capacity);

@@ -16,7 +16,9 @@
 //   screenline,construction_code,group_value,volume_minus_count,
 //   volume_count,geh
 // volume_capacity is empty when the capacity is 0; the last three are empty
-// when the count is 0.
+// when the count is 0. When the run's folder holds NXNODEMAP.CSV, the
+// original ids of the nodes follow b_node as a_id,b_id (empty for a node the
+// map does not name).
 //
 // Both files end lines with CR LF and quote a field (RFC 4180) when it holds a
 // comma, a double quote, a line end or a leading or trailing blank. Numbers
@@ -27,8 +29,9 @@
 #include <string>
 #include <string_view>
 
-#include "eval/evaluated_link.h"
 #include "base/text_output.h"
+#include "eval/evaluated_link.h"
+#include "input/node_map.h"
 
 namespace norax {
 
@@ -53,13 +56,14 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
 // NXLINKS.CSV, written row by row as the link pass hands over its records.
 class LinkCsvWriter : public LinkObserver {
  public:
-  LinkCsvWriter(const std::filesystem::path& dir, double hour_percent);
+  LinkCsvWriter(const std::filesystem::path& dir, double hour_percent, const NodeMap& node_ids);
   void add(const EvaluatedLink& link) override;
   void close() { m_file.close(); }
 
  private:
   TextOutput m_file;
   double m_hour_percent;
+  const NodeMap& m_node_ids;
 };
 
 }  // namespace norax
