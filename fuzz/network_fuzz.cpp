@@ -3,15 +3,14 @@
 #include "fuzz_support.h"
 #include "input/network.h"
 
+#include <vector>
+
 using namespace norax;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::Scratch& dir = fuzz::scratch();
-  dir.clear();
-  dir.write("VAVUZI.XXX", fuzz::as_text(data, size));
   fuzz::run_reader([&] {
     RecordFile file;
-    file.open(dir.path() / "VAVUZI.XXX", "VAVUZI.XXX");
+    file.open_bytes(std::vector<std::uint8_t>(data, data + size), "VAVUZI.XXX");
     const NetworkHeader header = read_network_header(file);
     for (bool profile_present : {true, false}) {
       LinkReader reader(file, header, profile_present);

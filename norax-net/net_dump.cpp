@@ -137,22 +137,22 @@ int dump_verb(const Arguments& args) {
     for (; k + entry_words <= record.words.size(); k += entry_words) {
       const std::uint32_t* e = record.words.data() + k;
       LinkSpec link;
-      link.a_node = wide ? e[0] & 0xFFFFu : e[0] & 0x3FFFu;
-      link.b_node = wide ? e[0] >> 16 : (e[0] >> 14) & 0x3FFFu;
-      link.ff_time = e[1] & 0xFFFu;
-      link.capacity = e[1] >> 12;
-      link.alt_time = e[2] & 0xFFFu;
-      link.count = (e[2] >> 12) & 0x7FFFFu;
-      link.two_way = (e[2] >> 31) != 0;
-      link.distance = e[3] & 0xFFFu;
-      link.type4 = (e[3] >> 12) & 0xFu;
-      link.screenline = (e[3] >> 16) & 0xFFu;
-      link.type8 = e[3] >> 24;
-      link.check = e[4] & 0xFFFu;
-      link.area_type = e[4] >> 24;
+      link.a_node = (wide ? nf::k_wide_a_node : nf::k_narrow_a_node).get(e[0]);
+      link.b_node = (wide ? nf::k_wide_b_node : nf::k_narrow_b_node).get(e[0]);
+      link.ff_time = nf::k_ff_time.get(e[1]);
+      link.capacity = nf::k_capacity.get(e[1]);
+      link.alt_time = nf::k_alt_time.get(e[2]);
+      link.count = nf::k_count.get(e[2]);
+      link.two_way = nf::k_two_way.get(e[2]) != 0;
+      link.distance = nf::k_distance.get(e[3]);
+      link.type4 = nf::k_type4.get(e[3]);
+      link.screenline = nf::k_screenline.get(e[3]);
+      link.type8 = nf::k_type8.get(e[3]);
+      link.check = nf::k_check.get(e[4]);
+      link.area_type = nf::k_area_type.get(e[4]);
       const std::uint32_t* group_word = e + nf::k_entry_fixed_words;
       for (int g = 0; g < groups; ++g, group_word += values + 1) {
-        link.congested_times.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(group_word[0] & 0xFFFFu)));
+        link.congested_times.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(nf::k_congested_time.get(group_word[0]))));
         for (int v = 1; v <= values; ++v) link.volumes.push_back(static_cast<std::int32_t>(group_word[v]));
       }
       std::vector<std::uint32_t> again = encode_link(link, header);

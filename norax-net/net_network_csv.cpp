@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "base/fields.h"
 #include "net_csv.h"
 
 namespace norax::tools {
@@ -14,11 +15,6 @@ std::int16_t short_option(const std::string& value, const std::string& option) {
   long number = option_number(value, option);
   if (number < -32768 || number > 32767) throw Failure{option + ": " + value + " does not fit in 16 bits"};
   return static_cast<std::int16_t>(number);
-}
-
-std::string trimmed_right(const std::string& text) {
-  std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
 
 }  // namespace
@@ -110,13 +106,13 @@ std::string options_file_text(const NetworkSettings& settings) {
     put("--group-values", values);
   }
   for (std::size_t g = 0; g < header.group_value_texts.size(); ++g) {
-    std::string text = trimmed_right(header.group_value_texts[g]);
+    std::string text = trim_trailing_blanks(header.group_value_texts[g]);
     if (!text.empty()) put("--group-text", std::to_string(g + 1) + ":" + text);
   }
-  std::string text = trimmed_right(header.text);
+  std::string text = trim_trailing_blanks(header.text);
   if (!text.empty()) put("--text", text);
-  put("--date", trimmed_right(header.date));
-  put("--time", trimmed_right(header.time));
+  put("--date", trim_trailing_blanks(header.date));
+  put("--time", trim_trailing_blanks(header.time));
   return out;
 }
 

@@ -53,14 +53,14 @@ std::vector<std::uint8_t> encode_header(const HeaderSpec& header) {
 
 std::string check_link(const LinkSpec& link, const HeaderSpec& header) {
   bool wide = (header.packing_flag & 1) != 0;
-  int node_bits = wide ? 16 : 14;
+  const int node_bits = (wide ? nf::k_wide_a_node : nf::k_narrow_a_node).bits;
   for (const std::string& problem :
        {fits("A node", link.a_node, node_bits), fits("B node", link.b_node, node_bits),
-        fits("free-flow time", link.ff_time, 12), fits("capacity", link.capacity, 20),
-        fits("alternative time", link.alt_time, 12), fits("count", link.count, 19),
-        fits("distance", link.distance, 12), fits("4-bit type field", link.type4, 4),
-        fits("screenline", link.screenline, 8), fits("8-bit type field", link.type8, 8),
-        fits("check value", link.check, 12), fits("area type", link.area_type, 8)})
+        fits("free-flow time", link.ff_time, nf::k_ff_time.bits), fits("capacity", link.capacity, nf::k_capacity.bits),
+        fits("alternative time", link.alt_time, nf::k_alt_time.bits), fits("count", link.count, nf::k_count.bits),
+        fits("distance", link.distance, nf::k_distance.bits), fits("4-bit type field", link.type4, nf::k_type4.bits),
+        fits("screenline", link.screenline, nf::k_screenline.bits), fits("8-bit type field", link.type8, nf::k_type8.bits),
+        fits("check value", link.check, nf::k_check.bits), fits("area type", link.area_type, nf::k_area_type.bits)})
     if (!problem.empty()) return problem;
   return "";
 }
@@ -68,14 +68,15 @@ std::string check_link(const LinkSpec& link, const HeaderSpec& header) {
 std::vector<std::uint32_t> encode_link(const LinkSpec& link, const HeaderSpec& header) {
   bool wide = (header.packing_flag & 1) != 0;
   std::vector<std::uint32_t> words;
-  std::uint32_t e0 = wide ? ((link.a_node & 0xFFFFu) | (link.b_node & 0xFFFFu) << 16)
-                          : ((link.a_node & 0x3FFFu) | (link.b_node & 0x3FFFu) << 14 | (link.node_spare & 0xFu) << 28);
+  std::uint32_t e0 = wide ? (nf::k_wide_a_node.put(link.a_node) | nf::k_wide_b_node.put(link.b_node))
+                          : (nf::k_narrow_a_node.put(link.a_node) | nf::k_narrow_b_node.put(link.b_node) |
+                             nf::k_narrow_node_spare.put(link.node_spare));
   words.push_back(e0);
-  words.push_back((link.ff_time & 0xFFFu) | (link.capacity & 0xFFFFFu) << 12);
-  words.push_back((link.alt_time & 0xFFFu) | (link.count & 0x7FFFFu) << 12 | (link.two_way ? 1u : 0u) << 31);
-  words.push_back((link.distance & 0xFFFu) | (link.type4 & 0xFu) << 12 | (link.screenline & 0xFFu) << 16 |
-                  (link.type8 & 0xFFu) << 24);
-  words.push_back((link.check & 0xFFFu) | (link.e4_middle & 0xFFFu) << 12 | (link.area_type & 0xFFu) << 24);
+  words.push_back(nf::k_ff_time.put(link.ff_time) | nf::k_capacity.put(link.capacity));
+  words.push_back(nf::k_alt_time.put(link.alt_time) | nf::k_count.put(link.count) | nf::k_two_way.put(link.two_way ? 1u : 0u));
+  words.push_back(nf::k_distance.put(link.distance) | nf::k_type4.put(link.type4) | nf::k_screenline.put(link.screenline) |
+                  nf::k_type8.put(link.type8));
+  words.push_back(nf::k_check.put(link.check) | nf::k_e4_middle.put(link.e4_middle) | nf::k_area_type.put(link.area_type));
   std::size_t value_index = 0;
   for (int g = 0; g < header.groups; ++g) {
     std::int16_t congested = static_cast<std::size_t>(g) < link.congested_times.size()

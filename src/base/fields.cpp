@@ -6,6 +6,16 @@
 
 namespace norax {
 
+std::string trim_blanks(std::string_view text) {
+  const std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return std::string();
+  return std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
+}
+
+std::string trim_trailing_blanks(std::string_view text) {
+  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
+}
+
 bool prints_as_zero(float value, bool whole_numbers) {
   if (!whole_numbers) return value == 0.0f;
   const std::optional<std::int32_t> whole = whole_number(value);

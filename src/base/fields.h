@@ -34,6 +34,11 @@ std::string fixed_field(float value, int width, int decimals);
 // the result is not finite or leaves the 32-bit range.
 std::optional<std::int32_t> whole_number(float value);
 
+// `text` without its leading and trailing blanks.
+std::string trim_blanks(std::string_view text);
+// `text` without its trailing blanks.
+std::string trim_trailing_blanks(std::string_view text);
+
 // Whether `value` prints as zero: in whole numbers when it rounds to 0, in
 // decimals only when it is exactly 0.0. A value too large for a whole number
 // prints as asterisks, not as zero. The table pages leave out a row whose

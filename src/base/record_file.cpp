@@ -21,6 +21,7 @@ void RecordFile::open(const std::filesystem::path& path, std::string display_nam
     std::fclose(m_file);
     m_file = nullptr;
   }
+  m_in_memory = false;
   m_name = std::move(display_name);
   m_file = open_input(path, m_name, m_size);
   // The reader keeps its own block; stdio would only copy the bytes once more.
@@ -30,8 +31,24 @@ void RecordFile::open(const std::filesystem::path& path, std::string display_nam
   m_begin = m_end = 0;
 }
 
+void RecordFile::open_bytes(std::vector<std::uint8_t> bytes, std::string display_name) {
+  if (m_file != nullptr) {
+    std::fclose(m_file);
+    m_file = nullptr;
+  }
+  m_in_memory = true;
+  m_name = std::move(display_name);
+  m_block = std::move(bytes);
+  m_size = m_block.size();
+  m_position = 0;
+  m_record_number = 0;
+  m_begin = 0;
+  m_end = m_block.size();
+}
+
 std::size_t RecordFile::fill(std::size_t count) {
   if (m_end - m_begin >= count) return count;
+  if (m_in_memory) return m_end - m_begin;
   // Move what is left to the front and read behind it, a block at a time.
   if (m_begin > 0) {
     std::memmove(m_block.data(), m_block.data() + m_begin, m_end - m_begin);
@@ -52,13 +69,13 @@ bool RecordFile::next_view(const std::uint8_t*& data, std::size_t& size) {
   m_record_offset = m_position;
   ++m_record_number;
   std::size_t got = fill(k_length_bytes);
-  if (got == 0 && !std::ferror(m_file)) {
+  if (got == 0 && !(m_file != nullptr && std::ferror(m_file))) {
     --m_record_number;
     return false;
   }
   if (got != k_length_bytes) {
     m_position += got;
-    if (std::ferror(m_file)) fail("read error");
+    if (m_file != nullptr && std::ferror(m_file)) fail("read error");
     fail("file ends inside the record length (" + std::to_string(got) + " of 4 bytes)");
   }
   std::uint32_t length = load_u32(m_block.data() + m_begin);
@@ -97,9 +114,14 @@ bool RecordFile::next(std::vector<std::uint8_t>& data) {
 }
 
 void RecordFile::rewind() {
-  std::rewind(m_file);
   m_position = 0;
   m_record_number = 0;
+  if (m_in_memory) {
+    m_begin = 0;
+    m_end = m_block.size();
+    return;
+  }
+  std::rewind(m_file);
   m_begin = m_end = 0;
 }
 

@@ -60,7 +60,10 @@ class RecordFile {
   // Opens an existing regular file; a file-layer error when it is missing, not
   // a regular file or unreadable.
   void open(const std::filesystem::path& path, std::string display_name);
-  bool is_open() const { return m_file != nullptr; }
+  // Reads the records of `bytes` as if they were a file named `display_name`,
+  // for tests and fuzz targets, which then need no file.
+  void open_bytes(std::vector<std::uint8_t> bytes, std::string display_name);
+  bool is_open() const { return m_file != nullptr || m_in_memory; }
 
   // Reads the next record's data into `data`. False at a clean end of file
   // (right at a record boundary); anything else is a file-layer error.
@@ -85,6 +88,7 @@ class RecordFile {
   std::size_t fill(std::size_t count);
 
   std::FILE* m_file = nullptr;
+  bool m_in_memory = false;  // the block holds the whole file, from its first byte
   std::vector<std::uint8_t> m_block;  // bytes read ahead; [m_begin, m_end) not yet handed out
   std::size_t m_begin = 0;
   std::size_t m_end = 0;

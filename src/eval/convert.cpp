@@ -19,12 +19,4 @@ std::int32_t digits_to_integer(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-std::int32_t unsigned16(std::int16_t value) { return static_cast<std::uint16_t>(value); }
-
-std::string word_to_characters(std::uint32_t word) {
-  std::string out(4, ' ');
-  for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((word >> (24 - 8 * i)) & 0xFFu);
-  return out;
-}
-
 }  // namespace norax

@@ -9,8 +9,6 @@ void StatsBlock::resize(int ft_cells, int at_cells) {
                   0.0f);
 }
 
-void StatsBlock::clear() { std::fill(m_values.begin(), m_values.end(), 0.0f); }
-
 void StatsBlock::zero_slot(Slot slot) {
   float* first = block(slot);
   std::fill(first, first + static_cast<std::ptrdiff_t>(m_ft_cells) * m_at_cells * k_lane_classes, 0.0f);

@@ -36,11 +36,6 @@ class StatsBlock {
   float* block(Slot slot) { return m_values.data() + index(1, 1, 1, slot); }
   const float* block(Slot slot) const { return m_values.data() + index(1, 1, 1, slot); }
 
-  // Sets every value to 0.0.
-  void clear();
-  void add(int ft_cell, int at_cell, int lane_class, Slot slot, float value) {
-    m_values[index(ft_cell, at_cell, lane_class, slot)] += value;
-  }
   // Sets the slot to 0.0 in every cell and lane class.
   void zero_slot(Slot slot);
 

@@ -40,8 +40,7 @@ bool file_exists(const std::filesystem::path& dir, const std::string& name) {
 std::string dbf_name_as_opened(std::string_view file_name) {
   std::string name(file_name);
   std::replace(name.begin(), name.end(), '\0', ' ');
-  name.erase(name.find_last_not_of(' ') + 1);
-  return name;
+  return trim_trailing_blanks(name);
 }
 
 DbfFile open_dbf_file(const std::filesystem::path& dir, std::string& file_name, const Console& console) {
@@ -104,11 +103,6 @@ bool names_no_column(const std::string& name) {
   return first == "NONE" || first == "none";
 }
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // The first column whose 11 name bytes equal the profile's name with its
 // blanks read as NUL bytes; the run ends when there is none.
 ColumnUse find_column(const DbfHeader& header, const std::string& profile_name, const Console& console) {
@@ -137,7 +131,7 @@ class RecordDecoder {
     std::string_view text = column_text(column);
     std::int32_t value = 0;
     if (!parse_int_field(text, value))
-      fail("column " + trimmed(column.profile_name) + ": invalid whole number: \"" + std::string(text) + "\"");
+      fail("column " + trim_trailing_blanks(column.profile_name) + ": invalid whole number: \"" + std::string(text) + "\"");
     return value;
   }
 
@@ -257,7 +251,7 @@ DbfLinkTable read_dbf_link_table(DbfFile& file, const DbfHeader& header, const R
   for (const ColumnUse* column : {&a_node, &b_node, &sequence, &construction_code, &screenline, &group, &zone, &oneway}) {
     if (column->used && column->offset + column->width > header.record_length)
       file_error(file.name + ": record length " + std::to_string(header.record_length) + " ends before column " +
-                 trimmed(column->profile_name) + " (bytes " + std::to_string(column->offset + 1) + "-" +
+                 trim_trailing_blanks(column->profile_name) + " (bytes " + std::to_string(column->offset + 1) + "-" +
                  std::to_string(column->offset + column->width) + ")");
   }
 
@@ -265,7 +259,7 @@ DbfLinkTable read_dbf_link_table(DbfFile& file, const DbfHeader& header, const R
   // number in it, and reading it as blank would quietly drop every record.
   for (const ColumnUse* column : {&a_node, &b_node, &sequence, &construction_code, &screenline, &group, &zone}) {
     if (column->used && column->width == 0)
-      file_error(file.name + ": column " + trimmed(column->profile_name) +
+      file_error(file.name + ": column " + trim_trailing_blanks(column->profile_name) +
                  " has width 0; a number column needs at least 1 byte");
   }
 

@@ -125,7 +125,7 @@ void LinkReader::unpack_groups(const std::uint8_t* entry, Link& link) const {
   const int values = m_values;
   const std::uint8_t* p = entry + nf::k_entry_fixed_words * nf::k_word_bytes;
   for (int g = 0; g < groups; ++g) {
-    link.congested[static_cast<std::size_t>(g)] = static_cast<std::int16_t>(load_u32(p) & 0xFFFFu);
+    link.congested[static_cast<std::size_t>(g)] = static_cast<std::int16_t>(nf::k_congested_time.get(load_u32(p)));
     p += nf::k_word_bytes;
     for (int v = 0; v < values; ++v, p += nf::k_word_bytes)
       link.volumes[static_cast<std::size_t>(g * values + v)] = load_i32(p);

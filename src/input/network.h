@@ -96,8 +96,6 @@ class LinkReader {
     }
     return next_record_entry(link);
   }
-  // Starts over with the next call, as at the first call.
-  void restart() { m_first_call = true; }
 
  private:
   bool next_record_entry(Link& link);
@@ -107,28 +105,29 @@ class LinkReader {
     const std::uint32_t e2 = load_u32(entry + 8);
     const std::uint32_t e3 = load_u32(entry + 12);
     const std::uint32_t e4 = load_u32(entry + 16);
+    namespace nf = network_format;
     if (m_wide_nodes) {
-      link.a_node = static_cast<std::int32_t>(e0 & 0xFFFFu);
-      link.b_node = static_cast<std::int32_t>(e0 >> 16);
+      link.a_node = static_cast<std::int32_t>(nf::k_wide_a_node.get(e0));
+      link.b_node = static_cast<std::int32_t>(nf::k_wide_b_node.get(e0));
     } else {
-      link.a_node = static_cast<std::int32_t>(e0 & 0x3FFFu);
-      link.b_node = static_cast<std::int32_t>((e0 >> 14) & 0x3FFFu);
+      link.a_node = static_cast<std::int32_t>(nf::k_narrow_a_node.get(e0));
+      link.b_node = static_cast<std::int32_t>(nf::k_narrow_b_node.get(e0));
     }
-    link.ff_time = static_cast<std::int16_t>(e1 & 0xFFFu);
-    link.capacity = static_cast<std::int32_t>(e1 >> 12);
-    link.alt_time = static_cast<std::int16_t>(e2 & 0xFFFu);
-    link.count = static_cast<std::int32_t>((e2 >> 12) & 0x7FFFFu);
-    link.two_way = (e2 >> 31) != 0;
-    link.distance = static_cast<std::int16_t>(e3 & 0xFFFu);
-    link.type4 = static_cast<std::int16_t>((e3 >> 12) & 0xFu);
-    link.screenline = static_cast<std::int16_t>((e3 >> 16) & 0xFFu);
-    link.type8 = static_cast<std::int16_t>(e3 >> 24);
-    link.check = static_cast<std::int16_t>(e4 & 0xFFFu);
-    link.area_type = static_cast<std::int16_t>(e4 >> 24);
+    link.ff_time = static_cast<std::int16_t>(nf::k_ff_time.get(e1));
+    link.capacity = static_cast<std::int32_t>(nf::k_capacity.get(e1));
+    link.alt_time = static_cast<std::int16_t>(nf::k_alt_time.get(e2));
+    link.count = static_cast<std::int32_t>(nf::k_count.get(e2));
+    link.two_way = nf::k_two_way.get(e2) != 0;
+    link.distance = static_cast<std::int16_t>(nf::k_distance.get(e3));
+    link.type4 = static_cast<std::int16_t>(nf::k_type4.get(e3));
+    link.screenline = static_cast<std::int16_t>(nf::k_screenline.get(e3));
+    link.type8 = static_cast<std::int16_t>(nf::k_type8.get(e3));
+    link.check = static_cast<std::int16_t>(nf::k_check.get(e4));
+    link.area_type = static_cast<std::int16_t>(nf::k_area_type.get(e4));
     link.ft = m_profile_present ? link.type8 : link.type4;
     link.lanes = m_profile_present ? link.type4 : link.type8;
     if (m_groups == 1 && m_values == 1) {
-      link.congested[0] = static_cast<std::int16_t>(load_u32(entry + 20) & 0xFFFFu);
+      link.congested[0] = static_cast<std::int16_t>(nf::k_congested_time.get(load_u32(entry + 20)));
       link.volumes[0] = static_cast<std::int32_t>(load_u32(entry + 24));
     } else {
       unpack_groups(entry, link);

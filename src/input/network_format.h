@@ -1,5 +1,5 @@
-// Layout of the loaded-network file, shared by its reader and by the writer of
-// tools/ that tests and norax-net use.
+// Layout of the loaded-network file, shared by its reader and by the writer and
+// dump of norax-net (the writer serves the tests too).
 //
 // The file is a sequence of length-framed records (record_file.h).
 //
@@ -64,5 +64,37 @@ inline constexpr std::uint32_t k_tag_node = tag_word('N', 'O', 'D', 'E');
 inline constexpr std::uint32_t k_tag_turn = tag_word('T', 'U', 'R', 'N');
 
 inline constexpr int entry_words(int groups, int values) { return (values + 1) * groups + k_entry_fixed_words; }
+
+// A field of a link entry: `bits` bits of word E`word` from bit `shift` up.
+// The group words are word 0 of their own.
+struct EntryField {
+  int word;
+  int shift;
+  int bits;
+  constexpr std::uint32_t mask() const { return bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
+  // The field's value in `word`.
+  constexpr std::uint32_t get(std::uint32_t word_value) const { return (word_value >> shift) & mask(); }
+  // `value`, cut to the field's width, in the field's place.
+  constexpr std::uint32_t put(std::uint32_t value) const { return (value & mask()) << shift; }
+};
+
+inline constexpr EntryField k_wide_a_node{0, 0, 16};
+inline constexpr EntryField k_wide_b_node{0, 16, 16};
+inline constexpr EntryField k_narrow_a_node{0, 0, 14};
+inline constexpr EntryField k_narrow_b_node{0, 14, 14};
+inline constexpr EntryField k_narrow_node_spare{0, 28, 4};  // not read
+inline constexpr EntryField k_ff_time{1, 0, 12};
+inline constexpr EntryField k_capacity{1, 12, 20};
+inline constexpr EntryField k_alt_time{2, 0, 12};
+inline constexpr EntryField k_count{2, 12, 19};
+inline constexpr EntryField k_two_way{2, 31, 1};
+inline constexpr EntryField k_distance{3, 0, 12};
+inline constexpr EntryField k_type4{3, 12, 4};
+inline constexpr EntryField k_screenline{3, 16, 8};
+inline constexpr EntryField k_type8{3, 24, 8};
+inline constexpr EntryField k_check{4, 0, 12};
+inline constexpr EntryField k_e4_middle{4, 12, 12};  // not read
+inline constexpr EntryField k_area_type{4, 24, 8};
+inline constexpr EntryField k_congested_time{0, 0, 16};  // of a group word
 
 }  // namespace norax::network_format

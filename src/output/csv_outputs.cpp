@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "base/code_page.h"
+#include "base/fields.h"
 #include "eval/evaluation.h"
 #include "eval/stats.h"
 #include "input/labels.h"
@@ -150,12 +151,6 @@ std::string csv_number(float value) {
   return text;
 }
 
-std::string trimmed(std::string_view text) {
-  std::size_t end = text.find_last_not_of(' ');
-  std::size_t begin = text.find_first_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(begin, end - begin + 1));
-}
-
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
                      bool analysis) {
   TextOutput file;
@@ -166,11 +161,11 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   const StatsBlock& stats = eval.stats;
   const int ft_cells = stats.ft_cells();
   const int at_cells = stats.at_cells();
-  auto ft_label = [&](int i) { return trimmed(ft_whole_label(types, i)); };
+  auto ft_label = [&](int i) { return trim_blanks(ft_whole_label(types, i)); };
   // Analysis tables head their columns with the short area-class labels.
   auto at_label = [&](int j) {
     const std::size_t index = static_cast<std::size_t>(j);
-    return trimmed(analysis && j < at_cells ? types.at_short_labels[index] : types.at_labels[index]);
+    return trim_blanks(analysis && j < at_cells ? types.at_short_labels[index] : types.at_labels[index]);
   };
 
   // Only cells that hold a link are written; a derived figure whose divisor
@@ -223,7 +218,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
                   {"sl_ratio", std::string("RATIO OF VOLUME OVER ") + reference, sl.sl_ratio[index]}};
     for (const auto& v : values) {
       Row row(line);
-      row.text("screenline").empty(5).number(s).text(trimmed(types.screenline_names[index])).empty();
+      row.text("screenline").empty(5).number(s).text(trim_blanks(types.screenline_names[index])).empty();
       row.text(v.name).text(v.label).value(v.value);
       file.line(row.line());
     }

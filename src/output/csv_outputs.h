@@ -50,8 +50,6 @@ void append_csv_field(std::string& out, std::string_view text);
 std::string csv_number(double value);
 std::string csv_number(float value);
 
-// Text of a fixed-width label without its trailing blanks.
-std::string trimmed(std::string_view text);
 
 // Writes NXSTATS.CSV in `dir` from the completed evaluation.
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,

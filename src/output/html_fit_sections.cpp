@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/fields.h"
 #include "base/code_page.h"
 #include "input/labels.h"
 #include "output/html_parts.h"
@@ -22,7 +23,7 @@ std::string verdict_class(Verdict verdict) {
 
 }  // namespace
 
-std::string page_text(const std::string& padded) { return cp437_to_utf8(trimmed(padded)); }
+std::string page_text(const std::string& padded) { return cp437_to_utf8(trim_blanks(padded)); }
 
 std::string ft_name(const TypeMaps& types, int code) {
   const int row = ft_cell(types, code);

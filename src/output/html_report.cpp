@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/code_page.h"
+#include "base/fields.h"
 #include "base/text_output.h"
 #include "input/rates.h"
 #include "output/csv_outputs.h"
@@ -206,11 +207,11 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
   page.push_back("<title>NORAX -- " + escape(page_text(run.title)) + "</title>");
   page.push_back("<style>" + std::string(k_page_style) + "</style></head><body>");
   page.push_back("<h1>" + escape(page_text(run.title)) + "</h1>");
-  if (!trimmed(run.settings.subtitle).empty())
+  if (!trim_blanks(run.settings.subtitle).empty())
     page.push_back("<p class=\"sub\">" + escape(page_text(run.settings.subtitle)) + "</p>");
   page.push_back("<p class=\"sub\">NORAX -- YEAR/ALT (" + escape(page_text(run.network_name.year_alt)) + ") -- " +
-                 (analysis ? "analysis run" : "validation run") + " -- " + escape(trimmed(run.header.date_field)) +
-                 " " + escape(trimmed(run.header.time_field)) + "</p>");
+                 (analysis ? "analysis run" : "validation run") + " -- " + escape(trim_blanks(run.header.date_field)) +
+                 " " + escape(trim_blanks(run.header.time_field)) + "</p>");
 
   const bool nothing_evaluated = checks.evaluated() == 0;
   const bool counted = fit != nullptr && fit->system.counts > 0;

@@ -56,6 +56,10 @@ bool plain_int_field(std::string_view field, std::int32_t& value) {
 // VAVUZI.ASC read a line at a time from a block of the file: records are
 // lines without their line end (LF, or CR LF), the last one also without a line
 // end; fields by 1-based columns, a short line reading as if blank padded.
+// It stands beside TextFile because the merge reads a file the run has just
+// written, of millions of lines, twice: it hands out each line in place in
+// its block and reads whole numbers without a copy, where TextFile keeps a
+// copy of every record for its callers.
 class ExportLines {
  public:
   explicit ExportLines(const std::filesystem::path& path) : m_name(k_link_export_file_name) {

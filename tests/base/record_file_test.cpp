@@ -149,5 +149,32 @@ TEST_F(RecordFileTest, EveryCutEndsAtABoundaryOrFails) {
   }
 }
 
+// Bytes in memory read as the same bytes in a file do: at every cut of a good
+// file, the same records, then the same clean end or the same error, and
+// after a rewind the same records again.
+TEST_F(RecordFileTest, BytesReadAsTheFileIs) {
+  const Bytes whole = three_records();
+  auto outcome = [](RecordFile& file) {
+    std::string text;
+    Bytes data;
+    for (int pass = 0; pass < 2; ++pass) {
+      try {
+        while (file.next(data)) text += std::to_string(data.size()) + "@" + std::to_string(file.record_offset()) + " ";
+        text += "end; ";
+      } catch (const RunExit& exit) {
+        text += std::string(exit.what()) + "; ";
+      }
+      file.rewind();
+    }
+    return text;
+  };
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    const Bytes bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    RecordFile in_memory;
+    in_memory.open_bytes(bytes, "AUX.BIN");
+    EXPECT_EQ(outcome(open(bytes)), outcome(in_memory)) << "cut " << cut;
+  }
+}
+
 }  // namespace
 }  // namespace norax

@@ -80,11 +80,11 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
-// False when the browser is missing, which fails the test on CI.
+// False, with a failure, when the browser is missing: tools/install-deps.sh
+// installs it, and a page test that cannot look at its page has not passed.
 bool chromium_present() {
   if (std::filesystem::exists(k_chromium)) return true;
-  const char* ci = std::getenv("CI");
-  if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << k_chromium << " is missing (tools/install-deps.sh installs it)";
+  ADD_FAILURE() << k_chromium << " is missing (tools/install-deps.sh installs it)";
   return false;
 }
 
@@ -107,7 +107,7 @@ void expect_self_contained(const std::string& html) {
 }
 
 TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
-  if (!chromium_present()) GTEST_SKIP() << k_chromium << " is missing";
+  if (!chromium_present()) return;
   ScratchDir dir;
   write_run(dir);
   ASSERT_EQ(0, dir.norax().exit_status);
@@ -148,7 +148,7 @@ TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
 }
 
 TEST(HtmlBrowser, AnalysisPageRenders) {
-  if (!chromium_present()) GTEST_SKIP() << k_chromium << " is missing";
+  if (!chromium_present()) return;
   ScratchDir dir;
   write_run(dir, " ANALYSIS\nY\n");
   ASSERT_EQ(0, dir.norax().exit_status);
@@ -165,7 +165,7 @@ TEST(HtmlBrowser, AnalysisPageRenders) {
 // A page of a million links stays light: the scatter plot shows a sample and
 // says so, and the browser renders it.
 TEST(HtmlBrowser, MillionLinkPageStaysLight) {
-  if (!chromium_present()) GTEST_SKIP() << k_chromium << " is missing";
+  if (!chromium_present()) return;
   ScratchDir dir;
   testing::RunResult synth = dir.run(NORAX_NET_EXE, {"synth", "VAVUZI.XXX", "--links", "1000000", "--seed", "1"});
   ASSERT_EQ(0, synth.exit_status) << synth.err;

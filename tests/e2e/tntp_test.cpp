@@ -124,11 +124,10 @@ double miles_per_unit(const std::string& network) {
 
 TEST(TntpNetworks, GrandTotalsMatchTheFiles) {
   fs::path folder = find_tntp_folder();
-  const char* ci = std::getenv("CI");
-  if (folder.empty()) {
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << "shared/data/tntp is missing";
-    GTEST_SKIP() << "shared/data/tntp not found";
-  }
+  // The networks are not part of the checkout: a run without them must not
+  // pass as if they had been read.
+  ASSERT_FALSE(folder.empty()) << "shared/data/tntp is missing: the TNTP networks are looked for in a folder "
+                                  "shared/data/tntp beside the checkout or above the build folder";
   int networks = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (!entry.is_directory()) continue;

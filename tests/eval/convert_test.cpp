@@ -22,18 +22,5 @@ TEST(ConvertTest, DigitsToInteger) {
   for (const Case& c : k_cases) EXPECT_EQ(c.expected, digits_to_integer(c.text)) << '"' << c.text << '"';
 }
 
-TEST(ConvertTest, Unsigned16) {
-  EXPECT_EQ(5, unsigned16(5));
-  EXPECT_EQ(32767, unsigned16(32767));
-  EXPECT_EQ(65535, unsigned16(-1));
-  EXPECT_EQ(32768, unsigned16(-32768));
-}
-
-TEST(ConvertTest, WordToCharactersMostSignificantByteFirst) {
-  EXPECT_EQ("LINK", word_to_characters(0x4C494E4Bu));
-  EXPECT_EQ("NODE", word_to_characters(0x4E4F4445u));
-  EXPECT_EQ(std::string("A\0\xFF" "B", 4), word_to_characters(0x4100FF42u));
-}
-
 }  // namespace
 }  // namespace norax

@@ -10,12 +10,12 @@ namespace {
 
 TEST(StatsBlock, FirstIndexFastestThenAreaLaneSlot) {
   StatsBlock stats(3, 2);
-  stats.add(2, 1, 1, Slot::vmt_vol_cnt, 1.0f);
-  stats.add(1, 2, 1, Slot::vmt_vol_cnt, 2.0f);
-  stats.add(1, 1, 2, Slot::vmt_vol_cnt, 3.0f);
-  stats.add(1, 1, 1, Slot::vmt_cnt, 4.0f);
-  stats.add(3, 2, 10, Slot::speed_change_v54, 5.0f);
-  stats.add(3, 2, 10, Slot::speed_change_v54, 0.5f);
+  stats.at(2, 1, 1, Slot::vmt_vol_cnt) += 1.0f;
+  stats.at(1, 2, 1, Slot::vmt_vol_cnt) += 2.0f;
+  stats.at(1, 1, 2, Slot::vmt_vol_cnt) += 3.0f;
+  stats.at(1, 1, 1, Slot::vmt_cnt) += 4.0f;
+  stats.at(3, 2, 10, Slot::speed_change_v54) += 5.0f;
+  stats.at(3, 2, 10, Slot::speed_change_v54) += 0.5f;
   const float* base = stats.block(Slot::vmt_vol_cnt);
   EXPECT_EQ(1.0f, base[1]);
   EXPECT_EQ(2.0f, base[3]);
@@ -30,9 +30,9 @@ TEST(StatsBlock, ZeroSlotClearsOnlyThatSlotEverywhere) {
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j)
       for (int k = 1; k <= 10; ++k) {
-        stats.add(i, j, k, Slot::new_lane_miles, 1.0f);
-        stats.add(i, j, k, Slot::const_cost, 2.0f);
-        stats.add(i, j, k, Slot::fuel_gals, 3.0f);
+        stats.at(i, j, k, Slot::new_lane_miles) += 1.0f;
+        stats.at(i, j, k, Slot::const_cost) += 2.0f;
+        stats.at(i, j, k, Slot::fuel_gals) += 3.0f;
       }
   stats.zero_slot(Slot::const_cost);
   for (int i = 1; i <= 2; ++i)
@@ -42,8 +42,6 @@ TEST(StatsBlock, ZeroSlotClearsOnlyThatSlotEverywhere) {
         EXPECT_EQ(0.0f, stats.at(i, j, k, Slot::const_cost));
         EXPECT_EQ(3.0f, stats.at(i, j, k, Slot::fuel_gals));
       }
-  stats.clear();
-  EXPECT_EQ(0.0f, stats.at(2, 2, 10, Slot::fuel_gals));
 }
 
 TEST(LevelOfService, ClassOfTheRatio) {

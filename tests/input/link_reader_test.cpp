@@ -16,16 +16,14 @@ using tools::LinkSpec;
 using tools::NetworkFileBuilder;
 namespace nf = network_format;
 
-// Writes the file, opens it, reads the header, and reads every link.
+// Opens the file's bytes, reads the header, and reads every link.
 struct ReadBack {
-  testing::ScratchDir dir;
   RecordFile file;
   NetworkHeader header;
   std::vector<Link> links;
 
   explicit ReadBack(const NetworkFileBuilder& builder, bool profile_present = true) {
-    dir.write_bytes("VAVUZI.XXX", builder.bytes());
-    file.open(dir.path() / "VAVUZI.XXX", "VAVUZI.XXX");
+    file.open_bytes(builder.bytes(), "VAVUZI.XXX");
     header = read_network_header(file);
     LinkReader reader(file, header, profile_present);
     Link link;
@@ -270,6 +268,64 @@ TEST(LinkReader, EndOfLinksRewindsSoTheNextCallStartsOver) {
     EXPECT_EQ(3, link.a_node);
     EXPECT_FALSE(reader.next(link));
   }
+}
+
+// Records that straddle the reader's 256 KiB block: a NODE record of every
+// length from 8 to 8 + 47 bytes shifts the LINK records behind it, so that the
+// block ends at every byte of a record (its leading length, its words and its
+// trailing length). Then one LINK record larger than the block itself.
+TEST(LinkReader, RecordsAcrossTheReadBlock) {
+  constexpr std::size_t k_block = std::size_t{1} << 18;
+  constexpr std::size_t k_record_bytes = 4 + (2 + 7) * 4 + 4;  // one entry of G 1, V 1, framed
+  const std::size_t count = k_block / k_record_bytes + 16;
+  std::vector<LinkSpec> entries;
+  for (std::size_t n = 0; n < count; ++n) {
+    LinkSpec link = link_between(static_cast<std::uint32_t>(n % 60000 + 1), static_cast<std::uint32_t>(n % 999 + 2));
+    link.volumes = {static_cast<std::int32_t>(n * 7)};
+    link.distance = static_cast<std::uint32_t>(n % 4096);
+    entries.push_back(link);
+  }
+  // Reads the file entry by entry (a Link holds room for every group and
+  // value column, so the entries are compared as they come, not kept).
+  auto expect_entries = [&](const std::vector<std::uint8_t>& bytes, const std::string& what) {
+    testing::ScratchDir dir;
+    dir.write_bytes("VAVUZI.XXX", bytes);
+    RecordFile file;
+    file.open(dir.path() / "VAVUZI.XXX", "VAVUZI.XXX");
+    const NetworkHeader header = read_network_header(file);
+    LinkReader reader(file, header, true);
+    Link link;
+    std::size_t n = 0;
+    for (; reader.next(link); ++n) {
+      ASSERT_LT(n, entries.size()) << what;
+      ASSERT_EQ(static_cast<std::int32_t>(entries[n].a_node), link.a_node) << what << ", entry " << n;
+      ASSERT_EQ(static_cast<std::int32_t>(entries[n].b_node), link.b_node) << what << ", entry " << n;
+      ASSERT_EQ(entries[n].volumes[0], link.volumes[0]) << what << ", entry " << n;
+      ASSERT_EQ(static_cast<std::int16_t>(entries[n].distance), link.distance) << what << ", entry " << n;
+    }
+    EXPECT_EQ(entries.size(), n) << what;
+  };
+
+  NetworkFileBuilder builder{HeaderSpec{}};
+  for (const LinkSpec& link : entries) builder.link(link);
+  const std::vector<std::uint8_t> plain = builder.bytes();
+  const std::size_t header_bytes = 4 + nf::k_header_bytes + 4;
+  for (std::size_t pad = 0; pad < k_record_bytes + 3; ++pad) {
+    std::vector<std::uint8_t> node(8 + pad, 0);
+    node[0] = 1;  // word count 1: the tag only
+    const std::uint32_t tag = nf::k_tag_node;
+    for (int i = 0; i < 4; ++i) node[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(tag >> (8 * i));
+    std::vector<std::uint8_t> bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(header_bytes));
+    tools::append_framed(bytes, node, static_cast<std::uint32_t>(node.size()));
+    bytes.insert(bytes.end(), plain.begin() + static_cast<std::ptrdiff_t>(header_bytes), plain.end());
+    expect_entries(bytes, "padding " + std::to_string(pad));
+  }
+  NetworkFileBuilder one_record{HeaderSpec{}};
+  std::vector<LinkSpec> many;
+  for (int copy = 0; copy < 2; ++copy) many.insert(many.end(), entries.begin(), entries.end());
+  one_record.links(many);
+  entries = many;
+  expect_entries(one_record.bytes(), "one record larger than the block");
 }
 
 }  // namespace

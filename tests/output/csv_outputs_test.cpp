@@ -252,7 +252,9 @@ TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {
     }
     if (row[0] == "screenline" && row[6] == "1" && row[9] == "sl_ref") screenline_1 = row;
     // Facility type 3 carries no count: its volume/count is undefined, not 0.
-    if (row[0] == "stats" && row[1] == "3" && row[9] == "vol_ratio") EXPECT_EQ("", row[11]) << row[3] << " " << row[5];
+    if (row[0] == "stats" && row[1] == "3" && row[9] == "vol_ratio") {
+      EXPECT_EQ("", row[11]) << row[3] << " " << row[5];
+    }
     if (row[0] == "stats" && row[1] == "1" && row[3] == "1" && row[9] == "vol_ratio") {
       EXPECT_NE("", row[11]);
     }
@@ -323,6 +325,47 @@ TEST(CsvOutputs, NumbersReadBackWithoutExponentsOrArtefacts) {
   EXPECT_NE(std::string::npos, stats.find("Z\u00fcRICH BR\u00a3")) << "u-umlaut and pound sign";
   EXPECT_EQ(std::string::npos, stats.find("\x81"));
   EXPECT_NE(std::string::npos, dir.read("NORAX.HTML").find("Z\u00fcRICH BR\u00a3"));
+}
+
+// An analysis run: the emission slots reach the file in kilograms under the
+// names co_kg, hc_kg and nox_kg, the labels are the analysis pages' wording,
+// and the level-of-service percentages are there. Every speed class and
+// facility type emits 100 grams of CO per vehicle mile, so CO in kilograms is
+// a tenth of the VMT.
+TEST(CsvOutputs, StatisticsFileOfAnAnalysisRun) {
+  ScratchDir dir;
+  write_run(dir, " STATCSV\nY\n ANALYSIS\nY\n");
+  std::string rates;
+  for (int line = 1; line <= 75; ++line) {
+    for (int k = 1; k <= 9; ++k) rates += line >= 5 && line <= 14 ? "   100 " : "       ";
+    rates += "\n";
+  }
+  dir.write("NXRATES.SYN", rates);
+  ASSERT_EQ(0, dir.norax().exit_status);
+  Rows rows = parse_csv(dir.read("NXSTATS.CSV"));
+  std::map<std::string, std::vector<std::string>> grand;  // by slot name, the all-cells all-lanes row
+  std::map<std::string, int> per_table;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    ++per_table[rows[r][0]];
+    if (rows[r][0] == "stats" && rows[r][1] == "10" && rows[r][3] == "6" && rows[r][5] == "10") grand[rows[r][9]] = rows[r];
+  }
+  for (const char* name : {"co_kg", "hc_kg", "nox_kg", "vmt_all", "vmt_ratio", "speed_change", "fuel_gals"})
+    ASSERT_EQ(1u, grand.count(name)) << name;
+  EXPECT_EQ(0u, grand.count("co_grams"));
+  const double vmt = std::stod(grand["vmt_all"][11]);
+  EXPECT_DOUBLE_EQ(1.5 * 3800 + 1.5 * 3500 + 0.75 * 1650 + 0.4 * 720, vmt);
+  EXPECT_NEAR(vmt * 100.0 / 1000.0, std::stod(grand["co_kg"][11]), vmt * 1e-6);
+  EXPECT_EQ("TOTAL EMISSIONS OF CARBON MONOXIDE (KILOGRAMS)", grand["co_kg"][10]);
+  EXPECT_EQ("0", grand["hc_kg"][11]);
+  EXPECT_EQ("RATIO OF VOLUME OVER CAPACITY VMT", grand["vmt_ratio"][10]);
+  EXPECT_EQ("PERCENT CHANGE IN SPEED", grand["speed_change"][10]);
+  // Both level-of-service tables hold the seven classes of each facility row
+  // that has links (the total row among them), as the statistics rows show.
+  std::set<std::string> rows_with_links;
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    if (rows[r][0] == "stats") rows_with_links.insert(rows[r][1]);
+  EXPECT_EQ(static_cast<int>(rows_with_links.size()) * 7, per_table["los_miles"]);
+  EXPECT_EQ(static_cast<int>(rows_with_links.size()) * 7, per_table["los_percent"]);
 }
 
 }  // namespace

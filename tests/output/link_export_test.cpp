@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,82 @@ TEST(LinkExportTest, LinkPassExportsEveryEntry) {
                      {c.wide_3[3], c.wide_3[4], c.wide_3[5]})};
     EXPECT_EQ(two_way, crlf_lines(dir.read("VAVUZI2.ASC"))) << c.what;
   }
+}
+
+// Checks the merge of `records` (V 2, no counts) against a merge done here
+// with a map: a record's reverse is the first record in file order with the
+// nodes exchanged, a pair is written from its record whose A node is below its
+// B node (a self link pairs with itself), and the rest stand alone.
+struct MergeRecord {
+  int a_node, b_node, lanes;
+  long long volume, capacity, column_1, column_2;
+};
+
+void expect_reference_merge(const std::vector<MergeRecord>& records, const std::string& what) {
+  std::vector<std::string> lines;
+  std::map<std::pair<int, int>, std::size_t> first;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const MergeRecord& r = records[k];
+    lines.push_back(export_line(r.a_node, r.b_node, middle(r.lanes), {r.volume, r.capacity, r.column_1, r.column_2}));
+    first.emplace(std::make_pair(r.a_node, r.b_node), k);
+  }
+  std::vector<std::string> expected;
+  for (const MergeRecord& r : records) {
+    auto reverse = first.find({r.b_node, r.a_node});
+    if (reverse == first.end()) {
+      expected.push_back(two_way_line(r.a_node, r.b_node, middle(r.lanes), {r.volume, r.capacity, 0, 0, r.volume, r.capacity},
+                                      0, r.lanes, {r.column_1, r.column_2}));
+      continue;
+    }
+    if (r.b_node < r.a_node) continue;
+    const MergeRecord& b = records[reverse->second];
+    expected.push_back(two_way_line(r.a_node, r.b_node, middle(r.lanes),
+                                    {r.volume, r.capacity, b.volume, b.capacity, r.volume + b.volume,
+                                     r.capacity + b.capacity},
+                                    b.lanes, r.lanes + b.lanes, {r.column_1 + b.column_1, r.column_2 + b.column_2}));
+  }
+  ScratchDir dir;
+  dir.write("VAVUZI.ASC", joined_crlf(lines));
+  write_two_way_export(dir.path(), 2, false);
+  const std::vector<std::string> merged = crlf_lines(dir.read("VAVUZI2.ASC"));
+  ASSERT_EQ(expected.size(), merged.size()) << what;
+  for (std::size_t n = 0; n < expected.size(); ++n) ASSERT_EQ(expected[n], merged[n]) << what << ", line " << n + 1;
+}
+
+// Node pairs from a small range, in a scrambled order: reverse links, repeated
+// links (the first one counts), self links and links without a reverse, with
+// many pairs meeting in the same slots of the merge's index.
+std::vector<MergeRecord> scrambled_records(std::size_t count, int nodes) {
+  std::vector<MergeRecord> records;
+  std::uint32_t state = 12345;
+  auto next = [&state](int range) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(range));
+  };
+  for (std::size_t k = 0; k < count; ++k) {
+    const int a = 1 + next(nodes);
+    const int b = next(10) == 0 ? a : 1 + next(nodes);
+    records.push_back({a, b, 1 + next(3), next(99999), next(9999), next(5000), next(5000)});
+  }
+  return records;
+}
+
+// Sizes on both sides of each growth of the index (it doubles once more than
+// two thirds of its slots would be taken), so probes run past the end of the
+// slots and chains of taken slots form.
+TEST(LinkExportTest, MergeIndexAtEverySizeAroundItsGrowth) {
+  for (std::size_t count : {1u, 2u, 9u, 10u, 11u, 12u, 20u, 21u, 22u, 23u, 42u, 43u, 44u, 85u, 86u, 87u, 170u, 171u, 172u}) {
+    expect_reference_merge(scrambled_records(count, static_cast<int>(count) / 2 + 2), "size " + std::to_string(count));
+  }
+}
+
+// An export of more than the reader's 1 MiB block: lines run across each
+// refill of the block, and both readings of the file (the table, then the
+// copied columns) see every record.
+TEST(LinkExportTest, MergeOfAnExportLongerThanTheReadBlock) {
+  const std::vector<MergeRecord> records = scrambled_records(30000, 9000);
+  ASSERT_GT(records.size() * (export_line(1, 2, middle(1), {1, 2, 3, 4}).size() + 2), std::size_t{1} << 20);
+  expect_reference_merge(records, "30000 records");
 }
 
 TEST(LinkExportTest, UnreadableExportEndsTheRun) {
