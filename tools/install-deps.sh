@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what building and testing NORAX needs and is missing: a C++
 # compiler, CMake, GoogleTest, Google Benchmark and Chromium, which the test of
-# the HTML page renders it with, and time, which the benchmark script uses
+# the HTML page renders it with, gdal-bin, whose ogrinfo the test of
+# NXLINKS.GEOJSON opens it with, and time, which the benchmark script uses
 # (Debian packages).
 set -eu
 missing=""
@@ -11,6 +12,7 @@ command -v make >/dev/null 2>&1 || missing="$missing make"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 [ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
 [ -x /usr/bin/chromium ] || missing="$missing chromium"
+command -v ogrinfo >/dev/null 2>&1 || missing="$missing gdal-bin"
 [ -x /usr/bin/time ] || missing="$missing time"
 if [ -n "$missing" ]; then
   echo "installing:$missing"

@@ -198,33 +198,52 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   file.close();
 }
 
+const std::array<LinkAttribute, k_link_attribute_count> k_link_attributes = {{
+    {"a_node", true},          {"b_node", true},         {"ft_code", true},          {"ft_cell", true},
+    {"at_code", true},         {"at_cell", true},        {"lanes", true},            {"lane_class", true},
+    {"weight", true},          {"miles", true},          {"ff_minutes", true},       {"minutes", true},
+    {"speed", true},           {"volume", true},         {"count", true},            {"capacity", true},
+    {"volume_capacity", true}, {"los", false},           {"screenline", true},       {"construction_code", true},
+    {"group_value", true},     {"volume_minus_count", true}, {"volume_count", true}, {"geh", true},
+}};
+
+LinkAttributeValues link_attribute_values(const EvaluatedLink& link, double hour_percent) {
+  LinkAttributeValues values;
+  std::size_t next = 0;
+  auto put = [&](std::string text) { values[next++] = std::move(text); };
+  for (std::int32_t whole : {link.a_node, link.b_node, link.ft_code, link.ft_cell, link.at_code, link.at_cell,
+                             link.lanes, link.lane_class})
+    put(std::to_string(whole));
+  for (float real : {link.weight, link.miles, link.ff_minutes, link.minutes, link.speed, link.volume, link.count,
+                     link.capacity})
+    put(csv_number(real));
+  put(link.capacity != 0.0f ? csv_number(static_cast<double>(link.volume) / static_cast<double>(link.capacity)) : "");
+  put(link.los_class >= 1 && link.los_class <= 6 ? std::string(k_los_names[link.los_class - 1]) : "");
+  for (std::int32_t whole : {link.screenline, link.construction_code, link.group_value}) put(std::to_string(whole));
+  if (link.count != 0.0f) {
+    const double v = static_cast<double>(link.volume);
+    const double c = static_cast<double>(link.count);
+    put(csv_number(v - c));
+    put(csv_number(v / c));
+    put(csv_number(geh(v, c, hour_percent)));
+  } else {
+    put("");
+    put("");
+    put("");
+  }
+  return values;
+}
+
 LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent) : m_hour_percent(hour_percent) {
   m_file.create(dir / k_links_csv_file_name, k_links_csv_file_name);
-  m_file.line(
-      "a_node,b_node,ft_code,ft_cell,at_code,at_cell,lanes,lane_class,weight,miles,ff_minutes,minutes,speed,"
-      "volume,count,capacity,volume_capacity,los,screenline,construction_code,group_value,volume_minus_count,"
-      "volume_count,geh");
+  Row header;
+  for (const LinkAttribute& attribute : k_link_attributes) header.text(attribute.name);
+  m_file.line(header.line());
 }
 
 void LinkCsvWriter::add(const EvaluatedLink& link) {
   Row row;
-  row.number(link.a_node).number(link.b_node).number(link.ft_code).number(link.ft_cell);
-  row.number(link.at_code).number(link.at_cell).number(link.lanes).number(link.lane_class);
-  row.value(link.weight).value(link.miles).value(link.ff_minutes).value(link.minutes).value(link.speed);
-  row.value(link.volume).value(link.count).value(link.capacity);
-  if (link.capacity != 0.0f)
-    row.value(static_cast<double>(link.volume) / static_cast<double>(link.capacity));
-  else
-    row.empty();
-  row.text(link.los_class >= 1 && link.los_class <= 6 ? k_los_names[link.los_class - 1] : "");
-  row.number(link.screenline).number(link.construction_code).number(link.group_value);
-  if (link.count != 0.0f) {
-    const double v = static_cast<double>(link.volume);
-    const double c = static_cast<double>(link.count);
-    row.value(v - c).value(v / c).value(geh(v, c, m_hour_percent));
-  } else {
-    row.empty(3);
-  }
+  for (const std::string& value : link_attribute_values(link, m_hour_percent)) row.text(value);
   m_file.line(row.line());
 }
 

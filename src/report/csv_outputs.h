@@ -23,6 +23,7 @@
 // are written in the shortest form that reads back to the same value.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -52,6 +53,20 @@ std::string csv_number(float value);
 
 // Text of a fixed-width label without its trailing blanks.
 std::string trimmed(std::string_view text);
+
+// The attributes of one evaluated link record, the columns of NXLINKS.CSV and
+// the properties of NXLINKS.GEOJSON: each attribute's name, and whether its
+// value is a number or a text.
+inline constexpr std::size_t k_link_attribute_count = 24;
+struct LinkAttribute {
+  std::string_view name;
+  bool number;
+};
+extern const std::array<LinkAttribute, k_link_attribute_count> k_link_attributes;
+// The texts of one record's attribute values, in the order of
+// k_link_attributes; an undefined value is empty.
+using LinkAttributeValues = std::array<std::string, k_link_attribute_count>;
+LinkAttributeValues link_attribute_values(const EvaluatedLink& link, double hour_percent);
 
 // Writes NXSTATS.CSV in `dir` from the completed evaluation.
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,

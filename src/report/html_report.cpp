@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "engine/rates.h"
+#include "output/html_map.h"
+#include "output/html_text.h"
 #include "report/csv_outputs.h"
 #include "report/text_output.h"
 #include "run/run.h"
@@ -28,37 +30,6 @@ constexpr std::string_view k_style =
     "svg{background:#fbfbfb;border:1px solid #ddd;font-size:11px}"
     ".note{font-size:12px;color:#555;max-width:900px}"
     "section{page-break-inside:avoid}";
-
-constexpr std::string_view k_los_colors[6] = {"#1a9850", "#91cf60", "#d9ef8b", "#fee08b", "#fc8d59", "#d73027"};
-
-std::string escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// A number for reading: `decimals` places, thousands separated by commas.
-std::string num(double value, int decimals) {
-  if (!std::isfinite(value)) return "-";
-  char buffer[64];
-  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  std::string text(buffer, r.ptr);
-  if (text == "-0" || text.find_first_not_of("-0.") == std::string::npos) text.erase(0, text[0] == '-' ? 1 : 0);
-  std::size_t start = text[0] == '-' ? 1 : 0;
-  std::size_t point = text.find('.');
-  std::size_t end = point == std::string::npos ? text.size() : point;
-  for (std::size_t pos = end; pos > start + 3; pos -= 3) text.insert(pos - 3, ",");
-  return text;
-}
-std::string num(const std::optional<double>& value, int decimals) { return value ? num(*value, decimals) : "-"; }
 
 // Coordinates in SVG: two decimals are plenty.
 std::string coord(double value) {
@@ -375,7 +346,7 @@ std::string geh_section(const std::vector<EvaluatedLink>& counted, double hour_p
   for (int b = 0; b < k_bins; ++b) {
     const std::string label = b + 1 < k_bins ? std::to_string(b) + "\u2013" + std::to_string(b + 1) : "10+";
     const int n = bins[static_cast<std::size_t>(b)];
-    svg.rect(f.x(b) + 2, f.y(n), f.x(b + 1) - f.x(b) - 4, f.y(0) - f.y(n), b < 5 ? "#4daf4a" : b < 10 ? "#ff7f00" : "#e41a1c");
+    svg.rect(f.x(b) + 2, f.y(n), f.x(b + 1) - f.x(b) - 4, f.y(0) - f.y(n), k_geh_colors[static_cast<std::size_t>(geh_class(b))]);
     svg.text((f.x(b) + f.x(b + 1)) / 2, f.bottom + 14, label, "middle", "font-size=\"9\"");
     table.row().text(label).number(num(n, 0)).number(total > 0 ? num(100.0 * n / total, 1) : "-");
   }
@@ -423,7 +394,9 @@ std::string screenline_section(const Run& run, const FitReport& fit, const FitTa
                  "Red curves: the maximum desirable deviation for the screenline's total count.");
 }
 
-std::string largest_section(const std::vector<EvaluatedLink>& counted, double hour_percent) {
+// The counted records with the largest absolute difference of volume and
+// count, largest first.
+std::vector<const EvaluatedLink*> largest_differences(const std::vector<EvaluatedLink>& counted) {
   std::vector<const EvaluatedLink*> order;
   for (const EvaluatedLink& link : counted) order.push_back(&link);
   auto difference = [](const EvaluatedLink* l) {
@@ -432,6 +405,11 @@ std::string largest_section(const std::vector<EvaluatedLink>& counted, double ho
   std::stable_sort(order.begin(), order.end(),
                    [&](const EvaluatedLink* a, const EvaluatedLink* b) { return difference(a) > difference(b); });
   if (order.size() > k_largest_differences) order.resize(k_largest_differences);
+  return order;
+}
+
+std::string largest_section(const std::vector<EvaluatedLink>& counted, double hour_percent) {
+  const std::vector<const EvaluatedLink*> order = largest_differences(counted);
   Table table({"A node", "B node", "FT", "AT", "Volume", "Count", "Difference", "Vol/count", "GEH"});
   for (const EvaluatedLink* l : order) {
     const double v = l->volume, c = l->count;
@@ -615,14 +593,15 @@ void HtmlLinkCollector::add(const EvaluatedLink& link) {
   m_code_cost[row] += static_cast<double>(link.weight * link.miles * m_rates.construction[static_cast<std::size_t>(cost_row)][ft]);
 }
 
-std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets) {
+std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets,
+                                   const LinkMap* map) {
   const bool analysis = run.settings.analysis;
   const double hour_percent = run.settings.geh_percent;
   std::vector<std::string> page;
   page.push_back("<!DOCTYPE html>");
   page.push_back("<html lang=\"en\"><head><meta charset=\"utf-8\">");
   page.push_back("<title>NORAX -- " + escape(trimmed(run.title)) + "</title>");
-  page.push_back("<style>" + std::string(k_style) + "</style></head><body>");
+  page.push_back("<style>" + std::string(k_style) + (map ? std::string(k_map_style) : "") + "</style></head><body>");
   page.push_back("<h1>" + escape(trimmed(run.title)) + "</h1>");
   if (!trimmed(run.settings.subtitle).empty()) page.push_back("<p class=\"sub\">" + escape(trimmed(run.settings.subtitle)) + "</p>");
   page.push_back("<p class=\"sub\">NORAX -- YEAR/ALT (" + escape(run.network_name.year_alt) + ") -- " +
@@ -634,6 +613,7 @@ std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& link
                       targets, hour_percent);
   page.push_back("<section><h2>Run</h2><div class=\"pair\">" + input_list(run) +
                  summary_table(run, fit ? &*fit : nullptr) + "</div></section>");
+  if (map) page.push_back(map->section(fit ? largest_differences(links.counted()) : std::vector<const EvaluatedLink*>{}));
   if (fit) {
     page.push_back(scatter_section(links.counted(), fit->system));
     page.push_back(ft_section(run, *fit, targets));
@@ -657,14 +637,16 @@ std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& link
                                      {"Fuel (gallons)", Slot::FUEL_GALS, "#e08214", 0}}));
     page.push_back(construction_section(links));
   }
+  if (map) page.push_back("<script>" + std::string(k_map_script) + "</script>");
   page.push_back("</body></html>");
   return page;
 }
 
-void write_html_report(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets) {
+void write_html_report(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets,
+                       const LinkMap* map) {
   TextOutput file;
   file.create(run.env.dir / k_html_file_name, k_html_file_name);
-  for (const std::string& line : html_page(run, links, targets)) file.line(line);
+  for (const std::string& line : html_page(run, links, targets, map)) file.line(line);
   file.close();
 }
 

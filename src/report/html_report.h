@@ -25,6 +25,7 @@
 
 namespace norax {
 
+class LinkMap;
 struct Rates;
 struct Run;
 
@@ -57,10 +58,13 @@ class HtmlLinkCollector : public LinkObserver {
   bool m_code_inconsistency = false;
 };
 
-// The page of a completed run, lines without their line ends.
-std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets);
+// The page of a completed run, lines without their line ends; with the map
+// of the links when `map` is given.
+std::vector<std::string> html_page(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets,
+                                   const LinkMap* map = nullptr);
 
 // Writes NORAX.HTML into the run's directory.
-void write_html_report(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets);
+void write_html_report(const Run& run, const HtmlLinkCollector& links, const FitTargets& targets,
+                       const LinkMap* map = nullptr);
 
 }  // namespace norax

@@ -5,11 +5,14 @@
 
 #include "engine/engine.h"
 #include "input/link_export.h"
+#include "input/node_coordinates.h"
 #include "input/text_file.h"
 #include "report/csv_outputs.h"
 #include "report/fields.h"
 #include "report/fit_statistics.h"
 #include "report/html_report.h"
+#include "output/html_map.h"
+#include "output/link_geojson.h"
 #include "run/clock.h"
 #include "run/run_exit.h"
 
@@ -103,23 +106,38 @@ void run_driver(Run& run) {
   // machine-readable outputs watch the link pass and are written after it,
   // from the completed tables; they never touch the report.
   const RunSettings& settings = run.settings;
+  const NodeCoordinates nodes = NodeCoordinates::load(dir);
+  if (settings.link_geojson && nodes.empty())
+    file_error(std::string(k_node_coordinates_file_name) + ": file not found; " + k_links_geojson_file_name +
+               " (LINKGEO) needs the node coordinates");
   std::unique_ptr<LinkCsvWriter> link_csv;
+  std::unique_ptr<LinkGeoJsonWriter> link_geojson;
   std::unique_ptr<HtmlLinkCollector> html_links;
+  std::unique_ptr<LinkMap> link_map;
   LinkFanOut observers;
   if (settings.link_csv) {
     link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent);
     observers.attach(*link_csv);
   }
+  if (settings.link_geojson) {
+    link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, settings.geh_percent);
+    observers.attach(*link_geojson);
+  }
   if (settings.html_report) {
     html_links = std::make_unique<HtmlLinkCollector>(settings.analysis, run.eval.rates);
     observers.attach(*html_links);
+    if (!nodes.empty()) {
+      link_map = std::make_unique<LinkMap>(nodes, settings.analysis, settings.geh_percent);
+      observers.attach(*link_map);
+    }
   }
   if (!observers.empty()) run.eval.link_observer = &observers;
   evaluate(run);
   run.eval.link_observer = nullptr;
   if (link_csv) link_csv->close();
+  if (link_geojson) link_geojson->close();
   if (settings.stat_csv) write_stats_csv(dir, run.eval, run.types, settings.analysis);
-  if (html_links) write_html_report(run, *html_links, load_fit_targets(dir));
+  if (html_links) write_html_report(run, *html_links, load_fit_targets(dir), link_map.get());
 
   // Step 16: the two-way export.
   if (run.settings.ascii && run.settings.twoway)
