@@ -8,23 +8,24 @@
 #include <optional>
 
 #include "output/html_text.h"
+#include "report/csv_outputs.h"
 #include "report/fit_statistics.h"
 
 namespace norax {
 namespace {
 
 constexpr double k_margin = 12.0;
-constexpr double k_max_height = 1000.0;
+constexpr double k_max_height = 720.0;
 constexpr double k_min_height = 160.0;
 constexpr double k_fine_step = 0.1;
-constexpr std::size_t k_merge_above_nodes = 100000;
-constexpr double k_merged_cells = 250000.0;
+constexpr double k_merge_below_node_area = 36.0;  // square map units per node
+constexpr double k_merged_cells = 150000.0;
 constexpr std::size_t k_featured_records = 2000;
 constexpr std::size_t k_missing_nodes_listed = 10;
 constexpr int k_width_steps = 4;
 constexpr std::string_view k_grey = "#b4b4b4";
-constexpr std::string_view k_screenline_casing = "#1b1b1b";
-constexpr std::string_view k_construction_casing = "#7b3294";
+constexpr std::string_view k_screenline_mark = "#1b1b1b";
+constexpr std::string_view k_construction_mark = "#7b3294";
 
 // A map coordinate with one decimal, no trailing ".0".
 void append_tenths(std::string& out, long tenths) {
@@ -85,6 +86,10 @@ std::string swatch(std::string_view colour, std::string_view label) {
   return "<span><i style=\"background:" + std::string(colour) + "\"></i>" + escape(label) + "</span>";
 }
 
+std::string mark_swatch(std::string_view colour, std::string_view label) {
+  return "<span><i style=\"height:0;border-top:2px dashed " + std::string(colour) + "\"></i>" + escape(label) + "</span>";
+}
+
 }  // namespace
 
 const std::string_view k_map_style =
@@ -125,7 +130,8 @@ LinkMap::LinkMap(const NodeCoordinates& nodes, bool analysis, double hour_percen
   m_height = std::max(k_min_height, std::round(dy * m_scale + 2.0 * k_margin));
   m_left = (k_width - dx * m_scale) / 2.0;
   m_top = (m_height - dy * m_scale) / 2.0;
-  if (nodes.size() > k_merge_above_nodes) {
+  const double area = std::max(dx * m_scale, 1.0) * std::max(dy * m_scale, 1.0);
+  if (area / static_cast<double>(nodes.size()) < k_merge_below_node_area) {
     m_merged = true;
     m_step = std::max(k_fine_step, std::sqrt(k_width * m_height / k_merged_cells));
   }
@@ -141,7 +147,7 @@ int LinkMap::colour_of(const EvaluatedLink& link) const {
   return 1 + geh_class(geh(link.volume, link.count, m_hour_percent));
 }
 
-bool LinkMap::casing_of(const EvaluatedLink& link) const {
+bool LinkMap::marked(const EvaluatedLink& link) const {
   return m_analysis ? link.construction_code != 0 : link.screenline != 0;
 }
 
@@ -190,7 +196,7 @@ void LinkMap::add(const EvaluatedLink& link) {
   Segment& segment = m_segments[key_of(qa[0], qa[1], qb[0], qb[1])];
   segment.colour = static_cast<std::uint8_t>(std::max<int>(segment.colour, colour));
   segment.volume = std::max(segment.volume, link.volume);
-  segment.casing = segment.casing || casing_of(link);
+  segment.marked = segment.marked || marked(link);
   segment.two_way = segment.two_way || (link.two_way && !m_merged);
 
   if (colour == 0) return;
@@ -230,17 +236,19 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
     return two_way ? shifted(line, stroke_width(step, factor) / 2.0 + 0.3 * factor) : line;
   };
 
-  // Path data by layer (casings under the lines) and style.
+  // Path data by layer (1 the lines, 2 the dashed marks on top) and style.
   std::map<std::pair<int, int>, std::string> paths;
   for (std::uint64_t key : keys) {
     const Segment& segment = m_segments.at(key);
-    const std::array<double, 4> lattice = {static_cast<double>(key >> 48) * m_step,
-                                           static_cast<double>(key >> 32 & 0xffff) * m_step,
-                                           static_cast<double>(key >> 16 & 0xffff) * m_step,
-                                           static_cast<double>(key & 0xffff) * m_step};
+    // Merged lines are written in lattice steps, scaled by their group.
+    const double unit = m_merged ? 1.0 : m_step;
+    const std::array<double, 4> lattice = {static_cast<double>(key >> 48) * unit,
+                                           static_cast<double>(key >> 32 & 0xffff) * unit,
+                                           static_cast<double>(key >> 16 & 0xffff) * unit,
+                                           static_cast<double>(key & 0xffff) * unit};
     const int step = width_step(segment.colour, segment.volume);
     const std::array<double, 4> line = placed(lattice, segment.two_way, step);
-    if (segment.casing) append_line(paths[{0, step}], line);
+    if (segment.marked) append_line(paths[{2, 0}], line);
     append_line(paths[{1, segment.colour * 8 + step + 1}], line);
   }
 
@@ -252,19 +260,23 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   const std::string label = m_analysis ? "Map of level of service" : "Map of count errors";
   std::string svg = "<svg class=\"map\" viewBox=\"0 0 " + tenths_text(k_width) + " " + tenths_text(m_height) +
                     "\" role=\"img\" aria-label=\"" + label + "\">";
+  if (m_merged) svg += "<g transform=\"scale(" + csv_number(m_step) + ")\">";
   for (const auto& [style, d] : paths) {
     const auto [layer, code] = style;
     std::string_view stroke;
     double width = 0.0;
-    if (layer == 0) {
-      stroke = m_analysis ? k_construction_casing : k_screenline_casing;
-      width = stroke_width(code, factor) + 2.6 * factor;
+    if (layer == 2) {
+      stroke = m_analysis ? k_construction_mark : k_screenline_mark;
+      width = 2.0;
     } else {
       stroke = colour_text(code / 8);
       width = stroke_width(code % 8 - 1, factor);
     }
-    svg += "<path stroke=\"" + std::string(stroke) + "\" stroke-width=\"" + tenths_text(width) + "\" d=\"" + d + "\"/>";
+    svg += "<path stroke=\"" + std::string(stroke) + "\" stroke-width=\"" + tenths_text(width) + "\"" +
+           (layer == 2 ? " stroke-dasharray=\"5 3\"" : "") + " d=\"" + d + "\"/>";
   }
+
+  if (m_merged) svg += "</g>";
 
   // The records that carry their figures, most important last (on top).
   std::vector<Featured> featured = m_featured;
@@ -293,7 +305,9 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   for (std::size_t rank = 0; rank < ranked.size(); ++rank) {
     const std::optional<std::array<double, 4>> line = line_of(*ranked[rank]);
     if (!line) continue;
-    const double x = ((*line)[0] + (*line)[2]) / 2.0, y = ((*line)[1] + (*line)[3]) / 2.0;
+    // The two directions of a road carry their numbers at different places.
+    const double t = ranked[rank]->a_node < ranked[rank]->b_node ? 0.35 : 0.65;
+    const double x = (*line)[0] + ((*line)[2] - (*line)[0]) * t, y = (*line)[1] + ((*line)[3] - (*line)[1]) * t;
     const std::string n = std::to_string(rank + 1);
     svg += "<g data-f=\"\"><title>" + escape("Rank " + n + ": " + title_of(*ranked[rank])) + "</title><circle cx=\"" +
            tenths_text(x) + "\" cy=\"" + tenths_text(y) + "\" r=\"8\" fill=\"#fff\" stroke=\"#1b1b1b\"/><text x=\"" +
@@ -307,14 +321,14 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
       legend += swatch(colour_text(los), "LOS " + std::string(1, static_cast<char>('A' + los - 1)) + " (" +
                                              num(static_cast<double>(m_class_records[los]), 0) + ")");
     legend += swatch(k_grey, "no capacity (" + num(static_cast<double>(m_class_records[0]), 0) + ")");
-    legend += swatch(k_construction_casing, "casing: construction code");
+    legend += mark_swatch(k_construction_mark, "dashed: construction code");
   } else {
     const char* names[] = {"GEH below 5", "GEH 5 to 10", "GEH 10 and above"};
     for (int c = 1; c <= 3; ++c)
       legend += swatch(colour_text(c), std::string(names[c - 1]) + " (" +
                                            num(static_cast<double>(m_class_records[c]), 0) + ")");
     legend += swatch(k_grey, "no count (" + num(static_cast<double>(m_class_records[0]), 0) + ")");
-    legend += swatch(k_screenline_casing, "casing: screenline");
+    legend += mark_swatch(k_screenline_mark, "dashed: screenline");
   }
   legend += "</div><div class=\"legend\">Line width by volume:";
   for (int step = 0; step < k_width_steps; ++step) {
@@ -325,8 +339,8 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   }
   legend += "</div>";
 
-  std::string note = num(static_cast<double>(m_records), 0) + " link records; the two directions of a two-way road "
-                     "are drawn side by side, each on its right-hand side.";
+  std::string note = num(static_cast<double>(m_records), 0) + " link records.";
+  if (!m_merged) note += " The two directions of a two-way road are drawn side by side, each on its right-hand side.";
   if (!m_analysis && !ranked.empty())
     note += " Numbers 1 to " + std::to_string(ranked.size()) +
             " mark the records of the table of largest differences, in its order.";

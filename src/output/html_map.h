@@ -2,18 +2,26 @@
 // puts their nodes, as one inline SVG that fits the page width and prints.
 //
 // Validation run: records with a count coloured by their GEH class, the other
-// records thin and grey, screenline records on a dark casing, the records of
+// records thin and grey, screenline records marked by a dark dashed line, the records of
 // the page's table of largest differences numbered by their rank there.
 // Analysis run: records with a capacity coloured by level of service, records
-// with a construction code on a purple casing. Line width grows with volume
+// with a construction code marked by a purple dashed line. Line width grows with volume
 // in four steps. The two directions of a two-way road are drawn side by side,
 // each on its right-hand side, so each direction's colour shows.
 //
-// The drawing keeps the page light whatever the network's size: the map is
-// 1000 units wide; points are rounded to a lattice of 0.1 units, or, for
-// networks of more than 100,000 nodes, to a lattice of about 250,000 cells
-// on which records that fall on the same lattice segment are drawn once in
-// the colour of the worst of them, directions merged. Records shorter than a
+// The map is 1000 units wide and at most 720 high (at least 160): the
+// bounding box of the points of NXNODES.CSV, north up, fits inside a margin
+// of 12 units at one scale for both axes, centred; with longitude and
+// latitude the longitude is first multiplied by the cosine of the middle
+// latitude. Line widths and the sideways shift of a direction are in units of
+// the page at a scale of 1.
+//
+// The drawing keeps the page light whatever the network's size: points are
+// rounded to a lattice of 0.1 units; when the nodes are too dense to tell
+// the directions apart at page scale (less than 36 square units a node), to
+// a lattice of about 150,000 cells on which records that fall on the same
+// lattice segment are drawn once in the colour of the worst of them,
+// directions merged. Records shorter than a
 // lattice step are not drawn. What the map holds is therefore bounded by the
 // lattice, not by the number of records. The up to 2,000 records that matter
 // most (largest GEH, or highest volume/capacity) carry their figures, shown on
@@ -59,7 +67,7 @@ class LinkMap : public LinkObserver {
   static constexpr double k_width = 1000.0;
   struct Segment {
     std::uint8_t colour = 0;  // 0 grey; validation 1..3 GEH class; analysis 1..6 level of service
-    bool casing = false;
+    bool marked = false;  // a screenline, or a construction code
     bool two_way = false;
     float volume = 0.0f;
   };
@@ -69,7 +77,7 @@ class LinkMap : public LinkObserver {
   };
 
   int colour_of(const EvaluatedLink& link) const;
-  bool casing_of(const EvaluatedLink& link) const;
+  bool marked(const EvaluatedLink& link) const;
   std::string title_of(const EvaluatedLink& link) const;
 
   const NodeCoordinates& m_nodes;

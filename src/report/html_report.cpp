@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "engine/rates.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr float k_new_lanes[10] = {0.0f, 1.0f, 2.0f, 3.0f, 1.0f, 1.0f, 2.0f, 1.0f, 2.0f, 3.0f};
 constexpr int k_cost_row_no_construction = 10;
 constexpr std::size_t k_largest_differences = 25;
+constexpr std::size_t k_scatter_points_all = 20000;
 
 constexpr std::string_view k_style =
     "body{font-family:Helvetica,Arial,sans-serif;margin:24px;color:#1b1b1b;background:#fff}"
@@ -218,7 +220,15 @@ std::string scatter_section(const std::vector<EvaluatedLink>& counted, const Fit
   f.axes(svg, 0, 0, "Count", "Assigned volume");
   svg.text(f.left, 18, "Assigned volume against count", "start", "font-weight=\"bold\"");
   svg.line(f.x(0), f.y(0), f.x(f.x_max), f.y(f.y_max), "stroke=\"#888\" stroke-dasharray=\"6 4\"");
-  for (const EvaluatedLink& link : counted) svg.circle(f.x(link.count), f.y(link.volume), 3.5, "#2166ac");
+  // Past a size the page could not carry every point: points on a pixel
+  // already drawn are left out.
+  const bool thinned = counted.size() > k_scatter_points_all;
+  std::set<std::pair<long, long>> drawn;
+  for (const EvaluatedLink& link : counted) {
+    const double x = f.x(link.count), y = f.y(link.volume);
+    if (thinned && !drawn.insert({std::lround(x), std::lround(y)}).second) continue;
+    svg.circle(x, y, 3.5, "#2166ac");
+  }
   std::string equation = "no fit";
   if (fit.slope && fit.intercept) {
     if (auto seg = clip_line(f, *fit.slope, *fit.intercept))
@@ -243,8 +253,10 @@ std::string scatter_section(const std::vector<EvaluatedLink>& counted, const Fit
   table.row().text("Intercept of the fit").number(num(fit.intercept, 1));
   table.row().text("Share with GEH < 5 (%)").number(num(fit.geh_below_5_share, 1));
   return section("Volume against count", svg.finish(), table.finish(),
-                 "Every link record with a count, one point per direction. The line is the least-squares fit of "
-                 "volume on count; R\u00b2 is its coefficient of determination.");
+                 std::string("Every link record with a count, one point per direction") +
+                     (thinned ? " (one point a pixel: the records are too many to draw each)" : "") +
+                     ". The line is the least-squares fit of volume on count; R\u00b2 is its coefficient of "
+                     "determination.");
 }
 
 std::string ft_section(const Run& run, const FitReport& fit, const FitTargets& targets) {

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "network_writer.h"
+#include "support/browser.h"
 #include "support/scratch_run.h"
 
 namespace norax {
 namespace {
 
 using testing::ScratchDir;
-
-constexpr const char* k_chromium = "/usr/bin/chromium";
 
 struct TestLink {
   std::uint32_t a, b, ft, at, count, screenline;
@@ -53,27 +52,6 @@ void write_run(const ScratchDir& dir) {
   dir.write("NXRATES.SYN", std::string(75, '\n'));
 }
 
-// Renders `page` (a file of `dir`) to `png`; the browser's standard output
-// (the DOM when `dump_dom`).
-testing::RunResult render(const ScratchDir& dir, const std::string& page, const std::string& png, bool dump_dom) {
-  std::filesystem::path profile = dir.path() / ("profile-" + png);
-  std::vector<std::string> args = {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                    "--disable-remote-fonts",
-                                    // Any request that does leave the page goes nowhere.
-                                    "--proxy-server=127.0.0.1:9", "--user-data-dir=" + profile.string()};
-  if (dump_dom) {
-    args.push_back("--dump-dom");
-  } else {
-    args.push_back("--screenshot=" + (dir.path() / png).string());
-    args.push_back("--window-size=1200,2000");
-  }
-  args.push_back("file://" + (dir.path() / page).string());
-  // A browser that hangs fails the test instead of stopping the suite.
-  args.insert(args.begin(), {"120", k_chromium});
-  return dir.run("timeout", args);
-}
-
 std::size_t occurrences(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -81,11 +59,7 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 }
 
 TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
-  if (!std::filesystem::exists(k_chromium)) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true") FAIL() << k_chromium << " is missing (tools/install-deps.sh installs it)";
-    GTEST_SKIP() << k_chromium << " is missing";
-  }
+  if (!testing::chromium_available()) GTEST_SKIP() << testing::k_chromium << " is missing";
   ScratchDir dir;
   write_run(dir);
   ASSERT_EQ(0, dir.norax().exit_status);
@@ -98,7 +72,7 @@ TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
 
   // The browser builds the plots: one SVG per chart, the points of the
   // scatter plot and screenline chart, bars.
-  testing::RunResult dom = render(dir, "NORAX.HTML", "dom.png", true);
+  testing::RunResult dom = testing::render(dir, "NORAX.HTML", "dom.png", true);
   ASSERT_EQ(0, dom.exit_status) << dom.err;
   EXPECT_GE(occurrences(dom.out, "<svg"), 6u) << dom.out.substr(0, 2000);
   EXPECT_GE(occurrences(dom.out, "<circle"), 8u) << "8 counted links on the scatter plot";
@@ -112,8 +86,8 @@ TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
   for (std::size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1))
     charts_only += html.substr(at, html.find("</svg>", at) + 6 - at);
   dir.write("CHARTS.HTML", charts_only + "</body></html>");
-  testing::RunResult full = render(dir, "NORAX.HTML", "full.png", false);
-  testing::RunResult charts = render(dir, "CHARTS.HTML", "charts.png", false);
+  testing::RunResult full = testing::render(dir, "NORAX.HTML", "full.png", false);
+  testing::RunResult charts = testing::render(dir, "CHARTS.HTML", "charts.png", false);
   ASSERT_EQ(0, full.exit_status) << full.err;
   ASSERT_EQ(0, charts.exit_status) << charts.err;
   const std::string full_png = dir.read("full.png");
