@@ -139,6 +139,26 @@ TEST(HtmlMapBrowser, ValidationMapColoursEachDirectionByItsGehClass) {
                          {4, 1, 1, 5, "#4daf4a", "GEH below 5 on the right of 4 to 1"}});
   // The largest difference (2 to 3) is numbered 1 on the map.
   EXPECT_NE(std::string::npos, html.find("Rank 1: 2 \u2192 3"));
+
+  // The page's script: a turn of the wheel zooms in by a fifth about the
+  // pointer, a tap on a coloured line shows its figures below the map.
+  const std::string probe =
+      "<script>(function(){var s=document.querySelector('svg.map'),r=s.getBoundingClientRect();"
+      "s.dispatchEvent(new WheelEvent('wheel',{deltaY:-100,clientX:r.left+r.width/2,clientY:r.top+r.height/2,"
+      "bubbles:true,cancelable:true}));"
+      "document.querySelector('svg.map path[data-f]').dispatchEvent(new MouseEvent('click',{bubbles:true}));"
+      "var o=document.createElement('pre');o.id='probe';o.textContent='['+s.getAttribute('viewBox')+']['+"
+      "document.querySelector('.mapinfo').textContent+']';document.body.appendChild(o)})();</script></body>";
+  std::string scripted = html;
+  scripted.replace(scripted.rfind("</body>"), 7, probe);
+  dir.write("PROBE.HTML", scripted);
+  const testing::RunResult dom = testing::render(dir, "PROBE.HTML", "probe.png", true);
+  ASSERT_EQ(0, dom.exit_status) << dom.err;
+  const std::size_t at = dom.out.find("<pre id=\"probe\">");
+  ASSERT_NE(std::string::npos, at) << "the probe did not run";
+  const std::string result = dom.out.substr(at, dom.out.find("</pre>", at) - at);
+  EXPECT_NE(std::string::npos, result.find(" 800 576]")) << result;
+  EXPECT_NE(std::string::npos, result.find("[4 \u2192 1: FT 1")) << result << ": the least GEH is drawn first";
 }
 
 TEST(HtmlMapBrowser, AnalysisMapColoursByLevelOfService) {
