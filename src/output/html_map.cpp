@@ -240,7 +240,6 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   std::map<std::pair<int, int>, std::string> paths;
   for (std::uint64_t key : keys) {
     const Segment& segment = m_segments.at(key);
-    // Merged lines are written in lattice steps, scaled by their group.
     const double unit = m_merged ? 1.0 : m_step;
     const std::array<double, 4> lattice = {static_cast<double>(key >> 48) * unit,
                                            static_cast<double>(key >> 32 & 0xffff) * unit,
@@ -260,23 +259,22 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   const std::string label = m_analysis ? "Map of level of service" : "Map of count errors";
   std::string svg = "<svg class=\"map\" viewBox=\"0 0 " + tenths_text(k_width) + " " + tenths_text(m_height) +
                     "\" role=\"img\" aria-label=\"" + label + "\">";
-  if (m_merged) svg += "<g transform=\"scale(" + csv_number(m_step) + ")\">";
-  for (const auto& [style, d] : paths) {
-    const auto [layer, code] = style;
-    std::string_view stroke;
-    double width = 0.0;
-    if (layer == 2) {
-      stroke = m_analysis ? k_construction_mark : k_screenline_mark;
-      width = 2.0;
-    } else {
-      stroke = colour_text(code / 8);
-      width = stroke_width(code % 8 - 1, factor);
+  // The paths of one layer; merged lines are in lattice steps, scaled here.
+  auto write_layer = [&](int wanted_layer) {
+    if (m_merged) svg += "<g transform=\"scale(" + csv_number(m_step) + ")\">";
+    for (const auto& [style, d] : paths) {
+      const auto [layer, code] = style;
+      if (layer != wanted_layer) continue;
+      const bool mark = layer == 2;
+      const std::string_view stroke = mark ? (m_analysis ? k_construction_mark : k_screenline_mark)
+                                           : colour_text(code / 8);
+      const double width = mark ? 2.0 : stroke_width(code % 8 - 1, factor);
+      svg += "<path stroke=\"" + std::string(stroke) + "\" stroke-width=\"" + tenths_text(width) + "\"" +
+             (mark ? " stroke-dasharray=\"5 3\"" : "") + " d=\"" + d + "\"/>";
     }
-    svg += "<path stroke=\"" + std::string(stroke) + "\" stroke-width=\"" + tenths_text(width) + "\"" +
-           (layer == 2 ? " stroke-dasharray=\"5 3\"" : "") + " d=\"" + d + "\"/>";
-  }
-
-  if (m_merged) svg += "</g>";
+    if (m_merged) svg += "</g>";
+  };
+  write_layer(1);
 
   // The records that carry their figures, most important last (on top).
   std::vector<Featured> featured = m_featured;
@@ -302,11 +300,13 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
            tenths_text(stroke_width(width_step(colour, f.link.volume), factor)) + "\" d=\"" + d + "\"><title>" +
            escape(title_of(f.link)) + "</title></path>";
   }
+  write_layer(2);  // the marks, over every line
   for (std::size_t rank = 0; rank < ranked.size(); ++rank) {
     const std::optional<std::array<double, 4>> line = line_of(*ranked[rank]);
     if (!line) continue;
-    // The two directions of a road carry their numbers at different places.
-    const double t = ranked[rank]->a_node < ranked[rank]->b_node ? 0.35 : 0.65;
+    // A third of the way from its A node, so the two directions of a road
+    // carry their numbers at different places.
+    const double t = 1.0 / 3.0;
     const double x = (*line)[0] + ((*line)[2] - (*line)[0]) * t, y = (*line)[1] + ((*line)[3] - (*line)[1]) * t;
     const std::string n = std::to_string(rank + 1);
     svg += "<g data-f=\"\"><title>" + escape("Rank " + n + ": " + title_of(*ranked[rank])) + "</title><circle cx=\"" +
