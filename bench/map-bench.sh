@@ -78,18 +78,8 @@ for links in $sizes; do
     for (r = 0; r < s; ++r) for (c = 0; c < s; ++c) print r * s + c + 1 "," c * 500 "," (-r * 500) }' \
     >"$run/nodes.csv"
   awk 'BEGIN { for (i = 0; i < 75; ++i) print "" }' >"$run/NXRATES.SYN"
-  cat >"$run/NXLABELS.SYN" <<'LABELS'
-LABEL FT 11  1  1 FREEWAY  Freeway
-LABEL FT 21  2  2 DIV ART  Divided Arterial
-LABEL FT 31  3  3 UNDV ART Undivided Arterial
-LABEL FT 41  4  4 COLLECTR Collector Street
-LABEL FT 61  5  5 LOCAL    Local Street
-LABEL AT  1  1  1      CBD Central Business District
-LABEL AT  2  2  2   Fringe CBD Fringe
-LABEL AT  3  3  3    Resid Residential
-LABEL AT  4  4  4  Out CBD Outlying Business District
-LABEL AT  5  5  5    Rural Rural Areas
-LABELS
+  # Labels for every facility and area type of the synthetic networks.
+  cp "$root/bench/synth-labels.SYN" "$run/NXLABELS.SYN"
   for kind in VALIDATE ANALYSIS; do
     printf " %s\nY\n HTMLREPORT\nY\n" $kind >"$run/PROFILE.MAS"
     rm -f "$run/NXNODES.CSV"
