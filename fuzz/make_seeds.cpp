@@ -126,6 +126,11 @@ void labels_seeds(const std::filesystem::path& folder) {
              std::string(1, '\0') + validation + "#SCREEN#\n 1 River crossing\r\n07 Railway line\r\n");
 }
 
+void node_coordinates_seeds(const std::filesystem::path& folder) {
+  write_seed(folder, "node_coordinates_fuzz", 1, "node,x,y\r\n1,-93.4,44.99\r\n2,-93.38,44.99\r\n");
+  write_seed(folder, "node_coordinates_fuzz", 2, "\xEF\xBB\xBFY,name,X,Node\n45,\"Main, north\",-93,7\n\n2.5e6,x,4e5,3\n");
+}
+
 void rates_seeds(const std::filesystem::path& folder) {
   std::string text;
   for (int line = 1; line <= 75; ++line) {
@@ -182,5 +187,6 @@ int main(int argc, char** argv) {
   labels_seeds(folder);
   rates_seeds(folder);
   two_way_seeds(folder);
+  node_coordinates_seeds(folder);
   return 0;
 }
