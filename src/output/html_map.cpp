@@ -349,9 +349,11 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
             " map units (the map is 1,000 wide), records on the same lattice segment are drawn once in the colour "
             "of the worst, and shorter records are left out. NXLINKS.GEOJSON holds every record.";
   if (m_without_points > 0) {
-    note += " " + num(static_cast<double>(m_without_points), 0) +
-            " records are not drawn: a node has no point in NXNODES.CSV (nodes";
-    for (std::int32_t node : m_missing_nodes) note += " " + std::to_string(node);
+    const bool one = m_without_points == 1;
+    note += " " + num(static_cast<double>(m_without_points), 0) + (one ? " record is" : " records are") +
+            " not drawn: a node has no point in NXNODES.CSV (node" + (m_missing_nodes.size() == 1 ? "" : "s");
+    for (std::size_t i = 0; i < m_missing_nodes.size(); ++i)
+      note += (i == 0 ? " " : ", ") + std::to_string(m_missing_nodes[i]);
     note += m_missing_nodes.size() == k_missing_nodes_listed ? " and more)." : ").";
   }
   note += " Hover over a coloured line for its figures; with scripts on, the wheel zooms, dragging pans, a "

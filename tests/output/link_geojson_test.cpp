@@ -130,6 +130,18 @@ TEST(LinkGeoJson, OneFeaturePerRecordWithTheNodePointsAndTheLinkAttributes) {
   }
 }
 
+TEST(LinkGeoJson, PageCountsTheRecordsWithoutPoints) {
+  ScratchDir dir;
+  write_run(dir, " HTMLREPORT\nY\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const std::string page = dir.read("NORAX.HTML");
+  EXPECT_NE(std::string::npos, page.find("<svg class=\"map\""));
+  EXPECT_NE(std::string::npos,
+            page.find("4 link records. The two directions of a two-way road are drawn side by side, each on its "
+                      "right-hand side."));
+  EXPECT_NE(std::string::npos, page.find("1 record is not drawn: a node has no point in NXNODES.CSV (node 4)."));
+}
+
 TEST(LinkGeoJson, ReportAndOtherFilesStayAsTheyWereWithTheNodeFile) {
   ScratchDir plain, placed;
   write_run(plain, "");
