@@ -111,8 +111,13 @@ NodeCoordinates NodeCoordinates::read(std::istream& in, const std::string& displ
         error.fail(std::string(name) + " \"" + text + "\" is not a number");
       return value;
     };
-    point.x = coordinate(x_column, "x");
-    point.y = coordinate(y_column, "y");
+    // A node whose place is not known keeps its row with x and y empty.
+    if ((*cells)[x_column].empty() && (*cells)[y_column].empty()) {
+      point.x = point.y = std::nan("");
+    } else {
+      point.x = coordinate(x_column, "x");
+      point.y = coordinate(y_column, "y");
+    }
     nodes.m_points.push_back(point);
     lines.push_back(line_number);
   }
@@ -136,10 +141,20 @@ NodeCoordinates NodeCoordinates::read(std::istream& in, const std::string& displ
     }
     sorted.push_back(nodes.m_points[order[i]]);
   }
-  nodes.m_points = std::move(sorted);
-  nodes.m_min_x = nodes.m_max_x = nodes.m_points.front().x;
-  nodes.m_min_y = nodes.m_max_y = nodes.m_points.front().y;
-  for (const NodePoint& p : nodes.m_points) {
+  nodes.m_points.clear();
+  nodes.m_present = true;
+  bool first = true;
+  for (const NodePoint& p : sorted) {
+    if (std::isnan(p.x)) {
+      ++nodes.m_unplaced;
+      continue;
+    }
+    nodes.m_points.push_back(p);
+    if (first) {
+      nodes.m_min_x = nodes.m_max_x = p.x;
+      nodes.m_min_y = nodes.m_max_y = p.y;
+      first = false;
+    }
     nodes.m_min_x = std::min(nodes.m_min_x, p.x);
     nodes.m_max_x = std::max(nodes.m_max_x, p.x);
     nodes.m_min_y = std::min(nodes.m_min_y, p.y);

@@ -8,7 +8,8 @@
 //
 // node is the network's node number (a whole number), x and y are decimal
 // numbers: longitude and latitude in degrees, or the easting and northing of a
-// projected system. Blank rows are passed over. A row that cannot be read, a
+// projected system. A node whose place is not known has x and y both empty;
+// it is counted, and has no point. Blank rows are passed over. A row that cannot be read, a
 // node given twice or a file without a data row ends the run with a file error
 // naming the line.
 #pragma once
@@ -36,8 +37,13 @@ class NodeCoordinates {
   // Reads NXNODES.CSV from `dir`; empty (no nodes) when the file is absent.
   static NodeCoordinates load(const std::filesystem::path& dir);
 
+  // Whether the file was there.
+  bool present() const { return m_present; }
+  // No point at all (no file, or only nodes without a place).
   bool empty() const { return m_points.empty(); }
+  // Nodes with a point, and nodes without a place.
   std::size_t size() const { return m_points.size(); }
+  std::size_t unplaced() const { return m_unplaced; }
   // The point of `node`, or null when the file does not place it.
   const NodePoint* find(std::int32_t node) const;
 
@@ -51,6 +57,8 @@ class NodeCoordinates {
 
  private:
   std::vector<NodePoint> m_points;  // by node number
+  std::size_t m_unplaced = 0;
+  bool m_present = false;
   double m_min_x = 0.0, m_max_x = 0.0, m_min_y = 0.0, m_max_y = 0.0;
 };
 

@@ -107,7 +107,7 @@ void run_driver(Run& run) {
   // from the completed tables; they never touch the report.
   const RunSettings& settings = run.settings;
   const NodeCoordinates nodes = NodeCoordinates::load(dir);
-  if (settings.link_geojson && nodes.empty())
+  if (settings.link_geojson && !nodes.present())
     file_error(std::string(k_node_coordinates_file_name) + ": file not found; " + k_links_geojson_file_name +
                " (LINKGEO) needs the node coordinates");
   std::unique_ptr<LinkCsvWriter> link_csv;

@@ -20,8 +20,11 @@ TEST(NodeCoordinates, ReadsColumnsByNameInAnyOrder) {
       "\xEF\xBB\xBFY, name ,X,Node\r\n"
       "44.9778,\"Hennepin, north\",-93.265,12\r\n"
       "\r\n"
-      "+45.5,plain,-93.0,3\r\n");
+      "+45.5,plain,-93.0,3\r\n"
+      ",not placed,,5\r\n");
   ASSERT_EQ(2u, nodes.size());
+  EXPECT_EQ(1u, nodes.unplaced()) << "x and y empty: a node without a place";
+  EXPECT_EQ(nullptr, nodes.find(5));
   const NodePoint* twelve = nodes.find(12);
   ASSERT_NE(nullptr, twelve);
   EXPECT_EQ(-93.265, twelve->x);
@@ -54,6 +57,7 @@ TEST(NodeCoordinates, MalformedFilesNameTheLine) {
       {"node,x,y\n7,4,nan\n", "NXNODES.CSV: line 2: y \"nan\" is not a number"},
       {"node,x,y\n7,\"4,5\n", "NXNODES.CSV: line 2: a double quote is not closed"},
       {"node,x,y\n7,1,2\n8,1,2\n7,3,4\n", "NXNODES.CSV: line 4: node 7 is given again (first on line 2)"},
+      {"node,x,y\n7,,\n8,1,2\n7,3,4\n", "NXNODES.CSV: line 4: node 7 is given again (first on line 2)"},
       {"node,x,y\n", "NXNODES.CSV: no node rows after the first row"},
   };
   for (const Case& c : cases)
