@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "input/link_export.h"
-#include "report/fields.h"
-#include "report/text_output.h"
+#include "output/link_export.h"
+#include "base/fields.h"
+#include "base/text_output.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "network_writer.h"
-#include "run/program.h"
+#include "app/program.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "engine/stats.h"
+#include "eval/stats.h"
 #include "input/network.h"
 #include "network_writer.h"
 

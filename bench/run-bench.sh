@@ -41,15 +41,8 @@ if [ ! -x /usr/bin/time ]; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNORAX_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target norax norax-bench-synth >/dev/null
-cmake --build "$build" -j2 --target norax-net >/dev/null 2>&1 || true
-
-# The network generator: norax-net synth, or the benchmark's own one.
-if "$build/norax-net" synth --help >/dev/null 2>&1; then
-  synth="$build/norax-net synth"
-else
-  synth="$build/norax-bench-synth"
-fi
+cmake --build "$build" -j2 --target norax norax-net >/dev/null
+synth="$build/norax-net synth"
 
 scratch=$(mktemp -d "$scratch_root/norax-bench.XXXXXX")
 cleanup() { [ "$keep" = 1 ] || rm -rf "$scratch"; }

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "input/link_export.h"
-#include "report/text_output.h"
+#include "output/link_export.h"
+#include "base/text_output.h"
 
 namespace norax {
 namespace {

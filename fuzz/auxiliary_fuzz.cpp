@@ -1,10 +1,11 @@
 // The auxiliary file ZARNAUX.XXX read in step with the network. The links asked
 // for are the ones the file holds (read beside it with a second reader), so the
 // reader goes past its first record; the first input byte picks the node range.
-#include "engine/auxiliary.h"
+#include "app/driver.h"
+#include "input/auxiliary.h"
 #include "fuzz_support.h"
-#include "run/profile.h"
-#include "run/report.h"
+#include "input/profile.h"
+#include "base/report.h"
 
 using namespace norax;
 
@@ -21,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RunSettings settings;
     settings.profile_present = true;
     AuxSource aux;
-    aux.prepareAux(dir.path(), settings, report, console.console);
-    aux.openAux(dir.path(), node_range, report);
-    aux.startAux();
+    prepare_auxiliary(aux, dir.path(), settings, report, console.console);
+    aux.open_aux(dir.path(), node_range, report);
+    aux.start_aux();
     RecordFile beside;
     beside.open(dir.path() / "ZARNAUX.XXX", "ZARNAUX.XXX");
     std::vector<std::uint8_t> record;
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (node_range >= 32768 && a < 0) a += 65536;
         if (node_range >= 32768 && b < 0) b += 65536;
       }
-      aux.lookupAux(a, b, report);
+      aux.lookup_aux(a, b, report);
     }
   });
   report.close();

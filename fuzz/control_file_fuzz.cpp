@@ -1,6 +1,6 @@
 // VELMAR.CTL and the network and auxiliary names it gives.
 #include "fuzz_support.h"
-#include "run/control_file.h"
+#include "input/control_file.h"
 
 using namespace norax;
 

@@ -1,7 +1,8 @@
 // The dBASE table's header and field descriptors, listed into a report.
 #include <sstream>
 
-#include "dbase/dbf_reader.h"
+#include "input/dbf_reader.h"
+#include "output/dbf_listing.h"
 #include "fuzz_support.h"
 
 using namespace norax;
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::run_reader([&] {
     report.create(dir.path());
     std::istringstream file{std::string(fuzz::as_text(data, size))};
-    ReadDbfHeader(file, "LINKS.DBF", &report);
+    list_dbf_header(read_dbf_header(file, "LINKS.DBF"), report);
   });
   report.close();
   return 0;

@@ -1,7 +1,8 @@
 // The whole dBASE table: header, descriptors and records, loaded, merged and
 // sorted as the run does with a table named in the profile. Every optional
 // column is named, so every column rule is read.
-#include "dbase/dbf_reader.h"
+#include "app/driver.h"
+#include "input/dbf_reader.h"
 #include "fuzz_support.h"
 
 using namespace norax;
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.dbf_table_name.resize(80, ' ');
     const char* const names[] = {"ANODE", "BNODE", "SEQ", "CODE", "SL", "GROUP", "ZONE", "ONEWAY"};
     for (std::size_t k = 0; k < settings.dbf_field_names.size(); ++k) settings.dbf_field_names[k] = name11(names[k]);
-    DbfLinkTable table = LoadDbfLinkTable(dir.path(), settings, report, console.console);
+    DbfLinkTable table = load_dbf_link_table(dir.path(), settings, report, console.console);
     for (std::size_t k = 1; k < table.links.size(); ++k) {
       const DbfLink& before = table.links[k - 1];
       const DbfLink& link = table.links[k];

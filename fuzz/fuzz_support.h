@@ -13,8 +13,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "run/console.h"
-#include "run/run_exit.h"
+#include "base/console.h"
+#include "base/run_exit.h"
 
 namespace norax::fuzz {
 

@@ -1,10 +1,11 @@
 // NXLABELS.SYN and NXSCREEN.SYN. The first input byte picks a validation or an
 // analysis run; the rest is the label file, up to a line "#SCREEN#" after
 // which comes the screenline name file (absent without that line).
+#include "app/driver.h"
 #include "fuzz_support.h"
 #include "input/labels.h"
-#include "run/profile.h"
-#include "run/report.h"
+#include "input/profile.h"
+#include "base/report.h"
 
 using namespace norax;
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.validation = !settings.analysis;
     std::int16_t style = 2;
     TypeMaps maps;
-    read_labels(dir.path(), settings, style, report, console.console, maps);
+    read_label_pages(dir.path(), settings, style, report, console.console, maps);
     // The grid the run goes on with must fit the tables.
     if (maps.ft_rows < 1 || maps.ft_rows > k_type_codes || maps.at_columns < 1 || maps.at_columns > k_type_codes)
       std::abort();

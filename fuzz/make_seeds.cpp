@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "dbf_writer.h"
-#include "input/link_export.h"
+#include "output/link_export.h"
 #include "network_writer.h"
-#include "report/text_output.h"
+#include "base/text_output.h"
 
 using namespace norax;
 using tools::DbfColumnSpec;

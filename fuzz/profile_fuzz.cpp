@@ -1,6 +1,6 @@
 // PROFILE.MAS, both passes.
 #include "fuzz_support.h"
-#include "run/profile.h"
+#include "input/profile.h"
 
 using namespace norax;
 

@@ -1,7 +1,8 @@
 // NXRATES.SYN, read and printed on the rate pages.
-#include "engine/rates.h"
+#include "input/rates.h"
+#include "output/rate_pages.h"
 #include "fuzz_support.h"
-#include "run/report.h"
+#include "base/report.h"
 
 using namespace norax;
 
@@ -12,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Report report;
   fuzz::run_reader([&] {
     report.create(dir.path());
-    const Rates rates = readRates(dir.path());
-    printRatePages(report, rates);
+    const Rates rates = read_rates(dir.path());
+    write_rate_pages(report, rates);
   });
   report.close();
   return 0;

@@ -6,13 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "base/run_exit.h"
 
 namespace norax {
-
-class Report;
-struct Console;
-struct RunSettings;
 
 inline constexpr int k_type_codes = 99;  // FT and AT codes 1..99
 inline constexpr const char* k_labels_file_name = "NXLABELS.SYN";
@@ -46,23 +46,62 @@ void set_default_types(TypeMaps& maps);
 // The labels of the total row and column.
 void set_total_labels(TypeMaps& maps);
 
+// One label record, the columns of NXLABELS.SYN taken apart.
+struct LabelRecord {
+  std::string type;
+  std::int32_t code = 0;
+  std::int32_t row = 0;  // validation row or column; 0 is not selected
+  std::int32_t cls = 0;  // analysis class
+  std::string short_name;
+  std::string description;
+};
+
+// What the report says under a record's echo.
+enum class LabelNote {
+  none,
+  out_of_range,    // code, row or column outside the tables: the record is ignored
+  ft_class_limit,  // a facility-type class above k_ft_class_limit
+  at_class_limit,  // an area-type class above k_at_class_limit
+};
+
+inline constexpr int k_ft_class_limit = 9;
+inline constexpr int k_at_class_limit = 11;
+
+// One record of the label file as the report echoes it.
+struct LabelEcho {
+  std::string text;  // the 80 columns, after the end-of-file mark is taken out
+  LabelNote note = LabelNote::none;
+  LabelRecord fields;
+};
+
+// The label file as read: its records in file order, and how reading ended.
+struct LabelFile {
+  bool present = false;  // without NXLABELS.SYN the grid is the default one
+  std::vector<LabelEcho> records;
+  // The last record names neither FT nor AT: the run ends after its echo.
+  bool type_missing = false;
+  // A field of the last record is not a whole number: the run ends with this
+  // file-layer error after the record's echo.
+  std::optional<RunExit> error;
+  // Some record has a note: the run ends after the type lists.
+  bool failed = false;
+};
+
 // Reads NXSCREEN.SYN and NXLABELS.SYN from `dir` and fills `maps`, the row and
 // column counts included (with their total row and column). Both files are
-// optional; without a label file the grid is the default one and nothing is
-// written.
+// optional; without a label file the grid is the default one.
 //
-// With a label file the header style flag becomes 1 (odd, the first page-header
-// style) for the whole run, the file is echoed into the report and the selected
-// and skipped types are listed on a page of their own. In a validation run the
-// records fill the FT and AT maps; in an analysis run the class maps.
-//
-// Ends the run with "NORAX Abnormal Completion": at once for a record that is
-// neither an FT nor an AT record (after a console line); after the lists when a
-// record breaks a class limit or holds a code, row, column or class outside the
-// tables (each such record gets a report line under its echo). A field that is
-// not a whole number is a file-layer error.
-void read_labels(const std::filesystem::path& dir, const RunSettings& settings, std::int16_t& header_style_flag,
-                 Report& report, const Console& console, TypeMaps& maps);
+// In a validation run the records fill the FT and AT maps; in an analysis run
+// the class maps. A record that is neither an FT nor an AT record, or that
+// holds a field that is not a whole number, stops the reading (the caller ends
+// the run after echoing it); a record that breaks a class limit or holds a
+// code, row, column or class outside the tables gets a note and changes no map.
+LabelFile read_labels(const std::filesystem::path& dir, bool analysis, TypeMaps& maps);
+
+// Whether the label file selected facility-type (`facility`) or area-type code
+// `code`, once `maps` is complete: its map entry in a validation run, its class
+// one of the grid's rows or columns in an analysis run.
+bool type_selected(const TypeMaps& maps, bool analysis, bool facility, int code);
 
 // The grid row of FT code `code`: its FT map entry when the code lies in 1..99
 // and the entry names a row above 0 and below the total row; else 0 (not

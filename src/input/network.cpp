@@ -1,7 +1,7 @@
 #include "input/network.h"
 
-#include "run/control_file.h"
-#include "run/run_exit.h"
+#include "input/control_file.h"
+#include "base/run_exit.h"
 
 namespace norax {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "input/network_format.h"
-#include "input/record_file.h"
+#include "base/record_file.h"
 
 namespace norax {
 

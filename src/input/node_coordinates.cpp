@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "run/run_exit.h"
+#include "base/run_exit.h"
 
 namespace norax {
 namespace {

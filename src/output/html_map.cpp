@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "output/html_text.h"
-#include "report/csv_outputs.h"
-#include "report/fit_statistics.h"
+#include "output/csv_outputs.h"
+#include "eval/fit_statistics.h"
 
 namespace norax {
 namespace {

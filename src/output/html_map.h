@@ -36,7 +36,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/evaluated_link.h"
+#include "eval/evaluated_link.h"
 #include "input/node_coordinates.h"
 
 namespace norax {

@@ -1,6 +1,6 @@
 #include "output/link_geojson.h"
 
-#include "report/csv_outputs.h"
+#include "output/csv_outputs.h"
 
 namespace norax {
 namespace {

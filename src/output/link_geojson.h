@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/evaluated_link.h"
+#include "eval/evaluated_link.h"
 #include "input/node_coordinates.h"
-#include "report/text_output.h"
+#include "base/text_output.h"
 
 namespace norax {
 

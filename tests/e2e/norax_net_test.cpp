@@ -6,7 +6,7 @@
 #include <set>
 
 #include "input/network.h"
-#include "input/record_file.h"
+#include "base/record_file.h"
 #include "network_writer.h"
 #include "support/scratch_run.h"
 

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "network_writer.h"
-#include "run/driver.h"
-#include "run/program.h"
-#include "run/run_exit.h"
+#include "app/driver.h"
+#include "app/program.h"
+#include "base/run_exit.h"
 #include "support/scratch_run.h"
 
 namespace norax {

@@ -1,3 +1,4 @@
+#include "app/driver.h"
 #include "input/labels.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "run/console.h"
-#include "run/profile.h"
-#include "run/report.h"
-#include "run/run_exit.h"
+#include "base/console.h"
+#include "input/profile.h"
+#include "base/report.h"
+#include "base/run_exit.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -91,7 +92,7 @@ struct LabelRun {
   void read() {
     Console console{out, in, err};
     try {
-      read_labels(dir.path(), settings, style_flag, report, console, maps);
+      read_label_pages(dir.path(), settings, style_flag, report, console, maps);
     } catch (const RunExit& exit) {
       ended = true;
       exit_kind = exit.kind();

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "network_writer.h"
-#include "run/run_exit.h"
+#include "base/run_exit.h"
 #include "support/scratch_run.h"
 
 namespace norax {

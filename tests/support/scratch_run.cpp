@@ -8,8 +8,8 @@
 #include <random>
 #include <sstream>
 
-#include "run/report.h"
-#include "run/run_exit.h"
+#include "base/report.h"
+#include "base/run_exit.h"
 
 namespace norax::testing {
 namespace {

@@ -1,0 +1,235 @@
+#include "app/driver.h"
+
+#include <memory>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/fields.h"
+#include "base/run_exit.h"
+#include "base/text_file.h"
+#include "eval/fit_statistics.h"
+#include "eval/link_pass.h"
+#include "input/node_coordinates.h"
+#include "output/csv_outputs.h"
+#include "output/dbf_listing.h"
+#include "output/front_pages.h"
+#include "output/html_map.h"
+#include "output/label_pages.h"
+#include "output/link_export.h"
+#include "output/link_geojson.h"
+#include "output/rate_pages.h"
+#include "output/report_driver.h"
+
+namespace norax {
+namespace {
+
+// Hands every evaluated record to each of the optional outputs that want it.
+class LinkFanOut : public LinkObserver {
+ public:
+  void attach(LinkObserver& observer) { m_observers.push_back(&observer); }
+  bool empty() const { return m_observers.empty(); }
+  void add(const EvaluatedLink& link) override {
+    for (LinkObserver* observer : m_observers) observer->add(link);
+  }
+
+ private:
+  std::vector<LinkObserver*> m_observers;
+};
+
+void settle_title(Run& run) {
+  std::filesystem::path path = run.env.dir / k_title_file_name;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    TextFile title = TextFile::open(path, k_title_file_name);
+    title.expect_next("the run title record");
+    run.title = title.record(80);
+  } else {
+    run.title = text_field(run.header.text, 80);
+  }
+}
+
+constexpr const char* k_labels_abnormal_end = "NORAX Abnormal Completion";
+constexpr const char* k_type_missing_message = " ***CRITICAL*** NO \"FT\" OR \"AT\" ON NXLABELS.SYN FILE";
+
+}  // namespace
+
+void read_label_pages(const std::filesystem::path& dir, const RunSettings& settings, std::int16_t& header_style_flag,
+                      Report& report, const Console& console, TypeMaps& maps) {
+  const LabelFile labels = read_labels(dir, settings.analysis, maps);
+  if (!labels.present) return;
+  header_style_flag = 1;
+  report.heading().style_flag = 1;
+  write_label_echo(report, labels);
+  if (labels.type_missing) {
+    console.message(k_type_missing_message);
+    abnormal_completion(k_labels_abnormal_end);
+  }
+  if (labels.error) throw *labels.error;
+  write_type_lists(report, settings.analysis, maps);
+  if (labels.failed) abnormal_completion(k_labels_abnormal_end);
+}
+
+DbfLinkTable load_dbf_link_table(const std::filesystem::path& dir, const RunSettings& settings, Report& report,
+                                 const Console& console) {
+  std::string file_name = settings.dbf_table_name;
+  DbfFile file = open_dbf_file(dir, file_name, console);
+  const DbfHeader header = read_dbf_header(file.stream, file.name);
+  list_dbf_header(header, report);
+  return read_dbf_link_table(file, header, settings, console);
+}
+
+void prepare_auxiliary(AuxSource& aux, const std::filesystem::path& dir, const RunSettings& settings, Report& report,
+                       const Console& console) {
+  if (settings.dbf_table_named)
+    aux.use_table(load_dbf_link_table(dir, settings, report, console), settings);
+  else
+    aux.name_aux_file(dir);
+}
+
+void evaluate(Run& run) {
+  Evaluation& eval = run.eval;
+  const std::filesystem::path& dir = run.env.dir;
+  const RunSettings& settings = run.settings;
+  start_evaluation(eval, run.types);
+
+  // The rates file must be there before anything else is read.
+  std::error_code ec;
+  if (!std::filesystem::exists(dir / k_rates_file_name, ec))
+    file_error(std::string(k_rates_file_name) + ": file not found");
+
+  prepare_auxiliary(eval.aux, dir, settings, run.report, run.env.console);
+  eval.skip_file.remove_old(dir);
+  if (!settings.dbf_table_named) eval.aux.open_aux(dir, run.header.node_range, run.report);
+  eval.rates = read_rates(dir);
+
+  // In an analysis run the cells are facility and area classes.
+  eval.run_type = settings.analysis ? 2 : 1;
+  if (settings.analysis) {
+    run.types.ft_map = run.types.ft_class_map;
+    run.types.at_map = run.types.at_class_map;
+  }
+
+  write_front_pages(run.report, run.header.date_field, run.header.time_field, settings.analysis);
+  if (settings.analysis) write_rate_pages(run.report, eval.rates);
+
+  LinkExportWriter link_export(settings.counts);
+  if (settings.ascii) {
+    link_export.create(dir);
+    eval.link_export = &link_export;
+  }
+  run_link_pass({settings, run.header, run.types, run.network, run.report, run.env.console, eval});
+  eval.link_export = nullptr;
+  if (settings.ascii) {
+    link_export.close();
+    std::filesystem::remove(dir / k_screenline_export_file_name, ec);
+    eval.screenline_export.create(dir / k_screenline_export_file_name, k_screenline_export_file_name);
+  }
+  finish_link_pass(eval, run.types, run.env.console);
+  write_reports(run.report, eval, settings, run.network_name.year_alt, run.types);
+}
+
+HtmlRun html_run(const Run& run) {
+  return {run.env.dir, run.settings, run.network_name, run.header, run.types, run.title, run.eval};
+}
+
+std::string memory_requirement_line(std::int64_t bytes) {
+  return " DATA ARRAY MEMORY REQUIREMENT --" + int_field(bytes, 8) + " BYTES";
+}
+
+void run_driver(Run& run) {
+  const std::filesystem::path& dir = run.env.dir;
+
+  // The page-header state starts at page 0, increment 1; the report file is
+  // created anew.
+  run.report.state() = PageState{};
+  run.report.create(dir);
+
+  // Defaults, then the first pass over the profile.
+  run.settings = RunSettings{};
+  TextFile profile = TextFile::open(dir / k_profile_file_name, k_profile_file_name);
+  read_profile_first_pass(profile, run.settings, dir);
+
+  // The network file name and its header.
+  run.network_name = network_file_name(dir);
+  run.network.open(dir / run.network_name.file_name(), run.network_name.file_name());
+  run.header = read_network_header(run.network);
+  run.report.heading().network_text = run.header.text;
+  run.report.heading().style_flag = run.header.style_flag;
+
+  // Without NORAXL in the profile every value column makes up the link volume.
+  if (run.settings.noraxl == 0) run.settings.noraxl = run.header.values;
+
+  // The run's date and time replace those of the header.
+  RunClock clock = take_run_clock(run.env.source_date_epoch);
+  run.header.date_field = clock.date;
+  run.header.time_field = clock.time;
+  run.report.heading().date = clock.date;
+  run.report.heading().time = clock.time;
+
+  // The label file.
+  read_label_pages(dir, run.settings, run.header.style_flag, run.report, run.env.console, run.types);
+
+  // The second pass over the profile.
+  read_profile_second_pass(profile, run.settings);
+
+  // The title and subtitle; the header's text is blanked.
+  settle_title(run);
+  run.header.text = std::string(80, ' ');
+  if (!run.settings.glt_given) run.settings.subtitle = std::string(80, ' ');
+  run.report.heading().network_text = run.header.text;
+  run.report.heading().title = run.title;
+  run.report.heading().subtitle = run.settings.subtitle;
+
+  // The statistics area must hold one cell accumulator per cell.
+  std::int64_t required = static_cast<std::int64_t>(k_cell_bytes) * run.types.ft_rows * run.types.at_columns;
+  run.env.console.message(memory_requirement_line(required));
+  if (required > k_statistics_area_bytes) {
+    run.env.console.message(" Requirement exceeds maximum of" + int_field(k_statistics_area_bytes, 8) + " bytes");
+    abnormal_completion("NORAX -- Abnormal Completion");
+  }
+
+  // The evaluation and every report page after the label pages. The optional
+  // machine-readable outputs watch the link pass and are written after it,
+  // from the completed tables; they never touch the report.
+  const RunSettings& settings = run.settings;
+  const NodeCoordinates nodes = NodeCoordinates::load(dir);
+  if (settings.link_geojson && !nodes.present())
+    file_error(std::string(k_node_coordinates_file_name) + ": file not found; " + k_links_geojson_file_name +
+               " (LINKGEO) needs the node coordinates");
+  std::unique_ptr<LinkCsvWriter> link_csv;
+  std::unique_ptr<LinkGeoJsonWriter> link_geojson;
+  std::unique_ptr<HtmlLinkCollector> html_links;
+  std::unique_ptr<LinkMap> link_map;
+  LinkFanOut observers;
+  if (settings.link_csv) {
+    link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent);
+    observers.attach(*link_csv);
+  }
+  if (settings.link_geojson) {
+    link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, settings.geh_percent);
+    observers.attach(*link_geojson);
+  }
+  if (settings.html_report) {
+    html_links = std::make_unique<HtmlLinkCollector>(settings.analysis, run.eval.rates);
+    observers.attach(*html_links);
+    if (!nodes.empty()) {
+      link_map = std::make_unique<LinkMap>(nodes, settings.analysis, settings.geh_percent);
+      observers.attach(*link_map);
+    }
+  }
+  if (!observers.empty()) run.eval.link_observer = &observers;
+  evaluate(run);
+  run.eval.link_observer = nullptr;
+  if (link_csv) link_csv->close();
+  if (link_geojson) link_geojson->close();
+  if (settings.stat_csv) write_stats_csv(dir, run.eval, run.types, settings.analysis);
+  if (html_links) write_html_report(html_run(run), *html_links, load_fit_targets(dir), link_map.get());
+
+  // The two-way export.
+  if (run.settings.ascii && run.settings.twoway)
+    write_two_way_export(dir, run.header.values, run.settings.counts);
+
+  // The caller writes "NORAX -- Normal Completion".
+}
+
+}  // namespace norax

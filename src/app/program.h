@@ -1,0 +1,19 @@
+// The entry point of the program: arguments, the run, and the one place that
+// decides what the console shows at the end and the exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/run.h"
+
+namespace norax {
+
+inline constexpr int k_exit_normal = 0;
+inline constexpr int k_exit_abnormal = 1;
+inline constexpr int k_exit_file_error = 2;
+
+// Runs the program with its command-line arguments (without the program name).
+int run_program(const std::vector<std::string>& args, const RunEnvironment& environment);
+
+}  // namespace norax

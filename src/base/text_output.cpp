@@ -1,0 +1,65 @@
+#include "base/text_output.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/run_exit.h"
+
+namespace norax {
+
+namespace {
+
+constexpr std::size_t k_buffer_bytes = std::size_t{1} << 16;
+
+}  // namespace
+
+TextOutput::~TextOutput() {
+  if (m_file != nullptr) {
+    static_cast<void>(flush());
+    std::fclose(m_file);
+  }
+}
+
+bool TextOutput::flush() {
+  bool written = m_buffer.empty() || std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size();
+  m_buffer.clear();
+  return written;
+}
+
+void TextOutput::create(const std::filesystem::path& path, std::string display_name) {
+  close();
+  m_name = std::move(display_name);
+  m_file = std::fopen(path.c_str(), "wb");
+  if (m_file == nullptr) fail("cannot create the file");
+  // The object buffers the lines itself.
+  static_cast<void>(std::setvbuf(m_file, nullptr, _IONBF, 0));
+  m_buffer.clear();
+  m_buffer.reserve(k_buffer_bytes);
+}
+
+void TextOutput::line(std::string_view text) {
+  if (m_file == nullptr) return;
+  if (m_buffer.size() + text.size() + 2 > k_buffer_bytes && !flush()) fail("write failed");
+  m_buffer.append(text);
+  m_buffer.append("\r\n", 2);
+}
+
+void TextOutput::close() {
+  if (m_file == nullptr) return;
+  if (!flush()) fail("write failed");
+  std::FILE* file = m_file;
+  m_file = nullptr;
+  if (std::fclose(file) != 0) fail("write failed");
+}
+
+void TextOutput::fail(const char* what) {
+  std::string message = m_name + ": " + what;
+  if (errno != 0) message += std::string(" (") + std::strerror(errno) + ")";
+  if (m_file != nullptr) {
+    std::fclose(m_file);
+    m_file = nullptr;
+  }
+  file_error(message);
+}
+
+}  // namespace norax

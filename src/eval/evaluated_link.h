@@ -1,0 +1,60 @@
+// What the link pass hands to the outputs that watch it: each record that
+// passed every filter as it was evaluated (for the link CSV export and the fit
+// statistics), and each entry as read (for the ASCII export), without touching
+// the statistics block.
+#pragma once
+
+#include <cstdint>
+
+namespace norax {
+
+struct EvaluatedLink {
+  std::int32_t a_node = 0;
+  std::int32_t b_node = 0;
+  std::int32_t ft_code = 0;
+  std::int32_t ft_cell = 0;
+  std::int32_t at_code = 0;
+  std::int32_t at_cell = 0;
+  std::int32_t lanes = 0;       // as stored
+  std::int32_t lane_class = 0;  // 1..9
+  float weight = 0.0f;          // 0.5 for a direction of a two-way link
+  bool two_way = false;
+  float miles = 0.0f;
+  float ff_minutes = 0.0f;
+  float minutes = 0.0f;
+  float speed = 0.0f;  // miles / (minutes / 60); 0 when either is 0
+  float volume = 0.0f;
+  float count = 0.0f;
+  float capacity = 0.0f;
+  int los_class = 0;  // 1..6
+  std::int32_t screenline = 0;
+  std::int32_t construction_code = 0;
+  std::int32_t group_value = 0;
+};
+
+// Receives every evaluated record, in file order.
+class LinkObserver {
+ public:
+  virtual ~LinkObserver() = default;
+  virtual void add(const EvaluatedLink& link) = 0;
+};
+
+// One link entry as the link pass exports it: every entry the network holds,
+// before any filter.
+struct LinkExportRecord {
+  std::int32_t a_node, b_node;
+  int ft, at, lanes, group_value, distance, ff_time, congested_time;  // hundredths as stored
+  float volume;
+  std::int32_t capacity, count;
+  const float* column_volumes;  // column_volumes[0..values-1]: each column summed over the groups
+  int values;                   // V of the network
+};
+
+// Receives every link entry of the network, in file order (the ASCII export).
+class LinkExportObserver {
+ public:
+  virtual ~LinkExportObserver() = default;
+  virtual void add(const LinkExportRecord& record) = 0;
+};
+
+}  // namespace norax

@@ -1,0 +1,42 @@
+// What the evaluation of one run owns: the statistics block and its side
+// tables, the rates, the screenline tallies and the files the link pass writes.
+// The link pass is the only writer of the accumulators; the report driver then
+// forms totals and derived measures, after which the pages only read.
+#pragma once
+
+#include <vector>
+
+#include "eval/evaluated_link.h"
+#include "input/auxiliary.h"
+#include "input/rates.h"
+#include "eval/screenlines.h"
+#include "eval/stats.h"
+#include "base/text_output.h"
+
+namespace norax {
+
+inline constexpr const char* k_screenline_export_file_name = "SCRNLINE.ASC";
+
+struct Evaluation {
+  int run_type = 1;  // 1 validation, 2 analysis
+  StatsBlock stats;
+  float users_cost = 0.0f;
+  float maint_cost = 0.0f;
+  float accident_cost = 0.0f;
+  LosTable los_miles;
+  LosTable los_percent;
+  std::vector<NodePair> no_volume_list;  // every pair is kept
+  Rates rates;
+  ScreenlineTables screenlines;
+  SkipFile skip_file;
+  AuxSource aux;                 // the auxiliary data joined to each link entry
+  bool code_inconsistency = false;  // a construction code outside 0..10 was seen
+  TextOutput screenline_export;  // SCRNLINE.ASC, from the end of the link pass
+  // Told of every entry (the ASCII export) when set; not owned.
+  LinkExportObserver* link_export = nullptr;
+  // Told of every evaluated record when set (the optional machine-readable
+  // outputs); not owned.
+  LinkObserver* link_observer = nullptr;
+};
+
+}  // namespace norax

@@ -1,0 +1,402 @@
+#include "eval/link_pass.h"
+
+#include <vector>
+
+#include "base/console.h"
+#include "eval/convert.h"
+#include "input/profile.h"
+
+namespace norax {
+namespace {
+
+// New lanes that construction codes 0..9 add, per direction pair.
+constexpr float k_new_lanes[10] = {0.0f, 1.0f, 2.0f, 3.0f, 1.0f, 1.0f, 2.0f, 1.0f, 2.0f, 3.0f};
+constexpr int k_cost_row_no_construction = 10;
+
+// The state that carries over from one record to the next.
+struct PassState {
+  float speed = 0.0f;
+  bool code_inconsistency = false;
+};
+
+// The sums of the link pass, one cell (facility-type cell, area-type cell,
+// lane class) after the other with its slots side by side, so that a link's
+// additions touch a few neighbouring cache lines. At the end of the pass they
+// go into `stats`, which starts the pass cleared: each value there is then the
+// same sum, added in the same order.
+class CellSums {
+ public:
+  CellSums(int ft_cells, int at_cells)
+      : m_ft_cells(ft_cells),
+        m_at_cells(at_cells),
+        m_values(static_cast<std::size_t>(ft_cells) * static_cast<std::size_t>(at_cells) * k_lane_classes *
+                     k_slot_count,
+                 0.0f) {}
+
+  // The slots of one cell, all indices from 1; slot s is at [s - 1].
+  float* cell(int ft_cell, int at_cell, int lane_class) {
+    return m_values.data() +
+           static_cast<std::size_t>((ft_cell - 1) + m_ft_cells * ((at_cell - 1) + m_at_cells * (lane_class - 1))) *
+               k_slot_count;
+  }
+
+  void store_into(StatsBlock& stats) const {
+    const float* values = m_values.data();
+    for (int k = 1; k <= k_lane_classes; ++k)
+      for (int j = 1; j <= m_at_cells; ++j)
+        for (int i = 1; i <= m_ft_cells; ++i, values += k_slot_count)
+          for (int slot = 1; slot <= k_slot_count; ++slot)
+            stats.at(i, j, k, static_cast<Slot>(slot)) = values[slot - 1];
+  }
+
+ private:
+  int m_ft_cells;
+  int m_at_cells;
+  std::vector<float> m_values;
+};
+
+// FT and AT codes as the entry fields hold them: 8 bits at most.
+constexpr int k_entry_codes = 256;
+
+struct Pass {
+  const LinkPassInputs& run;
+  Evaluation& eval;
+  const NetworkHeader& header;
+  const RunSettings& settings;
+  bool analysis;
+  bool gencost;
+  bool ascii;
+  bool profile_present;
+  int gls;
+  int groups;
+  int values;
+  int counted;  // value columns 1..NORAXL make up the link volume
+  std::array<float, k_group_factors> factors;
+  bool integer_sum;
+  AuxSource& aux;
+  PassState state;
+  std::array<float, network_format::k_max_values> column_volumes{};
+  CellSums sums;
+  // ft_cell and at_cell of every code an entry can hold, under the run's maps.
+  std::array<std::int16_t, k_entry_codes> ft_cells{};
+  std::array<std::int16_t, k_entry_codes> at_cells{};
+
+  explicit Pass(const LinkPassInputs& r)
+      : run(r),
+        eval(r.eval),
+        header(r.header),
+        settings(r.settings),
+        analysis(r.settings.analysis),
+        gencost(r.settings.gencost),
+        ascii(r.settings.ascii),
+        profile_present(r.settings.profile_present),
+        gls(r.settings.gls),
+        groups(r.header.groups),
+        values(r.header.values),
+        counted(r.settings.noraxl < r.header.values ? r.settings.noraxl : r.header.values),
+        factors(group_factors(r.header)),
+        integer_sum((r.header.weighting_flag & 1) == 0 && r.header.group_values[1] < 100),
+        aux(r.eval.aux),
+        sums(r.eval.stats.ft_cells(), r.eval.stats.at_cells()) {}
+
+  // Takes the cell maps as they stand when the pass starts.
+  void map_cells() {
+    for (int code = 0; code < k_entry_codes; ++code) {
+      ft_cells[static_cast<std::size_t>(code)] = static_cast<std::int16_t>(ft_cell(run.types, code));
+      at_cells[static_cast<std::size_t>(code)] = static_cast<std::int16_t>(at_cell(run.types, code));
+    }
+  }
+  int ft_cell_of(int code) const {
+    return code >= 0 && code < k_entry_codes ? ft_cells[static_cast<std::size_t>(code)] : ft_cell(run.types, code);
+  }
+  int at_cell_of(int code) const {
+    return code >= 0 && code < k_entry_codes ? at_cells[static_cast<std::size_t>(code)] : at_cell(run.types, code);
+  }
+
+  // The link volume (columns 1..NORAXL) and every column's sum over the groups.
+  float sum_volumes(const Link& link) {
+    if (groups == 1 && values == 1) {
+      // One group and one column: the same sums with the loops unrolled.
+      if (integer_sum) {
+        const std::int64_t column = link.volumes[0];
+        column_volumes[0] = static_cast<float>(column);
+        return static_cast<float>(counted > 0 ? column : std::int64_t{0});
+      }
+      const float product = static_cast<float>(link.volumes[0]) * factors[0];
+      column_volumes[0] = 0.0f + product;
+      return counted > 0 ? 0.0f + product : 0.0f;
+    }
+    if (integer_sum) {
+      std::int64_t total = 0;
+      for (int v = 0; v < values; ++v) {
+        std::int64_t column = 0;
+        for (int g = 0; g < groups; ++g) column += link.volume(g, v, values);
+        column_volumes[static_cast<std::size_t>(v)] = static_cast<float>(column);
+        if (v < counted) total += column;
+      }
+      return static_cast<float>(total);
+    }
+    float total = 0.0f;
+    for (int v = 0; v < values; ++v) {
+      float column = 0.0f;
+      for (int g = 0; g < groups; ++g) {
+        float product = static_cast<float>(link.volume(g, v, values)) * factors[static_cast<std::size_t>(g)];
+        if (v < counted) total += product;
+        column += product;
+      }
+      column_volumes[static_cast<std::size_t>(v)] = column;
+    }
+    return total;
+  }
+
+  void export_link(const Link& link, std::int32_t group_value, std::int16_t congested, float vol) {
+    LinkExportRecord record{};
+    record.a_node = link.a_node;
+    record.b_node = link.b_node;
+    record.ft = link.ft;
+    record.at = link.area_type;
+    record.lanes = link.lanes;
+    record.group_value = group_value;
+    record.distance = link.distance;
+    record.ff_time = link.ff_time;
+    record.congested_time = congested;
+    record.volume = vol;
+    record.capacity = link.capacity;
+    record.count = link.count;
+    record.column_volumes = column_volumes.data();
+    record.values = values;
+    eval.link_export->add(record);
+  }
+
+  void record(Link& link) {
+    const int last_group = groups - 1;
+
+    // GENCOST: the time field takes the alternative time, and the congested
+    // time the free-flow time the entry held.
+    if (gencost) {
+      std::int16_t held = link.ff_time;
+      link.ff_time = link.alt_time;
+      link.congested[static_cast<std::size_t>(last_group)] = held;
+    }
+
+    AuxValues aux_values = aux.active() ? aux.lookup_aux(link.a_node, link.b_node, run.report) : AuxValues{};
+    float vol = sum_volumes(link);
+    if (eval.link_export != nullptr) export_link(link, aux_values.group_value, link.congested[static_cast<std::size_t>(last_group)], vol);
+
+    if (profile_present ? (link.ft >= 50 && link.ft <= 59) : link.ft == 5) return;
+    if (gls > 0 && aux_values.group_value != gls) return;
+
+    const int i = ft_cell_of(link.ft);
+    const int j = at_cell_of(link.area_type);
+    if (i == 0 || j == 0) {
+      eval.skip_file.skip_record(link.a_node, link.b_node, link.ft, link.area_type);
+      return;
+    }
+
+    const float dist = static_cast<float>(link.distance) * 0.01f;
+    const float time = static_cast<float>(link.congested[static_cast<std::size_t>(last_group)]) * 0.01f;
+    const float cnt = static_cast<float>(link.count);
+    const float cap = static_cast<float>(link.capacity);
+    const float ff_time = static_cast<float>(link.ff_time) * 0.01f;
+    const std::int32_t screenline = aux_values.has_screenline ? aux_values.screenline : link.screenline;
+    const float w = link.two_way ? 0.5f : 1.0f;
+    int k = link.two_way ? 2 * link.lanes : link.lanes;
+    if (k <= 0 || k > 9) k = 9;
+
+    if (vol < 2.0f && (!link.two_way || link.a_node < link.b_node))
+      eval.no_volume_list.push_back({link.a_node, link.b_node});
+
+    if (link.check == 0 && time == 0.0f) return;
+
+    const bool d_ok = dist <= 99.99f;
+    const bool t_ok = dist != 0.0f && time != 0.0f;
+    const bool f_ok = dist != 0.0f && ff_time != 0.0f;
+
+    float* const cell = sums.cell(i, j, k);
+    auto add = [cell](Slot slot, float value) { cell[slot_number(slot) - 1] += value; };
+    auto add_compared = [&](float ref) {
+      add(Slot::vol_cnt, vol);
+      add(Slot::cnt, ref);
+      if (d_ok) {
+        add(Slot::vmt_vol_cnt, dist * vol);
+        add(Slot::vmt_cnt, dist * ref);
+      }
+      if (t_ok) {
+        add(Slot::vht_vol_cnt, vol * time / 60.0f);
+        add(Slot::vht_cnt, ref * time / 60.0f);
+      }
+    };
+
+    int speed_cls = 0;
+    int fuel_cls = 0;
+    float new_lanes = 0.0f;
+    int cost_row = k_cost_row_no_construction;
+    if (!analysis) {
+      if (cnt != 0.0f) {
+        add(Slot::links_cnt, w);
+        add_compared(cnt);
+      }
+    } else {
+      if (dist != 0.0f && time != 0.0f) state.speed = dist / (time / 60.0f);
+      speed_cls = speed_class(state.speed);
+      fuel_cls = fuel_class(state.speed);
+      const std::int32_t code = aux_values.construction_code;
+      new_lanes = code >= 0 && code <= 9 ? k_new_lanes[code] : 0.0f;
+      if (code >= 1 && code <= 10) {
+        cost_row = code;
+      } else if (code != 0) {
+        cost_row = k_cost_row_no_construction;
+        if (!state.code_inconsistency) {
+          state.code_inconsistency = true;
+          run.console.message(" ***INFO*** CONSTRUCTION CODE INCONSISTENCY -- COST TABLE ZEROED");
+        }
+      }
+      if (cap != 0.0f) add_compared(cap);
+    }
+
+    add(Slot::links, w);
+    add(Slot::vol_all, vol);
+    if (d_ok) {
+      add(Slot::vmt_all, dist * vol);
+      if (t_ok) add(Slot::vht_all, vol * time / 60.0f);
+      add(Slot::sys_miles, dist * w);
+      if (f_ok) {
+        add(Slot::ff_miles, dist);
+        add(Slot::vmt_v54, dist * vol);
+      }
+      add(Slot::lane_miles, static_cast<float>(link.lanes) * dist);
+      add(Slot::dir_miles, dist);
+    }
+    if (f_ok) {
+      add(Slot::ff_time_sum, ff_time);
+      add(Slot::vht_ff_v54, ff_time * vol / 60.0f);
+    }
+    if (t_ok) {
+      add(Slot::time_sum, time);
+      add(Slot::vht_cong_v54, time * vol / 60.0f);
+    }
+
+    const int los = los_class_fast(vol, cap);
+    if (d_ok) eval.los_miles.at(i, los) += dist * w;
+
+    if (analysis) {
+      const Rates& rates = eval.rates;
+      const auto ft = static_cast<std::size_t>(i);
+      if (d_ok) {
+        add(Slot::accidents, dist * vol / 1000000.0f * rates.accident[ft]);
+        add(Slot::injuries, dist * vol / 1000000.0f * rates.injury[ft]);
+        add(Slot::fatalities, dist * vol / 1000000.0f * rates.fatality[ft]);
+        add(Slot::co_grams, dist * vol * rates.co[static_cast<std::size_t>(speed_cls)][ft]);
+        add(Slot::hc_grams, dist * vol * rates.hc[static_cast<std::size_t>(speed_cls)][ft]);
+        add(Slot::nox_grams, dist * vol * rates.nox[static_cast<std::size_t>(speed_cls)][ft]);
+        add(Slot::fuel_gals, dist * vol * rates.fuel[static_cast<std::size_t>(fuel_cls)][ft]);
+        add(Slot::new_lane_miles, new_lanes * 2.0f * dist * w);
+        eval.users_cost += dist * vol * rates.users[static_cast<std::size_t>(fuel_cls)][ft];
+        add(Slot::const_cost, w * dist * rates.construction[static_cast<std::size_t>(cost_row)][ft]);
+        eval.maint_cost += w * dist * rates.maintenance[static_cast<std::size_t>(k)][ft];
+      }
+      add(Slot::delay, (time - ff_time) * vol / 60.0f);
+    }
+
+    if (eval.link_observer != nullptr) {
+      EvaluatedLink evaluated;
+      evaluated.a_node = link.a_node;
+      evaluated.b_node = link.b_node;
+      evaluated.ft_code = link.ft;
+      evaluated.ft_cell = i;
+      evaluated.at_code = link.area_type;
+      evaluated.at_cell = j;
+      evaluated.lanes = link.lanes;
+      evaluated.lane_class = k;
+      evaluated.weight = w;
+      evaluated.two_way = link.two_way;
+      evaluated.miles = dist;
+      evaluated.ff_minutes = ff_time;
+      evaluated.minutes = time;
+      evaluated.speed = t_ok ? dist / (time / 60.0f) : 0.0f;
+      evaluated.volume = vol;
+      evaluated.count = cnt;
+      evaluated.capacity = cap;
+      evaluated.los_class = los;
+      evaluated.screenline = screenline;
+      evaluated.construction_code = aux_values.construction_code;
+      evaluated.group_value = aux_values.group_value;
+      eval.link_observer->add(evaluated);
+    }
+
+    if (screenline != 0) {
+      ScreenlineRecord crossing;
+      crossing.a_node = link.a_node;
+      crossing.b_node = link.b_node;
+      crossing.ft = link.ft;
+      crossing.at = link.area_type;
+      crossing.two_way = link.two_way;
+      crossing.screenline = screenline;
+      crossing.volume = vol;
+      crossing.count = cnt;
+      crossing.capacity = cap;
+      tally_screenline(eval.screenlines, crossing, analysis, run.report);
+    }
+  }
+};
+
+}  // namespace
+
+std::array<float, k_group_factors> group_factors(const NetworkHeader& header) {
+  std::array<float, k_group_factors> factors{};
+  const int groups = header.groups;
+  for (int g = 0; g < groups && g < k_group_factors; ++g) {
+    if ((header.weighting_flag & 1) == 0) {
+      factors[static_cast<std::size_t>(g)] = 1.0f / static_cast<float>(groups);
+    } else {
+      std::int32_t value = groups <= 10 ? header.group_values[static_cast<std::size_t>(g)]
+                                        : digits_to_integer(header.group_value_texts[static_cast<std::size_t>(g)]);
+      factors[static_cast<std::size_t>(g)] = static_cast<float>(value) / 30000.0f;
+    }
+  }
+  return factors;
+}
+
+int speed_class(float speed) {
+  if (speed < 20.0f) return 1;
+  if (speed >= 60.0f) return 10;
+  // 20 up to 25 is class 2, and so on in steps of 5 mph: one class more for
+  // every bound reached (counted without a branch per bound).
+  return 2 + static_cast<int>(speed >= 25.0f) + static_cast<int>(speed >= 30.0f) + static_cast<int>(speed >= 35.0f) +
+         static_cast<int>(speed >= 40.0f) + static_cast<int>(speed >= 45.0f) + static_cast<int>(speed >= 50.0f) +
+         static_cast<int>(speed >= 55.0f);
+}
+
+int fuel_class(float speed) { return speed >= 65.0f ? 11 : speed_class(speed); }
+
+void start_evaluation(Evaluation& eval, const TypeMaps& types) {
+  eval.stats.resize(types.ft_rows, types.at_columns);
+  eval.users_cost = 0.0f;
+  eval.maint_cost = 0.0f;
+  eval.accident_cost = 0.0f;
+  eval.los_miles.clear();
+  eval.los_percent.clear();
+  eval.no_volume_list.clear();
+  eval.screenlines.clear();
+  eval.code_inconsistency = false;
+}
+
+void run_link_pass(const LinkPassInputs& inputs) {
+  Evaluation& eval = inputs.eval;
+  Pass pass(inputs);
+  pass.aux.start_aux();
+  pass.map_cells();
+  LinkReader reader(inputs.network, inputs.header, inputs.settings.profile_present);
+  Link link;
+  while (reader.next(link)) pass.record(link);
+  pass.sums.store_into(eval.stats);
+  eval.code_inconsistency = pass.state.code_inconsistency;
+}
+
+void finish_link_pass(Evaluation& eval, const TypeMaps& types, const Console& console) {
+  eval.skip_file.finish_skip_file(console);
+  finish_los(eval.los_miles, types.ft_rows - 1);
+  if (eval.code_inconsistency) eval.stats.zero_slot(Slot::const_cost);
+}
+
+}  // namespace norax

@@ -1,0 +1,250 @@
+#include "output/csv_outputs.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "eval/evaluation.h"
+#include "eval/stats.h"
+#include "input/labels.h"
+#include "eval/fit_statistics.h"
+
+namespace norax {
+namespace {
+
+struct SlotInfo {
+  std::string_view name;
+  std::string_view validation_label;
+  std::string_view analysis_label;  // empty: the validation label
+};
+
+// By slot number, 1..43.
+constexpr SlotInfo k_slots[k_slot_count] = {
+    {"VMT_VOL_CNT", "TOTAL VMT USING VOLUMES ON LINKS WITH COUNTS", "TOTAL VMT USING VOLUMES ON LINKS WITH CAPACITIES"},
+    {"VMT_CNT", "TOTAL VMT USING COUNTS ON LINKS WITH COUNTS", "TOTAL VMT USING CAPACITY"},
+    {"VHT_CNT", "TOTAL VHT USING COUNTS ON LINKS WITH COUNTS", "TOTAL VHT USING CAPACITIES"},
+    {"VMT_ALL", "TOTAL VMT FOR ALL LINKS USING VOLUMES", ""},
+    {"VHT_VOL_CNT", "TOTAL VHT USING VOLUMES ON LINKS WITH COUNTS", "TOTAL VHT USING VOLUMES ON LINKS WITH CAPACITIES"},
+    {"TIME_SUM", "", ""},
+    {"DELAY", "TOTAL DELAY DUE TO CONGESTION (VEH-HRS)", ""},
+    {"VMT_RATIO", "RATIO OF VOLUME OVER COUNT VMT", ""},
+    {"VHT_RATIO", "RATIO OF VOLUME OVER COUNT VHT", ""},
+    {"CONG_SPEED", "CONGESTED SPEEDS (MPH)", ""},
+    {"SYS_MILES", "TOTAL SYSTEM MILES", ""},
+    {"DIR_MILES", "TOTAL DIRECTIONAL SYSTEM MILES", ""},
+    {"VOL_RATIO", "RATIO OF VOLUME OVER COUNT VOLUMES", ""},
+    {"LINKS", "TOTAL NUMBER OF LINKS", ""},
+    {"LINKS_CNT", "PERCENTAGE OF LINKS WITH COUNTS", ""},
+    {"VOL_CNT", "TOTAL VOLUME ON ALL LINKS WITH COUNTS", "TOTAL VOLUME ON ALL LINKS WITH CAPACITIES"},
+    {"CNT", "TOTAL COUNT VOLUME", "TOTAL CAPACITIES"},
+    {"AVG_VOL", "AVERAGE TOTAL VOLUMES ON ALL LINKS", ""},
+    {"LINKS_PCT", "LINK PERCENTAGES", ""},
+    {"AVG_LENGTH", "AVERAGE LINK LENGTH USING SYSTEM MILES", ""},
+    {"VOL_PCT", "VOLUME PERCENTAGES ON ALL LINKS", ""},
+    {"VOL_ALL", "TOTAL VOLUME ON ALL LINKS", ""},
+    {"VHT_ALL", "TOTAL VHT FOR ALL LINKS USING VOLUMES", ""},
+    {"LANE_MILES", "TOTAL LANE MILES", ""},
+    {"ACCIDENTS", "TOTAL ACCIDENT OCCURENCES", ""},
+    {"INJURIES", "TOTAL INJURY OCCURENCES", ""},
+    {"FATALITIES", "TOTAL FATALITY OCCURENCES", ""},
+    {"CO_GRAMS", "TOTAL EMISSIONS OF CARBON MONOXIDE (KILOGRAMS)", ""},
+    {"HC_GRAMS", "TOTAL EMISSIONS OF HYDROCARBONS (KILOGRAMS)", ""},
+    {"NOX_GRAMS", "TOTAL EMISSIONS OF OXIDES OF NITROGEN (KILOGRAMS)", ""},
+    {"NEW_LANE_MILES", "TOTAL NEW LANE MILEAGE", ""},
+    {"CONST_COST", "TOTAL CONSTRUCTION COST (X $1000)", ""},
+    {"FUEL_GALS", "TOTAL FUEL USE (GALS)", ""},
+    {"FF_TIME_SUM", "", ""},
+    {"FF_MILES", "", ""},
+    {"FF_SPEED", "ORIGINAL SPEEDS (MPH)", ""},
+    {"SPEED_CHANGE", "PERCENT CHANGE IN SPEEDS", ""},
+    {"VMT_V54", "TOTAL VMT USING LINK VOLUMES (VELMAR.V54+)", ""},
+    {"VHT_FF_V54", "TOTAL VHT (FREE-FLOW TIME) USING LINK VOLUMES (VELMAR.V54+)", ""},
+    {"VHT_CONG_V54", "TOTAL VHT (CONGESTED TIME) USING LINK VOLUMES (VELMAR.V54+)", ""},
+    {"CONG_SPEED_V54", "SPEEDS (CONGESTED TIME) USING LINK VOLUMES (VELMAR.V54+)", ""},
+    {"FF_SPEED_V54", "SPEEDS (FREE-FLOW TIME) USING LINK VOLUMES (VELMAR.V54+)", ""},
+    {"SPEED_CHANGE_V54", "PERCENT CHANGE IN SPEED USING LINK VOLUMES (VELMAR.V54+)", ""},
+};
+
+constexpr std::string_view k_los_names[k_los_classes] = {"A", "B", "C", "D", "E", "F", "TOTAL"};
+
+template <typename T>
+std::string shortest(T value) {
+  if (!std::isfinite(value)) return "";
+  char buffer[64];
+  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// The comma-joined fields of one row.
+class Row {
+ public:
+  Row& text(std::string_view field) {
+    separate();
+    m_line += csv_field(field);
+    return *this;
+  }
+  Row& number(std::int64_t value) { return text(std::to_string(value)); }
+  Row& value(float v) { return text(csv_number(v)); }
+  Row& value(double v) { return text(csv_number(v)); }
+  Row& empty(int fields = 1) {
+    for (int n = 0; n < fields; ++n) text("");
+    return *this;
+  }
+  const std::string& line() const { return m_line; }
+
+ private:
+  void separate() {
+    if (m_started) m_line += ',';
+    m_started = true;
+  }
+  std::string m_line;
+  bool m_started = false;
+};
+
+}  // namespace
+
+std::string_view slot_name(Slot slot) { return k_slots[slot_number(slot) - 1].name; }
+
+std::string_view slot_label(Slot slot, bool analysis) {
+  const SlotInfo& info = k_slots[slot_number(slot) - 1];
+  return analysis && !info.analysis_label.empty() ? info.analysis_label : info.validation_label;
+}
+
+std::string csv_field(std::string_view text) {
+  bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+  for (char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
+  if (!quote) return std::string(text);
+  std::string field = "\"";
+  for (char c : text) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  return field + "\"";
+}
+
+std::string csv_number(double value) { return shortest(value); }
+std::string csv_number(float value) { return shortest(value); }
+
+std::string trimmed(std::string_view text) {
+  std::size_t end = text.find_last_not_of(' ');
+  std::size_t begin = text.find_first_not_of(' ');
+  return end == std::string_view::npos ? std::string() : std::string(text.substr(begin, end - begin + 1));
+}
+
+void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
+                     bool analysis) {
+  TextOutput file;
+  file.create(dir / k_stats_csv_file_name, k_stats_csv_file_name);
+  file.line(
+      "table,ft_cell,ft_label,at_cell,at_label,lane_class,screenline,screenline_name,slot,name,label,value");
+  const StatsBlock& stats = eval.stats;
+  const int ft_cells = stats.ft_cells();
+  const int at_cells = stats.at_cells();
+  auto ft_label = [&](int i) { return trimmed(types.ft_labels[static_cast<std::size_t>(i)]); };
+  // Analysis tables head their columns with the short area-class labels.
+  auto at_label = [&](int j) {
+    const std::size_t index = static_cast<std::size_t>(j);
+    return trimmed(analysis && j < at_cells ? types.at_short_labels[index] : types.at_labels[index]);
+  };
+
+  for (int slot = 1; slot <= k_slot_count; ++slot) {
+    const Slot s = static_cast<Slot>(slot);
+    for (int k = 1; k <= k_lane_classes; ++k)
+      for (int j = 1; j <= at_cells; ++j)
+        for (int i = 1; i <= ft_cells; ++i) {
+          Row row;
+          row.text("stats").number(i).text(ft_label(i)).number(j).text(at_label(j)).number(k).empty(2);
+          row.number(slot).text(slot_name(s)).text(slot_label(s, analysis)).value(stats.at(i, j, k, s));
+          file.line(row.line());
+        }
+  }
+
+  auto los_rows = [&](const char* table, const LosTable& los, const char* what) {
+    for (int i = 1; i <= ft_cells; ++i)
+      for (int m = 1; m <= k_los_classes; ++m) {
+        const std::string_view name = k_los_names[m - 1];
+        Row row;
+        row.text(table).number(i).text(ft_label(i)).empty(6);
+        row.text(name).text(std::string(what) + (m == k_los_classes ? "ALL LEVELS OF SERVICE"
+                                                                    : "LEVEL OF SERVICE " + std::string(name)));
+        row.value(los.at(i, m));
+        file.line(row.line());
+      }
+  };
+  los_rows("los_miles", eval.los_miles, "MILES OF ROADWAY AT ");
+  if (analysis) los_rows("los_percent", eval.los_percent, "PERCENT OF MILEAGE AT ");
+
+  const ScreenlineTables& sl = eval.screenlines;
+  const char* reference = analysis ? "CAPACITY" : "COUNT";
+  for (int s = 1; s <= k_screenlines; ++s) {
+    const std::size_t index = static_cast<std::size_t>(s);
+    if (sl.sl_vol[index] == 0.0f && sl.sl_ref[index] == 0.0f) continue;
+    const struct {
+      const char* name;
+      std::string label;
+      float value;
+    } values[] = {{"SL_VOL", analysis ? "VOLUME ON CROSSING LINKS WITH CAPACITIES" : "VOLUME ON CROSSING LINKS WITH COUNTS",
+                   sl.sl_vol[index]},
+                  {"SL_REF", std::string(reference) + " OF CROSSING LINKS", sl.sl_ref[index]},
+                  {"SL_RATIO", std::string("RATIO OF VOLUME OVER ") + reference, sl.sl_ratio[index]}};
+    for (const auto& v : values) {
+      Row row;
+      row.text("screenline").empty(5).number(s).text(trimmed(types.screenline_names[index])).empty();
+      row.text(v.name).text(v.label).value(v.value);
+      file.line(row.line());
+    }
+  }
+  file.close();
+}
+
+const std::array<LinkAttribute, k_link_attribute_count> k_link_attributes = {{
+    {"a_node", true},          {"b_node", true},         {"ft_code", true},          {"ft_cell", true},
+    {"at_code", true},         {"at_cell", true},        {"lanes", true},            {"lane_class", true},
+    {"weight", true},          {"miles", true},          {"ff_minutes", true},       {"minutes", true},
+    {"speed", true},           {"volume", true},         {"count", true},            {"capacity", true},
+    {"volume_capacity", true}, {"los", false},           {"screenline", true},       {"construction_code", true},
+    {"group_value", true},     {"volume_minus_count", true}, {"volume_count", true}, {"geh", true},
+}};
+
+LinkAttributeValues link_attribute_values(const EvaluatedLink& link, double hour_percent) {
+  LinkAttributeValues values;
+  std::size_t next = 0;
+  auto put = [&](std::string text) { values[next++] = std::move(text); };
+  for (std::int32_t whole : {link.a_node, link.b_node, link.ft_code, link.ft_cell, link.at_code, link.at_cell,
+                             link.lanes, link.lane_class})
+    put(std::to_string(whole));
+  for (float real : {link.weight, link.miles, link.ff_minutes, link.minutes, link.speed, link.volume, link.count,
+                     link.capacity})
+    put(csv_number(real));
+  put(link.capacity != 0.0f ? csv_number(static_cast<double>(link.volume) / static_cast<double>(link.capacity)) : "");
+  put(link.los_class >= 1 && link.los_class <= 6 ? std::string(k_los_names[link.los_class - 1]) : "");
+  for (std::int32_t whole : {link.screenline, link.construction_code, link.group_value}) put(std::to_string(whole));
+  if (link.count != 0.0f) {
+    const double v = static_cast<double>(link.volume);
+    const double c = static_cast<double>(link.count);
+    put(csv_number(v - c));
+    put(csv_number(v / c));
+    put(csv_number(geh(v, c, hour_percent)));
+  } else {
+    put("");
+    put("");
+    put("");
+  }
+  return values;
+}
+
+LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent) : m_hour_percent(hour_percent) {
+  m_file.create(dir / k_links_csv_file_name, k_links_csv_file_name);
+  Row header;
+  for (const LinkAttribute& attribute : k_link_attributes) header.text(attribute.name);
+  m_file.line(header.line());
+}
+
+void LinkCsvWriter::add(const EvaluatedLink& link) {
+  Row row;
+  for (const std::string& value : link_attribute_values(link, m_hour_percent)) row.text(value);
+  m_file.line(row.line());
+}
+
+}  // namespace norax

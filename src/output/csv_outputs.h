@@ -1,0 +1,87 @@
+// The machine-readable outputs beside the report.
+//
+// NXSTATS.CSV, in long form, one value a row:
+//   table,ft_cell,ft_label,at_cell,at_label,lane_class,screenline,
+//   screenline_name,slot,name,label,value
+// table "stats": every cell of the statistics block, totals included, after
+// the totals and derived measures (slot number, name and report label);
+// "los_miles" (every run) and "los_percent" (analysis runs, where it is
+// formed): name is the level of service A..F or TOTAL; "screenline": every
+// screenline with volume or a reference, name sl_vol, sl_ref or sl_ratio.
+// Columns that do not apply to a table are empty.
+//
+// NXLINKS.CSV, one row per evaluated link record, in file order:
+//   a_node,b_node,ft_code,ft_cell,at_code,at_cell,lanes,lane_class,weight,
+//   miles,ff_minutes,minutes,speed,volume,count,capacity,volume_capacity,los,
+//   screenline,construction_code,group_value,volume_minus_count,
+//   volume_count,geh
+// volume_capacity is empty when the capacity is 0; the last three are empty
+// when the count is 0.
+//
+// Both files end lines with CR LF and quote a field (RFC 4180) when it holds a
+// comma, a double quote, a line end or a leading or trailing blank. Numbers
+// are written in the shortest form that reads back to the same value.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "eval/evaluated_link.h"
+#include "base/text_output.h"
+
+namespace norax {
+
+struct Evaluation;
+struct TypeMaps;
+enum class Slot : int;
+
+inline constexpr const char* k_stats_csv_file_name = "NXSTATS.CSV";
+inline constexpr const char* k_links_csv_file_name = "NXLINKS.CSV";
+
+// The slot's name ("VMT_VOL_CNT") and the label the report prints it under
+// (empty for the three slots that only feed the speeds).
+std::string_view slot_name(Slot slot);
+std::string_view slot_label(Slot slot, bool analysis);
+
+// One CSV field, quoted when it must be.
+std::string csv_field(std::string_view text);
+// Shortest round-trip text of a value; empty when not finite.
+std::string csv_number(double value);
+std::string csv_number(float value);
+
+// Text of a fixed-width label without its trailing blanks.
+std::string trimmed(std::string_view text);
+
+// The attributes of one evaluated link record, the columns of NXLINKS.CSV and
+// the properties of NXLINKS.GEOJSON: each attribute's name, and whether its
+// value is a number or a text.
+inline constexpr std::size_t k_link_attribute_count = 24;
+struct LinkAttribute {
+  std::string_view name;
+  bool number;
+};
+extern const std::array<LinkAttribute, k_link_attribute_count> k_link_attributes;
+// The texts of one record's attribute values, in the order of
+// k_link_attributes; an undefined value is empty.
+using LinkAttributeValues = std::array<std::string, k_link_attribute_count>;
+LinkAttributeValues link_attribute_values(const EvaluatedLink& link, double hour_percent);
+
+// Writes NXSTATS.CSV in `dir` from the completed evaluation.
+void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
+                     bool analysis);
+
+// NXLINKS.CSV, written row by row as the link pass hands over its records.
+class LinkCsvWriter : public LinkObserver {
+ public:
+  LinkCsvWriter(const std::filesystem::path& dir, double hour_percent);
+  void add(const EvaluatedLink& link) override;
+  void close() { m_file.close(); }
+
+ private:
+  TextOutput m_file;
+  double m_hour_percent;
+};
+
+}  // namespace norax

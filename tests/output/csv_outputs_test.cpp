@@ -1,0 +1,238 @@
+// NXSTATS.CSV and NXLINKS.CSV: read back with a strict CSV reader, checked
+// against the links the test wrote, and the report left as it was.
+#include "output/csv_outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "eval/stats.h"
+#include "network_writer.h"
+#include "support/scratch_run.h"
+
+namespace norax {
+namespace {
+
+using testing::ScratchDir;
+using Rows = std::vector<std::vector<std::string>>;
+
+// RFC 4180: records end in CR LF (the last one too); a field is either plain
+// (no comma, quote, CR or LF) or quoted with inner quotes doubled; every
+// record has as many fields as the header. Anything else throws.
+Rows parse_csv(const std::string& text) {
+  Rows rows;
+  std::vector<std::string> row;
+  std::string field;
+  std::size_t i = 0;
+  auto fail = [&](const std::string& what) {
+    throw std::runtime_error(what + " at byte " + std::to_string(i) + ", record " + std::to_string(rows.size() + 1));
+  };
+  while (i < text.size()) {
+    if (text[i] == '"') {
+      ++i;
+      for (;;) {
+        if (i >= text.size()) fail("unclosed quote");
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += text[i++];
+      }
+    } else {
+      while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+        if (text[i] == '"') fail("quote inside a plain field");
+        field += text[i++];
+      }
+    }
+    if (i >= text.size()) fail("record without CR LF");
+    if (text[i] == ',') {
+      row.push_back(field);
+      field.clear();
+      ++i;
+    } else if (text.compare(i, 2, "\r\n") == 0) {
+      row.push_back(field);
+      field.clear();
+      if (!rows.empty() && row.size() != rows.front().size()) fail("field count differs from the header");
+      rows.push_back(row);
+      row.clear();
+      i += 2;
+    } else {
+      fail("bare line end or text after a closing quote");
+    }
+  }
+  return rows;
+}
+
+TEST(CsvOutputs, StrictReaderRefusesBrokenFiles) {
+  EXPECT_EQ((Rows{{"a", "b,c", "say \"x\""}, {"", " 1", "2"}}),
+            parse_csv("a,\"b,c\",\"say \"\"x\"\"\"\r\n,\" 1\",2\r\n"));
+  for (const char* bad : {"a,b\n", "a,b", "a\"b\r\n", "\"a\"b\r\n", "a,b\r\nc\r\n"})
+    EXPECT_THROW(parse_csv(bad), std::runtime_error) << bad;
+}
+
+TEST(CsvOutputs, FieldsAreQuotedWhenTheyMustBe) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {{"FREEWAY", "FREEWAY"},
+                        {"", ""},
+                        {"A, B", "\"A, B\""},
+                        {"12\" PIPE", "\"12\"\" PIPE\""},
+                        {"TWO\r\nLINES", "\"TWO\r\nLINES\""},
+                        {" LEADING", "\" LEADING\""}};
+  for (const Case& c : cases) EXPECT_EQ(c.expected, csv_field(c.text)) << c.text;
+  EXPECT_EQ("0.1", csv_number(0.1f)) << "shortest text that reads back to the float";
+  EXPECT_EQ("1234.5", csv_number(1234.5));
+  EXPECT_EQ("", csv_number(std::nan("")));
+}
+
+struct TestLink {
+  std::uint32_t a, b, ft, at, lanes;
+  std::uint32_t miles_100, minutes_100, capacity, count, screenline;
+  bool two_way;
+  std::int32_t volume;
+};
+
+// Facility types 1..3 and area types 1..3 of the default grid.
+const std::vector<TestLink> k_links = {
+    {1, 2, 1, 1, 2, 150, 150, 4000, 3600, 1, true, 3800},
+    {2, 1, 1, 1, 2, 150, 150, 4000, 3400, 1, true, 3500},
+    {2, 3, 2, 3, 2, 75, 150, 1800, 1500, 0, false, 1650},
+    {3, 4, 3, 3, 1, 40, 100, 900, 0, 2, false, 720},
+};
+
+void write_run(const ScratchDir& dir, const std::string& extra_profile) {
+  tools::NetworkFileBuilder file{tools::HeaderSpec{}};
+  for (const TestLink& t : k_links) {
+    tools::LinkSpec link;
+    link.a_node = t.a;
+    link.b_node = t.b;
+    link.type8 = t.ft;
+    link.type4 = t.lanes;
+    link.area_type = t.at;
+    link.distance = t.miles_100;
+    link.ff_time = t.minutes_100;
+    link.congested_times = {static_cast<std::int16_t>(t.minutes_100)};
+    link.capacity = t.capacity;
+    link.count = t.count;
+    link.screenline = t.screenline;
+    link.two_way = t.two_way;
+    link.check = 1;
+    link.volumes = {t.volume};
+    file.link(link);
+  }
+  dir.write_bytes("VAVUZI.XXX", file.bytes());
+  dir.write("PROFILE.MAS", " VALIDATE\nY\n" + extra_profile);
+  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  dir.write("NXSCREEN.SYN", " 1 RIVER, NORTH \"A\"\n");
+}
+
+const char* const k_all_keys = " STATCSV\nY\n LINKCSV\nY\n HTMLREPORT\nY\n GEHPCT\n  8\n";
+
+TEST(CsvOutputs, TheReportIsTheSameWithAndWithoutTheKeys) {
+  ScratchDir plain, keyed;
+  write_run(plain, "");
+  write_run(keyed, k_all_keys);
+  ASSERT_EQ(0, plain.norax().exit_status);
+  ASSERT_EQ(0, keyed.norax().exit_status);
+  EXPECT_EQ(plain.read("NORAX.OUT"), keyed.read("NORAX.OUT"));
+  std::map<std::string, std::string> files = plain.files();
+  for (const char* name : {"NXSTATS.CSV", "NXLINKS.CSV", "NORAX.HTML"}) {
+    EXPECT_EQ(0u, files.count(name)) << name << " written without its key";
+    EXPECT_TRUE(keyed.exists(name)) << name;
+  }
+}
+
+TEST(CsvOutputs, LinkFileHasOneRowPerRecord) {
+  ScratchDir dir;
+  write_run(dir, k_all_keys);
+  ASSERT_EQ(0, dir.norax().exit_status);
+  Rows rows = parse_csv(dir.read("NXLINKS.CSV"));
+  ASSERT_EQ(k_links.size() + 1, rows.size());
+  const std::vector<std::string> header = {
+      "a_node", "b_node", "ft_code", "ft_cell", "at_code", "at_cell", "lanes", "lane_class",
+      "weight", "miles", "ff_minutes", "minutes", "speed", "volume", "count", "capacity",
+      "volume_capacity", "los", "screenline", "construction_code", "group_value", "volume_minus_count",
+      "volume_count", "geh"};
+  ASSERT_EQ(header, rows[0]);
+  auto column = [&](const std::string& name) {
+    for (std::size_t c = 0; c < header.size(); ++c)
+      if (header[c] == name) return c;
+    throw std::runtime_error("no column " + name);
+  };
+  for (std::size_t r = 0; r < k_links.size(); ++r) {
+    const TestLink& t = k_links[r];
+    const std::vector<std::string>& row = rows[r + 1];
+    SCOPED_TRACE(row[0] + "-" + row[1]);
+    EXPECT_EQ(std::to_string(t.a), row[column("a_node")]);
+    EXPECT_EQ(t.two_way ? "0.5" : "1", row[column("weight")]);
+    EXPECT_EQ(std::to_string(t.two_way ? 2 * t.lanes : t.lanes), row[column("lane_class")]);
+    EXPECT_NEAR(t.miles_100 / 100.0, std::stod(row[column("miles")]), 1e-6);
+    EXPECT_DOUBLE_EQ(t.volume, std::stod(row[column("volume")]));
+    EXPECT_NEAR(static_cast<double>(t.volume) / t.capacity, std::stod(row[column("volume_capacity")]), 1e-12);
+    if (t.count == 0) {
+      EXPECT_EQ("", row[column("geh")]);
+      EXPECT_EQ("", row[column("volume_count")]);
+      continue;
+    }
+    const double v = t.volume * 0.08, c = t.count * 0.08;  // GEHPCT 8
+    EXPECT_NEAR(std::sqrt(2 * (v - c) * (v - c) / (v + c)), std::stod(row[column("geh")]), 1e-9);
+    EXPECT_DOUBLE_EQ(static_cast<double>(t.volume) - t.count, std::stod(row[column("volume_minus_count")]));
+  }
+  // 3800 of 4000 is 0.95: above 0.933, level C; 720 of 900 is 0.8: level A.
+  EXPECT_EQ("C", rows[1][column("los")]);
+  EXPECT_EQ("A", rows[4][column("los")]);
+}
+
+TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {
+  ScratchDir dir;
+  write_run(dir, " STATCSV\nY\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  Rows rows = parse_csv(dir.read("NXSTATS.CSV"));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ((std::vector<std::string>{"table", "ft_cell", "ft_label", "at_cell", "at_label", "lane_class",
+                                      "screenline", "screenline_name", "slot", "name", "label", "value"}),
+            rows[0]);
+  // The default grid: 10 facility-type cells, 6 area-type cells, totals included.
+  std::map<std::string, int> per_table;
+  double grand_links = -1, grand_volume = -1;
+  std::vector<std::string> screenline_1;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const std::vector<std::string>& row = rows[r];
+    ++per_table[row[0]];
+    if (row[0] == "stats" && row[1] == "10" && row[3] == "6" && row[5] == "10") {
+      if (row[9] == "LINKS") {
+        EXPECT_EQ("14", row[8]);
+        EXPECT_EQ("TOTAL NUMBER OF LINKS", row[10]);
+        EXPECT_EQ("Total", row[2]);
+        grand_links = std::stod(row[11]);
+      }
+      if (row[9] == "VOL_ALL") grand_volume = std::stod(row[11]);
+    }
+    if (row[0] == "screenline" && row[6] == "1" && row[9] == "SL_REF") screenline_1 = row;
+  }
+  EXPECT_EQ(10 * 6 * 10 * k_slot_count, per_table["stats"]);
+  EXPECT_EQ(10 * 7, per_table["los_miles"]);
+  EXPECT_EQ(0, per_table["los_percent"]) << "formed only in analysis runs";
+  // Screenline 2's only link has no count, so it carries nothing in a
+  // validation run and is left out, as on the screenline pages.
+  EXPECT_EQ(3, per_table["screenline"]) << "screenline 1, three values";
+  EXPECT_DOUBLE_EQ(3.0, grand_links);  // 0.5 + 0.5 + 1 + 1
+  EXPECT_DOUBLE_EQ(3800 + 3500 + 1650 + 720, grand_volume);
+  ASSERT_FALSE(screenline_1.empty());
+  EXPECT_EQ("RIVER, NORTH \"A\"", screenline_1[7]);
+  EXPECT_DOUBLE_EQ(3600 + 3400, std::stod(screenline_1[11]));
+}
+
+}  // namespace
+}  // namespace norax
