@@ -39,23 +39,10 @@ Point pixel_of(double x_feet, double y_feet) { return {152.0 + x_feet * 0.696, 1
 
 void write_run(const ScratchDir& dir, const std::vector<TestLink>& links, bool analysis) {
   tools::NetworkFileBuilder file{tools::HeaderSpec{}};
-  for (const TestLink& t : links) {
-    tools::LinkSpec link;
-    link.a_node = t.a;
-    link.b_node = t.b;
-    link.type8 = 1;
-    link.type4 = 2;
-    link.area_type = 1;
-    link.distance = 100;
-    link.ff_time = 100;
-    link.congested_times = {120};
-    link.capacity = t.capacity;
-    link.count = t.count;
-    link.two_way = t.two_way;
-    link.check = 1;
-    link.volumes = {t.volume};
-    file.link(link);
-  }
+  for (const TestLink& t : links)
+    file.link({.a_node = t.a, .b_node = t.b, .ff_time = 100, .capacity = t.capacity, .count = t.count,
+               .two_way = t.two_way, .distance = 100, .type4 = 2, .type8 = 1, .check = 1, .area_type = 1,
+               .congested_times = {120}, .volumes = {t.volume}});
   dir.write_bytes("VAVUZI.XXX", file.bytes());
   dir.write("PROFILE.MAS", std::string(analysis ? " ANALYSIS\nY\n" : " VALIDATE\nY\n") + " HTMLREPORT\nY\n");
   dir.write("NXRATES.SYN", std::string(75, '\n'));

@@ -43,24 +43,10 @@ const TestNode k_nodes[] = {{1, "-93.2650001", "44.9778"}, {2, "-93.25", "44.981
 
 void write_run(const ScratchDir& dir, const std::string& profile) {
   tools::NetworkFileBuilder file{tools::HeaderSpec{}};
-  for (const TestLink& t : k_links) {
-    tools::LinkSpec link;
-    link.a_node = t.a;
-    link.b_node = t.b;
-    link.type8 = t.ft;
-    link.type4 = t.lanes;
-    link.area_type = t.at;
-    link.distance = t.miles_100;
-    link.ff_time = 120;
-    link.congested_times = {150};
-    link.capacity = t.capacity;
-    link.count = t.count;
-    link.screenline = t.screenline;
-    link.two_way = t.two_way;
-    link.check = 1;
-    link.volumes = {t.volume};
-    file.link(link);
-  }
+  for (const TestLink& t : k_links)
+    file.link({.a_node = t.a, .b_node = t.b, .ff_time = 120, .capacity = t.capacity, .count = t.count,
+               .two_way = t.two_way, .distance = t.miles_100, .type4 = t.lanes, .screenline = t.screenline,
+               .type8 = t.ft, .check = 1, .area_type = t.at, .congested_times = {150}, .volumes = {t.volume}});
   dir.write_bytes("VAVUZI.XXX", file.bytes());
   dir.write("PROFILE.MAS", " VALIDATE\nY\n" + profile);
   dir.write("NXRATES.SYN", std::string(75, '\n'));
