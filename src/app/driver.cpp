@@ -9,6 +9,7 @@
 #include "base/text_file.h"
 #include "eval/fit_statistics.h"
 #include "eval/link_pass.h"
+#include "eval/totals.h"
 #include "input/node_coordinates.h"
 #include "output/csv_outputs.h"
 #include "output/dbf_listing.h"
@@ -125,6 +126,7 @@ void evaluate(Run& run) {
     eval.screenline_export.create(dir / k_screenline_export_file_name, k_screenline_export_file_name);
   }
   finish_link_pass(eval, run.types, run.env.console);
+  complete_evaluation(eval, settings.analysis);
   write_reports(run.report, eval, settings, run.network_name.year_alt, run.types);
 }
 

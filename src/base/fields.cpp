@@ -5,6 +5,12 @@
 #include <limits>
 
 namespace norax {
+
+bool prints_as_zero(float value, bool whole_numbers) {
+  if (!whole_numbers) return value == 0.0f;
+  const std::optional<std::int32_t> whole = whole_number(value);
+  return whole && *whole == 0;
+}
 namespace {
 
 std::string stars(int width) { return std::string(static_cast<std::size_t>(width > 0 ? width : 0), '*'); }

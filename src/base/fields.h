@@ -34,6 +34,12 @@ std::string fixed_field(float value, int width, int decimals);
 // the result is not finite or leaves the 32-bit range.
 std::optional<std::int32_t> whole_number(float value);
 
+// Whether `value` prints as zero: in whole numbers when it rounds to 0, in
+// decimals only when it is exactly 0.0. A value too large for a whole number
+// prints as asterisks, not as zero. The table pages leave out a row whose
+// total prints as zero.
+bool prints_as_zero(float value, bool whole_numbers);
+
 // An integer field holding whole_number(value); asterisks when there is none.
 std::string whole_field(float value, int width);
 

@@ -9,9 +9,6 @@
 namespace norax {
 namespace {
 
-// New lanes that construction codes 0..9 add, per direction pair.
-constexpr float k_new_lanes[10] = {0.0f, 1.0f, 2.0f, 3.0f, 1.0f, 1.0f, 2.0f, 1.0f, 2.0f, 3.0f};
-constexpr int k_cost_row_no_construction = 10;
 
 // The state that carries over from one record to the next.
 struct PassState {
@@ -241,15 +238,11 @@ struct Pass {
       speed_cls = speed_class(state.speed);
       fuel_cls = fuel_class(state.speed);
       const std::int32_t code = aux_values.construction_code;
-      new_lanes = code >= 0 && code <= 9 ? k_new_lanes[code] : 0.0f;
-      if (code >= 1 && code <= 10) {
-        cost_row = code;
-      } else if (code != 0) {
-        cost_row = k_cost_row_no_construction;
-        if (!state.code_inconsistency) {
-          state.code_inconsistency = true;
-          run.console.message(" ***INFO*** CONSTRUCTION CODE INCONSISTENCY -- COST TABLE ZEROED");
-        }
+      new_lanes = new_lanes_of_code(code);
+      cost_row = cost_row_of_code(code);
+      if (!construction_code_known(code) && !state.code_inconsistency) {
+        state.code_inconsistency = true;
+        run.console.message(" ***INFO*** CONSTRUCTION CODE INCONSISTENCY -- COST TABLE ZEROED");
       }
       if (cap != 0.0f) add_compared(cap);
     }
@@ -286,9 +279,9 @@ struct Pass {
         add(Slot::accidents, dist * vol / 1000000.0f * rates.accident[ft]);
         add(Slot::injuries, dist * vol / 1000000.0f * rates.injury[ft]);
         add(Slot::fatalities, dist * vol / 1000000.0f * rates.fatality[ft]);
-        add(Slot::co_grams, dist * vol * rates.co[static_cast<std::size_t>(speed_cls)][ft]);
-        add(Slot::hc_grams, dist * vol * rates.hc[static_cast<std::size_t>(speed_cls)][ft]);
-        add(Slot::nox_grams, dist * vol * rates.nox[static_cast<std::size_t>(speed_cls)][ft]);
+        add(Slot::co, dist * vol * rates.co[static_cast<std::size_t>(speed_cls)][ft]);
+        add(Slot::hc, dist * vol * rates.hc[static_cast<std::size_t>(speed_cls)][ft]);
+        add(Slot::nox, dist * vol * rates.nox[static_cast<std::size_t>(speed_cls)][ft]);
         add(Slot::fuel_gals, dist * vol * rates.fuel[static_cast<std::size_t>(fuel_cls)][ft]);
         add(Slot::new_lane_miles, new_lanes * 2.0f * dist * w);
         eval.users_cost += dist * vol * rates.users[static_cast<std::size_t>(fuel_cls)][ft];

@@ -71,6 +71,13 @@ struct ScreenlineTables {
   void clear();
 };
 
+// Whether screenline `index` (1..99) carries anything: a volume or a
+// reference. The pages and the CSV file leave out one that does not.
+inline bool screenline_carries(const ScreenlineTables& tables, int index) {
+  const auto slot = static_cast<std::size_t>(index);
+  return tables.sl_vol[slot] != 0.0f || tables.sl_ref[slot] != 0.0f;
+}
+
 // Tallies one record whose screenline is not 0. Writes its
 // notices (reverse direction not found, limits, screenline outside 1..99) to
 // the report.

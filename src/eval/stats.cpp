@@ -18,12 +18,12 @@ void StatsBlock::zero_slot(Slot slot) {
 
 int los_class(float volume, float capacity) {
   double ratio = capacity == 0.0f ? 0.0 : static_cast<double>(volume) / static_cast<double>(capacity);
-  if (ratio <= static_cast<double>(0.8f)) return 1;
-  if (ratio <= static_cast<double>(0.933f)) return 2;
-  if (ratio <= static_cast<double>(1.067f)) return 3;
-  if (ratio <= static_cast<double>(1.2f)) return 4;
-  if (ratio <= static_cast<double>(1.333f)) return 5;
-  return 6;
+  int cls = 1;
+  for (float threshold : k_los_thresholds) {
+    if (ratio <= static_cast<double>(threshold)) return cls;
+    ++cls;
+  }
+  return cls;
 }
 
 void finish_los(LosTable& los_miles, int nf) {

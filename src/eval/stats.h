@@ -12,60 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "eval/slots.h"
+
 namespace norax {
 
-inline constexpr int k_slot_count = 43;
 inline constexpr int k_lane_classes = 10;  // 1..9 and the all-lanes total
-
-// The measures, by slot number. Slots 8, 9, 10, 13, 18-21, 36, 37 and 41-43
-// are derived by the report driver; the link pass adds into the others.
-enum class Slot : int {
-  vmt_vol_cnt = 1,
-  vmt_cnt = 2,
-  vht_cnt = 3,
-  vmt_all = 4,
-  vht_vol_cnt = 5,
-  time_sum = 6,
-  delay = 7,
-  vmt_ratio = 8,
-  vht_ratio = 9,
-  cong_speed = 10,
-  sys_miles = 11,
-  dir_miles = 12,
-  vol_ratio = 13,
-  links = 14,
-  links_cnt = 15,
-  vol_cnt = 16,
-  cnt = 17,
-  avg_vol = 18,
-  links_pct = 19,
-  avg_length = 20,
-  vol_pct = 21,
-  vol_all = 22,
-  vht_all = 23,
-  lane_miles = 24,
-  accidents = 25,
-  injuries = 26,
-  fatalities = 27,
-  co_grams = 28,
-  hc_grams = 29,
-  nox_grams = 30,
-  new_lane_miles = 31,
-  const_cost = 32,
-  fuel_gals = 33,
-  ff_time_sum = 34,
-  ff_miles = 35,
-  ff_speed = 36,
-  speed_change = 37,
-  vmt_v54 = 38,
-  vht_ff_v54 = 39,
-  vht_cong_v54 = 40,
-  cong_speed_v54 = 41,
-  ff_speed_v54 = 42,
-  speed_change_v54 = 43,
-};
-
-inline constexpr int slot_number(Slot slot) { return static_cast<int>(slot); }
 
 class StatsBlock {
  public:
@@ -133,6 +84,10 @@ struct NodePair {
   std::int32_t b_node = 0;
 };
 
+// The upper bounds of the volume-over-capacity ratio of levels of service A
+// to E (class 1 to 5); a ratio above the last is level F (class 6).
+inline constexpr float k_los_thresholds[5] = {0.8f, 0.933f, 1.067f, 1.2f, 1.333f};
+
 // The level-of-service class of a volume-over-capacity ratio: the ratio is
 // formed in double from the single-precision volume and capacity, and compared
 // with the single-precision thresholds (so an exact 1.333 falls in class 6).
@@ -148,11 +103,11 @@ inline int los_class_fast(float volume, float capacity) {
   if (!(capacity > 0.0f && capacity <= std::numeric_limits<float>::max())) return los_class(volume, capacity);
   const double v = static_cast<double>(volume);
   const double c = static_cast<double>(capacity);
-  return 1 + static_cast<int>(!(v <= static_cast<double>(0.8f) * c)) +
-         static_cast<int>(!(v <= static_cast<double>(0.933f) * c)) +
-         static_cast<int>(!(v <= static_cast<double>(1.067f) * c)) +
-         static_cast<int>(!(v <= static_cast<double>(1.2f) * c)) +
-         static_cast<int>(!(v <= static_cast<double>(1.333f) * c));
+  return 1 + static_cast<int>(!(v <= static_cast<double>(k_los_thresholds[0]) * c)) +
+         static_cast<int>(!(v <= static_cast<double>(k_los_thresholds[1]) * c)) +
+         static_cast<int>(!(v <= static_cast<double>(k_los_thresholds[2]) * c)) +
+         static_cast<int>(!(v <= static_cast<double>(k_los_thresholds[3]) * c)) +
+         static_cast<int>(!(v <= static_cast<double>(k_los_thresholds[4]) * c));
 }
 
 // Adds facility-type cells 1..nf into cell nf + 1 for classes

@@ -44,6 +44,19 @@ struct Rates {
   std::array<FtRates, k_rate_lane_classes + 1> maintenance{};
 };
 
+// What a construction code of the auxiliary data means for the measures.
+// Codes 0..10 are known; any other is an inconsistency, after which the run
+// zeroes its construction cost.
+inline constexpr bool construction_code_known(int code) { return code >= 0 && code <= 10; }
+// New lanes a code adds per direction pair: codes 0..9 by the table below,
+// none for any other code.
+inline constexpr float k_new_lanes[10] = {0.0f, 1.0f, 2.0f, 3.0f, 1.0f, 1.0f, 2.0f, 1.0f, 2.0f, 3.0f};
+inline constexpr float new_lanes_of_code(int code) { return code >= 0 && code <= 9 ? k_new_lanes[code] : 0.0f; }
+// The row of the construction-cost table: codes 1..10 their own row; code 0
+// and any other code row 10, the costs of code 0.
+inline constexpr int k_cost_row_no_construction = 10;
+inline constexpr int cost_row_of_code(int code) { return code >= 1 && code <= 10 ? code : k_cost_row_no_construction; }
+
 // Reads NXRATES.SYN from `dir`. A missing file or one that ends
 // before its 75th line is a file-layer error.
 Rates read_rates(const std::filesystem::path& dir);

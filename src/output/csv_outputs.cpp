@@ -12,59 +12,6 @@
 namespace norax {
 namespace {
 
-struct SlotInfo {
-  std::string_view name;
-  std::string_view validation_label;
-  std::string_view analysis_label;  // empty: the validation label
-};
-
-// By slot number, 1..43.
-constexpr SlotInfo k_slots[k_slot_count] = {
-    {"VMT_VOL_CNT", "TOTAL VMT USING VOLUMES ON LINKS WITH COUNTS", "TOTAL VMT USING VOLUMES ON LINKS WITH CAPACITIES"},
-    {"VMT_CNT", "TOTAL VMT USING COUNTS ON LINKS WITH COUNTS", "TOTAL VMT USING CAPACITY"},
-    {"VHT_CNT", "TOTAL VHT USING COUNTS ON LINKS WITH COUNTS", "TOTAL VHT USING CAPACITIES"},
-    {"VMT_ALL", "TOTAL VMT FOR ALL LINKS USING VOLUMES", ""},
-    {"VHT_VOL_CNT", "TOTAL VHT USING VOLUMES ON LINKS WITH COUNTS", "TOTAL VHT USING VOLUMES ON LINKS WITH CAPACITIES"},
-    {"TIME_SUM", "", ""},
-    {"DELAY", "TOTAL DELAY DUE TO CONGESTION (VEH-HRS)", ""},
-    {"VMT_RATIO", "RATIO OF VOLUME OVER COUNT VMT", ""},
-    {"VHT_RATIO", "RATIO OF VOLUME OVER COUNT VHT", ""},
-    {"CONG_SPEED", "CONGESTED SPEEDS (MPH)", ""},
-    {"SYS_MILES", "TOTAL SYSTEM MILES", ""},
-    {"DIR_MILES", "TOTAL DIRECTIONAL SYSTEM MILES", ""},
-    {"VOL_RATIO", "RATIO OF VOLUME OVER COUNT VOLUMES", ""},
-    {"LINKS", "TOTAL NUMBER OF LINKS", ""},
-    {"LINKS_CNT", "PERCENTAGE OF LINKS WITH COUNTS", ""},
-    {"VOL_CNT", "TOTAL VOLUME ON ALL LINKS WITH COUNTS", "TOTAL VOLUME ON ALL LINKS WITH CAPACITIES"},
-    {"CNT", "TOTAL COUNT VOLUME", "TOTAL CAPACITIES"},
-    {"AVG_VOL", "AVERAGE TOTAL VOLUMES ON ALL LINKS", ""},
-    {"LINKS_PCT", "LINK PERCENTAGES", ""},
-    {"AVG_LENGTH", "AVERAGE LINK LENGTH USING SYSTEM MILES", ""},
-    {"VOL_PCT", "VOLUME PERCENTAGES ON ALL LINKS", ""},
-    {"VOL_ALL", "TOTAL VOLUME ON ALL LINKS", ""},
-    {"VHT_ALL", "TOTAL VHT FOR ALL LINKS USING VOLUMES", ""},
-    {"LANE_MILES", "TOTAL LANE MILES", ""},
-    {"ACCIDENTS", "TOTAL ACCIDENT OCCURENCES", ""},
-    {"INJURIES", "TOTAL INJURY OCCURENCES", ""},
-    {"FATALITIES", "TOTAL FATALITY OCCURENCES", ""},
-    {"CO_GRAMS", "TOTAL EMISSIONS OF CARBON MONOXIDE (KILOGRAMS)", ""},
-    {"HC_GRAMS", "TOTAL EMISSIONS OF HYDROCARBONS (KILOGRAMS)", ""},
-    {"NOX_GRAMS", "TOTAL EMISSIONS OF OXIDES OF NITROGEN (KILOGRAMS)", ""},
-    {"NEW_LANE_MILES", "TOTAL NEW LANE MILEAGE", ""},
-    {"CONST_COST", "TOTAL CONSTRUCTION COST (X $1000)", ""},
-    {"FUEL_GALS", "TOTAL FUEL USE (GALS)", ""},
-    {"FF_TIME_SUM", "", ""},
-    {"FF_MILES", "", ""},
-    {"FF_SPEED", "ORIGINAL SPEEDS (MPH)", ""},
-    {"SPEED_CHANGE", "PERCENT CHANGE IN SPEEDS", ""},
-    {"VMT_V54", "TOTAL VMT USING LINK VOLUMES (VELMAR.V54+)", ""},
-    {"VHT_FF_V54", "TOTAL VHT (FREE-FLOW TIME) USING LINK VOLUMES (VELMAR.V54+)", ""},
-    {"VHT_CONG_V54", "TOTAL VHT (CONGESTED TIME) USING LINK VOLUMES (VELMAR.V54+)", ""},
-    {"CONG_SPEED_V54", "SPEEDS (CONGESTED TIME) USING LINK VOLUMES (VELMAR.V54+)", ""},
-    {"FF_SPEED_V54", "SPEEDS (FREE-FLOW TIME) USING LINK VOLUMES (VELMAR.V54+)", ""},
-    {"SPEED_CHANGE_V54", "PERCENT CHANGE IN SPEED USING LINK VOLUMES (VELMAR.V54+)", ""},
-};
-
 constexpr std::string_view k_los_names[k_los_classes] = {"A", "B", "C", "D", "E", "F", "TOTAL"};
 
 template <typename T>
@@ -103,12 +50,6 @@ class Row {
 
 }  // namespace
 
-std::string_view slot_name(Slot slot) { return k_slots[slot_number(slot) - 1].name; }
-
-std::string_view slot_label(Slot slot, bool analysis) {
-  const SlotInfo& info = k_slots[slot_number(slot) - 1];
-  return analysis && !info.analysis_label.empty() ? info.analysis_label : info.validation_label;
-}
 
 std::string csv_field(std::string_view text) {
   bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
@@ -155,7 +96,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
         for (int i = 1; i <= ft_cells; ++i) {
           Row row;
           row.text("stats").number(i).text(ft_label(i)).number(j).text(at_label(j)).number(k).empty(2);
-          row.number(slot).text(slot_name(s)).text(slot_label(s, analysis)).value(stats.at(i, j, k, s));
+          row.number(slot).text(slot_name(s)).text(slot_title(s, analysis)).value(stats.at(i, j, k, s));
           file.line(row.line());
         }
   }
@@ -179,15 +120,15 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   const char* reference = analysis ? "CAPACITY" : "COUNT";
   for (int s = 1; s <= k_screenlines; ++s) {
     const std::size_t index = static_cast<std::size_t>(s);
-    if (sl.sl_vol[index] == 0.0f && sl.sl_ref[index] == 0.0f) continue;
+    if (!screenline_carries(sl, s)) continue;
     const struct {
       const char* name;
       std::string label;
       float value;
-    } values[] = {{"SL_VOL", analysis ? "VOLUME ON CROSSING LINKS WITH CAPACITIES" : "VOLUME ON CROSSING LINKS WITH COUNTS",
+    } values[] = {{"sl_vol", analysis ? "VOLUME ON CROSSING LINKS WITH CAPACITIES" : "VOLUME ON CROSSING LINKS WITH COUNTS",
                    sl.sl_vol[index]},
-                  {"SL_REF", std::string(reference) + " OF CROSSING LINKS", sl.sl_ref[index]},
-                  {"SL_RATIO", std::string("RATIO OF VOLUME OVER ") + reference, sl.sl_ratio[index]}};
+                  {"sl_ref", std::string(reference) + " OF CROSSING LINKS", sl.sl_ref[index]},
+                  {"sl_ratio", std::string("RATIO OF VOLUME OVER ") + reference, sl.sl_ratio[index]}};
     for (const auto& v : values) {
       Row row;
       row.text("screenline").empty(5).number(s).text(trimmed(types.screenline_names[index])).empty();

@@ -40,11 +40,6 @@ enum class Slot : int;
 inline constexpr const char* k_stats_csv_file_name = "NXSTATS.CSV";
 inline constexpr const char* k_links_csv_file_name = "NXLINKS.CSV";
 
-// The slot's name ("VMT_VOL_CNT") and the label the report prints it under
-// (empty for the three slots that only feed the speeds).
-std::string_view slot_name(Slot slot);
-std::string_view slot_label(Slot slot, bool analysis);
-
 // One CSV field, quoted when it must be.
 std::string csv_field(std::string_view text);
 // Shortest round-trip text of a value; empty when not finite.

@@ -16,8 +16,6 @@
 namespace norax {
 namespace {
 
-constexpr float k_new_lanes[10] = {0.0f, 1.0f, 2.0f, 3.0f, 1.0f, 1.0f, 2.0f, 1.0f, 2.0f, 3.0f};
-constexpr int k_cost_row_no_construction = 10;
 constexpr std::size_t k_largest_differences = 25;
 constexpr std::size_t k_scatter_points_all = 20000;
 
@@ -593,11 +591,11 @@ void HtmlLinkCollector::add(const EvaluatedLink& link) {
     return;
   }
   const std::int32_t code = link.construction_code;
-  if (code < 0 || code > 10) m_code_inconsistency = true;
+  if (!construction_code_known(code)) m_code_inconsistency = true;
   if (link.miles > 99.99f) return;  // the link pass adds these measures only for distances up to 99.99
-  const std::size_t row = code >= 0 && code <= 10 ? static_cast<std::size_t>(code) : k_code_rows - 1;
-  const float new_lanes = code >= 0 && code <= 9 ? k_new_lanes[code] : 0.0f;
-  const int cost_row = code >= 1 && code <= 10 ? code : k_cost_row_no_construction;
+  const std::size_t row = construction_code_known(code) ? static_cast<std::size_t>(code) : k_code_rows - 1;
+  const float new_lanes = new_lanes_of_code(code);
+  const int cost_row = cost_row_of_code(code);
   const std::size_t ft = static_cast<std::size_t>(std::clamp(link.ft_cell, 0, k_rate_ft));
   m_code_miles[row] += static_cast<double>(link.miles * link.weight);
   m_code_new_lane_miles[row] += static_cast<double>(new_lanes * 2.0f * link.miles * link.weight);
@@ -642,9 +640,9 @@ std::vector<std::string> html_page(const HtmlRun& run, const HtmlLinkCollector& 
                                      {"VHT", Slot::vht_all, "#92c5de", 0},
                                      {"Delay (veh-hrs)", Slot::delay, "#f4a582", 0}}));
     page.push_back(measures_section(run, "Emissions and fuel by facility class",
-                                    {{"CO (kg)", Slot::co_grams, "#bababa", 0},
-                                     {"HC (kg)", Slot::hc_grams, "#878787", 0},
-                                     {"NOx (kg)", Slot::nox_grams, "#4d4d4d", 0},
+                                    {{"CO (kg)", Slot::co, "#bababa", 0},
+                                     {"HC (kg)", Slot::hc, "#878787", 0},
+                                     {"NOx (kg)", Slot::nox, "#4d4d4d", 0},
                                      {"Fuel (gallons)", Slot::fuel_gals, "#e08214", 0}}));
     page.push_back(construction_section(links));
   }

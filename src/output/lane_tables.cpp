@@ -54,14 +54,8 @@ class LaneTableWriter {
     return out;
   }
 
-  // In a whole-number table a line is left out when its rounded all-lanes
-  // value is 0; in a decimal table only when that value is exactly 0.0.
-  bool shows_line(int i, int j) const {
-    const float all_lanes = value(i, j, k_lane_classes);
-    if (!m_whole_numbers) return all_lanes != 0.0f;
-    const std::optional<std::int32_t> whole = whole_number(all_lanes);
-    return !whole || *whole != 0;
-  }
+  // A line is left out when its all-lanes value prints as zero.
+  bool shows_line(int i, int j) const { return !prints_as_zero(value(i, j, k_lane_classes), m_whole_numbers); }
 
   // The subtotal of the group that ends before cell `end`, written when at
   // least two of its cells are non-zero.

@@ -25,8 +25,9 @@ std::string no_volume_border() {
   return line + "+";
 }
 
+// One lane table: the slot it shows (titled by its validation wording) and how
+// the values are rendered.
 struct LaneTableUse {
-  std::string_view title;
   Slot slot;
   bool whole_numbers;
   bool group_subtotals;
@@ -36,99 +37,35 @@ struct LaneTableUse {
 // the two percentage shares get group subtotals; ratios, averages and speeds
 // do not.
 constexpr LaneTableUse k_lane_tables[] = {
-    {"TOTAL NUMBER OF LINKS", Slot::links, true, true},
-    {"LINK PERCENTAGES", Slot::links_pct, false, true},
-    {"PERCENTAGE OF LINKS WITH COUNTS", Slot::links_cnt, false, false},
-    {"TOTAL SYSTEM MILES", Slot::sys_miles, false, true},
-    {"TOTAL LANE MILES", Slot::lane_miles, false, true},
-    {"TOTAL DIRECTIONAL SYSTEM MILES", Slot::dir_miles, false, true},
-    {"AVERAGE LINK LENGTH USING SYSTEM MILES", Slot::avg_length, false, false},
-    {"TOTAL VMT USING VOLUMES ON LINKS WITH COUNTS", Slot::vmt_vol_cnt, true, true},
-    {"TOTAL VMT USING COUNTS ON LINKS WITH COUNTS", Slot::vmt_cnt, true, true},
-    {"RATIO OF VOLUME OVER COUNT VMT", Slot::vmt_ratio, false, false},
-    {"TOTAL VHT USING VOLUMES ON LINKS WITH COUNTS", Slot::vht_vol_cnt, true, true},
-    {"TOTAL VHT USING COUNTS ON LINKS WITH COUNTS", Slot::vht_cnt, true, true},
-    {"RATIO OF VOLUME OVER COUNT VHT", Slot::vht_ratio, false, false},
-    {"TOTAL VOLUME ON ALL LINKS WITH COUNTS", Slot::vol_cnt, true, true},
-    {"TOTAL COUNT VOLUME", Slot::cnt, true, true},
-    {"RATIO OF VOLUME OVER COUNT VOLUMES", Slot::vol_ratio, false, false},
-    {"TOTAL VOLUME ON ALL LINKS", Slot::vol_all, true, true},
-    {"VOLUME PERCENTAGES ON ALL LINKS", Slot::vol_pct, false, true},
-    {"AVERAGE TOTAL VOLUMES ON ALL LINKS", Slot::avg_vol, false, false},
-    {"TOTAL VMT FOR ALL LINKS USING VOLUMES", Slot::vmt_all, true, true},
-    {"TOTAL VHT FOR ALL LINKS USING VOLUMES", Slot::vht_all, true, true},
-    {"ORIGINAL SPEEDS (MPH)", Slot::ff_speed, false, false},
-    {"CONGESTED SPEEDS (MPH)", Slot::cong_speed, false, false},
-    {"PERCENT CHANGE IN SPEEDS", Slot::speed_change, false, false},
+    {Slot::links, true, true},
+    {Slot::links_pct, false, true},
+    {Slot::links_cnt, false, false},
+    {Slot::sys_miles, false, true},
+    {Slot::lane_miles, false, true},
+    {Slot::dir_miles, false, true},
+    {Slot::avg_length, false, false},
+    {Slot::vmt_vol_cnt, true, true},
+    {Slot::vmt_cnt, true, true},
+    {Slot::vmt_ratio, false, false},
+    {Slot::vht_vol_cnt, true, true},
+    {Slot::vht_cnt, true, true},
+    {Slot::vht_ratio, false, false},
+    {Slot::vol_cnt, true, true},
+    {Slot::cnt, true, true},
+    {Slot::vol_ratio, false, false},
+    {Slot::vol_all, true, true},
+    {Slot::vol_pct, false, true},
+    {Slot::avg_vol, false, false},
+    {Slot::vmt_all, true, true},
+    {Slot::vht_all, true, true},
+    {Slot::ff_speed, false, false},
+    {Slot::cong_speed, false, false},
+    {Slot::speed_change, false, false},
 };
 constexpr int k_lane_table_decimals = 2;
 constexpr int k_lane_table_title_width = 49;
 
 }  // namespace
-
-void form_totals(float* block, int F, int A, int L) {
-  auto x = [&](int i, int j, int k) -> float& {
-    return block[static_cast<std::size_t>((i - 1) + F * ((j - 1) + A * (k - 1)))];
-  };
-  // Facility-type totals of the inner area-type cells and lanes.
-  for (int k = 1; k <= L - 1; ++k)
-    for (int j = 1; j <= A - 1; ++j)
-      for (int i = 1; i <= F - 1; ++i) x(F, j, k) += x(i, j, k);
-  // Area-type totals of the inner facility-type cells.
-  for (int k = 1; k <= L - 1; ++k)
-    for (int j = 1; j <= A - 1; ++j)
-      for (int i = 1; i <= F - 1; ++i) x(i, A, k) += x(i, j, k);
-  // All-lanes totals of the inner cells.
-  for (int k = 1; k <= L - 1; ++k)
-    for (int j = 1; j <= A - 1; ++j)
-      for (int i = 1; i <= F - 1; ++i) x(i, j, L) += x(i, j, k);
-  // Totals of totals: facility-type totals of the area-type totals, then of
-  // the all-lanes totals, then the all-lanes totals of the area-type totals,
-  // which completes the grand total. Sources not yet formed add 0.0.
-  for (int k = 1; k <= L; ++k)
-    for (int i = 1; i <= F - 1; ++i) x(F, A, k) += x(i, A, k);
-  for (int j = 1; j <= A; ++j)
-    for (int i = 1; i <= F - 1; ++i) x(F, j, L) += x(i, j, L);
-  for (int i = 1; i <= F; ++i)
-    for (int k = 1; k <= L - 1; ++k) x(i, A, L) += x(i, A, k);
-}
-
-void derive_measures(StatsBlock& stats) {
-  const int ft_cells = stats.ft_cells();
-  const int at_cells = stats.at_cells();
-  if (ft_cells < 1 || at_cells < 1) return;
-  const float g_links = stats.at(ft_cells, at_cells, k_lane_classes, Slot::links);
-  const float g_volume = stats.at(ft_cells, at_cells, k_lane_classes, Slot::vol_all);
-
-  for (int k = 1; k <= k_lane_classes; ++k) {
-    for (int j = 1; j <= at_cells; ++j) {
-      for (int i = 1; i <= ft_cells; ++i) {
-        auto v = [&](Slot slot) -> float& { return stats.at(i, j, k, slot); };
-        if (g_links != 0.0f) v(Slot::links_pct) = v(Slot::links) / (g_links * 0.01f);
-        const float links = v(Slot::links);
-        if (links != 0.0f) {
-          v(Slot::links_cnt) = v(Slot::links_cnt) * 100.0f / links;
-          v(Slot::avg_length) = v(Slot::sys_miles) / links;
-          v(Slot::avg_vol) = v(Slot::vol_all) / links;
-        }
-        if (v(Slot::vmt_cnt) != 0.0f) v(Slot::vmt_ratio) = v(Slot::vmt_vol_cnt) / v(Slot::vmt_cnt);
-        if (v(Slot::vht_cnt) != 0.0f) v(Slot::vht_ratio) = v(Slot::vht_vol_cnt) / v(Slot::vht_cnt);
-        if (v(Slot::cnt) != 0.0f) v(Slot::vol_ratio) = v(Slot::vol_cnt) / v(Slot::cnt);
-        if (g_volume != 0.0f) v(Slot::vol_pct) = (100.0f / g_volume) * v(Slot::vol_all);
-        if (v(Slot::ff_time_sum) != 0.0f) v(Slot::ff_speed) = v(Slot::ff_miles) / v(Slot::ff_time_sum) * 60.0f;
-        // Congested speed is the free-flow mileage over the congested time.
-        if (v(Slot::time_sum) != 0.0f) v(Slot::cong_speed) = v(Slot::ff_miles) / v(Slot::time_sum) * 60.0f;
-        if (v(Slot::ff_speed) != 0.0f)
-          v(Slot::speed_change) = (v(Slot::cong_speed) - v(Slot::ff_speed)) / v(Slot::ff_speed) * 100.0f;
-        if (v(Slot::vht_ff_v54) != 0.0f) v(Slot::ff_speed_v54) = v(Slot::vmt_v54) / v(Slot::vht_ff_v54);
-        if (v(Slot::vht_cong_v54) != 0.0f) v(Slot::cong_speed_v54) = v(Slot::vmt_v54) / v(Slot::vht_cong_v54);
-        if (v(Slot::ff_speed_v54) != 0.0f)
-          v(Slot::speed_change_v54) =
-              (v(Slot::cong_speed_v54) - v(Slot::ff_speed_v54)) / v(Slot::ff_speed_v54) * 100.0f;
-      }
-    }
-  }
-}
 
 void write_no_volume_list(Report& report, const std::vector<NodePair>& list) {
   const std::string border = no_volume_border();
@@ -152,12 +89,9 @@ void write_no_volume_list(Report& report, const std::vector<NodePair>& list) {
 
 void write_reports(Report& report, Evaluation& eval, const RunSettings& settings, const std::string& year_alt,
                   const TypeMaps& types) {
-  StatsBlock& stats = eval.stats;
+  const StatsBlock& stats = eval.stats;
   const int ft_cells = stats.ft_cells();
   const int at_cells = stats.at_cells();
-  for (int slot = 1; slot <= k_slot_count; ++slot)
-    form_totals(stats.block(static_cast<Slot>(slot)), ft_cells, at_cells, k_lane_classes);
-  derive_measures(stats);
 
   const bool analysis = settings.analysis;
   if (analysis) {
@@ -165,14 +99,14 @@ void write_reports(Report& report, Evaluation& eval, const RunSettings& settings
   } else {
     write_no_volume_list(report, eval.no_volume_list);
     for (const LaneTableUse& use : k_lane_tables)
-      write_lane_table(report, year_alt, types, text_field(use.title, k_lane_table_title_width),
+      write_lane_table(report, year_alt, types, text_field(slot_title(use.slot, false), k_lane_table_title_width),
                      stats.block(use.slot), ft_cells, at_cells, use.whole_numbers, k_lane_table_decimals,
                      use.group_subtotals);
   }
 
   TextOutput* screenline_export = settings.ascii ? &eval.screenline_export : nullptr;
   write_screenline_summary(report, year_alt, types, eval.screenlines, analysis, screenline_export);
-  write_system_summary(report, stats, eval.rates, eval.users_cost, eval.maint_cost, eval.accident_cost, analysis);
+  write_system_summary(report, stats, eval.users_cost, eval.maint_cost, eval.accident_cost, analysis);
   if (settings.ascii) eval.screenline_export.close();
 }
 

@@ -19,23 +19,12 @@ namespace norax {
 class Report;
 struct RunSettings;
 
-// Fills the total cells of one slot's F x A x L block (facility-type cell F,
-// area-type cell A, lane class L) with the sums of the inner cells they cover.
-// The totals must hold 0.0 on entry; the sums run in increasing index order.
-void form_totals(float* block, int F, int A, int L);
-
-// Computes the ratios, percentages, averages and speeds of the derived slots
-// in every cell, totals included, so a total cell holds the ratio of its
-// totals. A slot whose divisor is 0 keeps its value; `LINKS_CNT` becomes the
-// percentage of links with counts wherever `LINKS` is not 0.
-void derive_measures(StatsBlock& stats);
-
 // The list of links with no assigned volume, eight pairs a line and 20 lines a
 // page, each page under its title block, closed by a border line. An empty
 // list writes only the border line.
 void write_no_volume_list(Report& report, const std::vector<NodePair>& list);
 
-// Completes `eval.stats` and writes the rest of the report; closes
+// Writes the rest of the report from the completed evaluation; closes
 // SCRNLINE.ASC at the end when the ASCII switch is on. `year_alt` is the
 // network name's year and alternative, shown in the page titles.
 void write_reports(Report& report, Evaluation& eval, const RunSettings& settings, const std::string& year_alt,

@@ -139,7 +139,7 @@ void write_screenline_summary(Report& report, const std::string& year_alt, const
 
   for (int s = 1; s < k_screenline99; ++s) {
     const auto slot = static_cast<std::size_t>(s);
-    if (tables.sl_vol[slot] == 0.0f && tables.sl_ref[slot] == 0.0f) continue;
+    if (!screenline_carries(tables, s)) continue;
     const std::vector<ScreenlineMember>& members = tables.members[slot];
     writer.reserve(static_cast<int>(members.size()) + 4);
     for (const ScreenlineMember& member : members) writer.member_line(s, member);
@@ -155,7 +155,7 @@ void write_screenline_summary(Report& report, const std::string& year_alt, const
   // writes its totals.
   const auto slot99 = static_cast<std::size_t>(k_screenline99);
   if (!analysis) {
-    if (tables.sl_vol[slot99] == 0.0f && tables.sl_ref[slot99] == 0.0f) return;
+    if (!screenline_carries(tables, k_screenline99)) return;
     for (const Screenline99Entry& entry : tables.list99) {
       writer.reserve(1);
       writer.list99_line(entry);

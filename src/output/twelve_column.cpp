@@ -1,7 +1,6 @@
 #include "output/twelve_column.h"
 
 #include <cstddef>
-#include <optional>
 
 #include "base/fields.h"
 
@@ -26,13 +25,6 @@ std::string title_text(std::string_view title) {
 
 std::string row_lead(std::string_view text) { return text_field(text, k_lead_width); }
 
-bool row_left_out(float row_total, bool whole_numbers) {
-  if (!whole_numbers) return row_total == 0.0f;
-  // A total too large for a whole number prints as asterisks and keeps its row.
-  std::optional<std::int32_t> whole = whole_number(row_total);
-  return whole && *whole == 0;
-}
-
 }  // namespace
 
 void write_twelve_column_table(Report& report, const std::string& year_alt, const TypeMaps& types,
@@ -56,7 +48,7 @@ void write_twelve_column_table(Report& report, const std::string& year_alt, cons
       report.line("");
       line = row_lead(" Totals");
     } else {
-      if (row_left_out(block_value(block, F, A, i, A, k_all_lanes), whole_numbers)) continue;
+      if (prints_as_zero(block_value(block, F, A, i, A, k_all_lanes), whole_numbers)) continue;
       line = row_lead(" " + text_field(types.ft_labels[static_cast<std::size_t>(i)], k_label_width));
     }
     for (int j = 1; j <= A; ++j) {

@@ -136,11 +136,11 @@ constexpr Slot k_pass_slots[] = {
     Slot::vmt_vol_cnt, Slot::vmt_cnt,    Slot::vht_cnt,    Slot::vmt_all,        Slot::vht_vol_cnt, Slot::time_sum,
     Slot::delay,       Slot::sys_miles,  Slot::dir_miles,  Slot::links,          Slot::links_cnt,   Slot::vol_cnt,
     Slot::cnt,         Slot::vol_all,    Slot::vht_all,    Slot::lane_miles,     Slot::accidents,   Slot::injuries,
-    Slot::fatalities,  Slot::co_grams,   Slot::hc_grams,   Slot::nox_grams,      Slot::new_lane_miles,
+    Slot::fatalities,  Slot::co,   Slot::hc,   Slot::nox,      Slot::new_lane_miles,
     Slot::const_cost,  Slot::fuel_gals,  Slot::ff_time_sum, Slot::ff_miles,      Slot::vmt_v54,     Slot::vht_ff_v54,
     Slot::vht_cong_v54};
 constexpr Slot k_analysis_slots[] = {Slot::delay,     Slot::accidents, Slot::injuries,       Slot::fatalities,
-                                     Slot::co_grams,  Slot::hc_grams,  Slot::nox_grams,      Slot::new_lane_miles,
+                                     Slot::co,  Slot::hc,  Slot::nox,      Slot::new_lane_miles,
                                      Slot::const_cost, Slot::fuel_gals};
 
 bool is_analysis_slot(Slot slot) {
@@ -520,9 +520,9 @@ TEST(LinkPass, AnalysisMeasuresFromTheRates) {
   EXPECT_EQ(twice(d * v / 1000000.0f * rate(1, ft)), p->at(3, 2, k, Slot::accidents));
   EXPECT_EQ(twice(d * v / 1000000.0f * rate(2, ft)), p->at(3, 2, k, Slot::injuries));
   EXPECT_EQ(twice(d * v / 1000000.0f * rate(3, ft)), p->at(3, 2, k, Slot::fatalities));
-  EXPECT_FLOAT_EQ(twice(d * v * co_rate(sc, ft)) / 1000.0f, p->at(3, 2, k, Slot::co_grams));
-  EXPECT_FLOAT_EQ(twice(d * v * hc_rate(sc, ft)) / 1000.0f, p->at(3, 2, k, Slot::hc_grams));
-  EXPECT_FLOAT_EQ(twice(d * v * nox_rate(sc, ft)) / 1000.0f, p->at(3, 2, k, Slot::nox_grams));
+  EXPECT_FLOAT_EQ(twice(d * v * co_rate(sc, ft)) / 1000.0f, p->at(3, 2, k, Slot::co));
+  EXPECT_FLOAT_EQ(twice(d * v * hc_rate(sc, ft)) / 1000.0f, p->at(3, 2, k, Slot::hc));
+  EXPECT_FLOAT_EQ(twice(d * v * nox_rate(sc, ft)) / 1000.0f, p->at(3, 2, k, Slot::nox));
   EXPECT_EQ(twice(d * v * fuel_rate(fc, ft)), p->at(3, 2, k, Slot::fuel_gals));
   EXPECT_EQ(twice(2.0f * 2.0f * d * w), p->at(3, 2, k, Slot::new_lane_miles));
   EXPECT_EQ(twice(w * d * construction_rate(2, ft)), p->at(3, 2, k, Slot::const_cost));
@@ -557,10 +557,10 @@ TEST(LinkPass, SpeedClassOfEachRecordAndTheKeptSpeed) {
   const Expect k_expect[] = {{1, 100 * 0.01f, 1, 1}, {2, 100 * 0.01f, 7, 7}, {3, 300 * 0.01f, 7, 7},
                              {5, 200 * 0.01f, 10, 10}, {6, 100 * 0.01f, 10, 10}};
   for (const Expect& e : k_expect) {
-    EXPECT_FLOAT_EQ(e.dist * 10.0f * co_rate(e.speed_cls, e.ft) / 1000.0f, p->at(e.ft, 1, 1, Slot::co_grams)) << "FT " << e.ft;
+    EXPECT_FLOAT_EQ(e.dist * 10.0f * co_rate(e.speed_cls, e.ft) / 1000.0f, p->at(e.ft, 1, 1, Slot::co)) << "FT " << e.ft;
     EXPECT_EQ(e.dist * 10.0f * fuel_rate(e.fuel_cls, e.ft), p->at(e.ft, 1, 1, Slot::fuel_gals)) << "FT " << e.ft;
   }
-  EXPECT_EQ(0.0f, p->at(4, 1, 1, Slot::co_grams));
+  EXPECT_EQ(0.0f, p->at(4, 1, 1, Slot::co));
 }
 
 TEST(LinkPass, ConstructionCodes) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace norax {
 namespace {
 
@@ -57,7 +59,29 @@ TEST(LevelOfService, ClassOfTheRatio) {
       {1201.0f, 1000.0f, 5}, {1332.0f, 1000.0f, 5}, {1333.0f, 1000.0f, 6}, {99999.0f, 1.0f, 6},
       {5000.0f, 0.0f, 1},    {4.0f, 5.0f, 1},
   };
-  for (const Case& c : k_cases) EXPECT_EQ(c.cls, los_class(c.volume, c.capacity)) << c.volume << "/" << c.capacity;
+  // The link pass classes with the fast form; both must give the same class.
+  for (const Case& c : k_cases) {
+    EXPECT_EQ(c.cls, los_class(c.volume, c.capacity)) << c.volume << "/" << c.capacity;
+    EXPECT_EQ(c.cls, los_class_fast(c.volume, c.capacity)) << "fast " << c.volume << "/" << c.capacity;
+  }
+}
+
+// Around every threshold, for capacities of many sizes, the volumes one float
+// step below, at and above threshold x capacity: the fast form agrees with
+// the ratio in double, and a volume above the ratio's bound moves up a class.
+TEST(LevelOfService, FastFormAgreesAtEveryThreshold) {
+  const float k_capacities[] = {1.0f, 3.0f, 7.0f, 1000.0f, 1800.0f, 2200.0f, 6543.0f, 123457.0f, 16777215.0f};
+  for (float capacity : k_capacities) {
+    for (int t = 0; t < 5; ++t) {
+      const float at = k_los_thresholds[t] * capacity;
+      for (float volume : {std::nextafter(at, 0.0f), at, std::nextafter(at, 1e30f)}) {
+        const double ratio = static_cast<double>(volume) / static_cast<double>(capacity);
+        const int expected = ratio <= static_cast<double>(k_los_thresholds[t]) ? t + 1 : t + 2;
+        EXPECT_EQ(expected, los_class(volume, capacity)) << volume << "/" << capacity;
+        EXPECT_EQ(expected, los_class_fast(volume, capacity)) << "fast " << volume << "/" << capacity;
+      }
+    }
+  }
 }
 
 TEST(LevelOfService, FinishSumsCellsThenClasses) {

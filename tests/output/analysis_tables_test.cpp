@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/totals.h"
 #include "output/twelve_column.h"
 #include "support/scratch_run.h"
 
@@ -44,6 +45,9 @@ struct AnalysisRun {
     Report report;
     report.create(dir.path());
     report.state().line_increment = increment;
+    // The evaluation's conversions come before the pages, as in a run.
+    convert_emissions_to_kilograms(stats);
+    compute_los_percent(los_miles, los_percent, stats.ft_cells());
     write_analysis_tables(report, "95A", types, stats, los_miles, los_percent);
     state = report.state();
     report.close();
@@ -89,7 +93,7 @@ TEST(AnalysisTablesTest, ThirtyFiveTablesInOrderWithTheirSlots) {
   AnalysisRun run;
   for (const TwelveColumnUse& use : k_twelve_column_uses) {
     float value = static_cast<float>(slot_number(use.slot) * 10) + 0.25f;
-    bool grams = use.slot == Slot::co_grams || use.slot == Slot::hc_grams || use.slot == Slot::nox_grams;
+    bool grams = use.slot == Slot::co || use.slot == Slot::hc || use.slot == Slot::nox;
     run.stats.at(4, 3, 10, use.slot) = grams ? value * 1000.0f : value;
   }
   std::vector<std::string> lines = run.write();
@@ -102,8 +106,8 @@ TEST(AnalysisTablesTest, ThirtyFiveTablesInOrderWithTheirSlots) {
   std::size_t at = 0;
   for (std::size_t n = 0; n < k_twelve_column_uses.size(); ++n) {
     const TwelveColumnUse& use = k_twelve_column_uses[n];
-    EXPECT_EQ(table_title(use.title), titles[n]) << "table " << n + 1;
-    std::size_t title = find_line(lines, table_title(use.title));
+    EXPECT_EQ(table_title(slot_title(use.slot, true)), titles[n]) << "table " << n + 1;
+    std::size_t title = find_line(lines, table_title(slot_title(use.slot, true)));
     EXPECT_LT(at, title) << "table " << n + 1 << " out of order";
     at = title;
     ASSERT_GE(title, static_cast<std::size_t>(k_header_lines));
@@ -122,7 +126,7 @@ TEST(AnalysisTablesTest, EmissionsBecomeKilogramsOnceEverywhere) {
       {2, 2, 3, 2000.0f},    // an ordinary lane class
       {4, 3, 1, 1500.0f},    // total cells of a single lane class
   };
-  const Slot k_slots[] = {Slot::co_grams, Slot::hc_grams, Slot::nox_grams};
+  const Slot k_slots[] = {Slot::co, Slot::hc, Slot::nox};
   AnalysisRun run;
   for (Slot slot : k_slots)
     for (const Cell& c : k_cells) run.stats.at(c.i, c.j, c.k, slot) = c.grams;
@@ -134,7 +138,7 @@ TEST(AnalysisTablesTest, EmissionsBecomeKilogramsOnceEverywhere) {
     for (const Cell& c : k_cells)
       EXPECT_EQ(c.grams * 0.001f, run.stats.at(c.i, c.j, c.k, slot))
           << "slot " << slot_number(slot) << " cell " << c.i << "," << c.j << "," << c.k;
-    std::size_t title = find_line(lines, table_title(k_twelve_column_uses[n].title));
+    std::size_t title = find_line(lines, table_title(slot_title(k_twelve_column_uses[n].slot, true)));
     const std::vector<std::string> expected = {
         " FREEWAYS" + blanks(14) + "      123        0      123",
         "",

@@ -211,15 +211,15 @@ TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {
     const std::vector<std::string>& row = rows[r];
     ++per_table[row[0]];
     if (row[0] == "stats" && row[1] == "10" && row[3] == "6" && row[5] == "10") {
-      if (row[9] == "LINKS") {
+      if (row[9] == "links") {
         EXPECT_EQ("14", row[8]);
         EXPECT_EQ("TOTAL NUMBER OF LINKS", row[10]);
         EXPECT_EQ("Total", row[2]);
         grand_links = std::stod(row[11]);
       }
-      if (row[9] == "VOL_ALL") grand_volume = std::stod(row[11]);
+      if (row[9] == "vol_all") grand_volume = std::stod(row[11]);
     }
-    if (row[0] == "screenline" && row[6] == "1" && row[9] == "SL_REF") screenline_1 = row;
+    if (row[0] == "screenline" && row[6] == "1" && row[9] == "sl_ref") screenline_1 = row;
   }
   EXPECT_EQ(10 * 6 * 10 * k_slot_count, per_table["stats"]);
   EXPECT_EQ(10 * 7, per_table["los_miles"]);

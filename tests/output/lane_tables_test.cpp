@@ -12,6 +12,7 @@
 #include "input/labels.h"
 #include "output/report_driver.h"
 #include "base/report.h"
+#include "eval/totals.h"
 #include "support/scratch_run.h"
 
 namespace norax {

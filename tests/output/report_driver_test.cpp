@@ -13,6 +13,7 @@
 
 #include "base/report.h"
 #include "app/run.h"
+#include "eval/totals.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -315,6 +316,7 @@ TEST(WriteReportsTest, ValidationRunWritesTheListAndTheLaneTablesInOrderThenTheS
   run.settings.ascii = true;
   run.eval.screenline_export.create(dir.path() / k_screenline_export_file_name, k_screenline_export_file_name);
 
+  complete_evaluation(run.eval, false);
   write_reports(run.report, run.eval, run.settings, run.network_name.year_alt, run.types);
   run.report.close();
 
@@ -377,6 +379,7 @@ TEST(WriteReportsTest, AnalysisRunWritesNeitherTheListNorTheLaneTables) {
   run.eval.stats.resize(3, 2);
   run.eval.no_volume_list = pairs(1);
 
+  complete_evaluation(run.eval, true);
   write_reports(run.report, run.eval, run.settings, run.network_name.year_alt, run.types);
   run.report.close();
 

@@ -10,6 +10,7 @@
 #include "input/rates.h"
 #include "eval/stats.h"
 #include "base/report.h"
+#include "eval/totals.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -82,12 +83,7 @@ TEST(SystemSummaryTest, ValidationFormLinesAndColumns) {
       {Slot::vmt_all, 2000.0f},    {Slot::vht_all, 50.0f},      {Slot::ff_speed, 45.5f},
       {Slot::cong_speed, 38.25f},  {Slot::accidents, 9.0f},     {Slot::delay, 7.0f},
   });
-  Rates rates;
-  rates.accident_costs = {0.0f, 100.0f, 100.0f, 100.0f};
-  float accident_cost = -1.0f;
-  const auto lines = report_lines([&](Report& r) {
-    write_system_summary(r, stats, rates, 5.0f, 6.0f, accident_cost, false);
-  });
+  const auto lines = report_lines([&](Report& r) { write_system_summary(r, stats, 5.0f, 6.0f, -1.0f, false); });
 
   const std::string note = "(LINKS WITH COUNTS)";
   std::vector<std::string> expected = k_heading;
@@ -116,25 +112,22 @@ TEST(SystemSummaryTest, ValidationFormLinesAndColumns) {
   // Column checks on two lines spelled out.
   EXPECT_EQ("    TOTAL NUMBER OF LINKS               1235", lines[10]);
   EXPECT_EQ("    TOTAL VMT V/C                          1.25  (LINKS WITH COUNTS)", lines[22]);
-  EXPECT_EQ(-1.0f, accident_cost);  // the validation form leaves it alone
 }
 
 TEST(SystemSummaryTest, AnalysisFormLinesAndAccidentCost) {
   const StatsBlock stats = grand_totals({
       {Slot::links, 10.0f},         {Slot::sys_miles, 5.0f},          {Slot::vmt_cnt, 800.0f},
       {Slot::vht_cnt, 16.0f},       {Slot::vmt_vol_cnt, 900.0f},      {Slot::accidents, 2.5f},
-      {Slot::injuries, 1.25f},      {Slot::fatalities, 0.5f},         {Slot::co_grams, 12.5f},
-      {Slot::hc_grams, 3.4f},       {Slot::nox_grams, 7.0f},          {Slot::fuel_gals, 100.0f},
+      {Slot::injuries, 1.25f},      {Slot::fatalities, 0.5f},         {Slot::co, 12.5f},
+      {Slot::hc, 3.4f},       {Slot::nox, 7.0f},          {Slot::fuel_gals, 100.0f},
       {Slot::new_lane_miles, 2.0f}, {Slot::const_cost, 3000.0f},      {Slot::delay, 4.125f},
   });
   Rates rates;
   rates.accident_costs = {0.0f, 1000.0f, 50000.0f, 2000000.0f};
   const float expected_cost = 1000.0f * 2.5f + 50000.0f * 1.25f + 2000000.0f * 0.5f;  // 1065000
-  float accident_cost = 0.0f;
-  const auto lines = report_lines([&](Report& r) {
-    write_system_summary(r, stats, rates, 123456.7f, 89.0f, accident_cost, true);
-  });
-  EXPECT_EQ(expected_cost, accident_cost);
+  const float cost = accident_cost(stats, rates);
+  EXPECT_EQ(expected_cost, cost);
+  const auto lines = report_lines([&](Report& r) { write_system_summary(r, stats, 123456.7f, 89.0f, cost, true); });
 
   std::vector<std::string> expected = k_heading;
   const std::vector<std::string> body = spaced({
@@ -176,9 +169,9 @@ TEST(SystemSummaryTest, AnalysisFormLinesAndAccidentCost) {
 TEST(SystemSummaryTest, AccidentCostIsZeroWithZeroRates) {
   const StatsBlock stats = grand_totals({{Slot::accidents, 40.0f}, {Slot::injuries, 5.0f}, {Slot::fatalities, 1.0f}});
   Rates rates;
-  float accident_cost = 77.0f;
-  const auto lines = report_lines([&](Report& r) { write_system_summary(r, stats, rates, 0.0f, 0.0f, accident_cost, true); });
-  EXPECT_EQ(0.0f, accident_cost);
+  const float cost = accident_cost(stats, rates);
+  EXPECT_EQ(0.0f, cost);
+  const auto lines = report_lines([&](Report& r) { write_system_summary(r, stats, 0.0f, 0.0f, cost, true); });
   EXPECT_EQ("    TOTAL ACCIDENT COST (DOLLARS)                    0", lines[58]);
 }
 

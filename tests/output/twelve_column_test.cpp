@@ -227,15 +227,14 @@ TEST(TwelveColumnTest, UsesAreTheThirtyFiveTablesInOrder) {
   ASSERT_EQ(std::size(k_expected), k_twelve_column_uses.size());
   for (std::size_t n = 0; n < k_twelve_column_uses.size(); ++n) {
     const TwelveColumnUse& use = k_twelve_column_uses[n];
-    EXPECT_EQ(k_expected[n].title, use.title) << "table " << n + 1;
-    EXPECT_LE(use.title.size(), static_cast<std::size_t>(k_title_width)) << "table " << n + 1;
+    EXPECT_EQ(k_expected[n].title, slot_title(use.slot, true)) << "table " << n + 1;
+    EXPECT_LE(slot_title(use.slot, true).size(), static_cast<std::size_t>(k_title_width)) << "table " << n + 1;
     EXPECT_EQ(k_expected[n].slot, slot_number(use.slot)) << "table " << n + 1;
     EXPECT_EQ(k_expected[n].whole_numbers, use.whole_numbers) << "table " << n + 1;
     if (!use.whole_numbers) {
       EXPECT_EQ(2, use.decimals) << "table " << n + 1;
     }
   }
-  EXPECT_EQ(Slot::fatalities, k_twelve_column_uses[k_tables_before_kilograms - 1].slot);
 }
 
 }  // namespace
