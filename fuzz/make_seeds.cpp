@@ -68,6 +68,14 @@ void network_seeds(const std::filesystem::path& folder) {
     file.link(make_link(7, 8, header)).tagged(network_format::k_tag_node, {1, 2, 3}).link(make_link(8, 7, header));
     write_seed(folder, "network_fuzz", 2, as_string(file.bytes()));
   }
+  {
+    // One LINK record per entry, past the reader's 256 KiB block, so that a
+    // record lies across two blocks.
+    HeaderSpec header;
+    NetworkFileBuilder file(header);
+    for (std::uint32_t k = 1; k <= 7000; ++k) file.link(make_link(k, k + 1, header));
+    write_seed(folder, "network_fuzz", 3, as_string(file.bytes()));
+  }
 }
 
 void auxiliary_seeds(const std::filesystem::path& folder) {
@@ -77,6 +85,14 @@ void auxiliary_seeds(const std::filesystem::path& folder) {
   write_seed(folder, "auxiliary_fuzz", 2,
              std::string(1, '\1') + as_string(tools::aux_file_bytes({tools::encode_aux_record(40000, 2, 12, 1, 0xAB),
                                                                      tools::encode_aux_record(2, 40000, 0, 0)})));
+  // Records longer than the reader uses (it takes their first bytes), past the
+  // 256 KiB block.
+  std::vector<std::vector<std::uint8_t>> records;
+  for (std::uint32_t k = 1; k <= 6000; ++k) {
+    records.push_back(tools::encode_aux_record(k, k + 1, k % 12, k % 5));
+    records.back().resize(40, 0);
+  }
+  write_seed(folder, "auxiliary_fuzz", 3, std::string(1, '\1') + as_string(tools::aux_file_bytes(records)));
 }
 
 void dbf_seeds(const std::filesystem::path& folder) {

@@ -28,9 +28,15 @@ for target in $targets; do
   # New inputs go to a work corpus in the build folder; the seeds stay as they are.
   work="$build/corpus/$target"
   mkdir -p "$work"
+  # The readers of length-framed records read 256 KiB blocks: their inputs may
+  # run past a block, as their largest seeds do.
+  case "$target" in
+    network_fuzz | auxiliary_fuzz) max_len=1048576 ;;
+    *) max_len=8192 ;;
+  esac
   echo "fuzz: $target (${seconds}s or $runs runs)"
   if ! "$build/fuzz/$target" "$work" "$root/fuzz/corpus/$target" \
-      -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+      -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
       -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
       >"$build/logs/$target.log" 2>&1; then
     failed="$failed $target"

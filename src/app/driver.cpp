@@ -6,7 +6,9 @@
 #include "base/clock.h"
 #include "base/fields.h"
 #include "base/run_exit.h"
+#include "base/run_files.h"
 #include "base/text_file.h"
+#include "input/control_file.h"
 #include "eval/fit_statistics.h"
 #include "eval/link_pass.h"
 #include "eval/totals.h"
@@ -18,6 +20,7 @@
 #include "output/label_pages.h"
 #include "output/link_export.h"
 #include "output/link_geojson.h"
+#include "output/output_files.h"
 #include "output/rate_pages.h"
 #include "output/report_driver.h"
 
@@ -39,8 +42,7 @@ class LinkFanOut : public LinkObserver {
 
 void settle_title(Run& run) {
   std::filesystem::path path = run.env.dir / k_title_file_name;
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
+  if (input_present(path, k_title_file_name)) {
     TextFile title = TextFile::open(path, k_title_file_name);
     title.expect_next("the run title record");
     run.title = title.record(80);
@@ -94,8 +96,7 @@ void evaluate(Run& run) {
   start_evaluation(eval, run.types);
 
   // The rates file must be there before anything else is read.
-  std::error_code ec;
-  if (!std::filesystem::exists(dir / k_rates_file_name, ec))
+  if (!input_present(dir / k_rates_file_name, k_rates_file_name))
     file_error(std::string(k_rates_file_name) + ": file not found");
 
   prepare_auxiliary(eval.aux, dir, settings, run.report, run.env.console);
@@ -122,7 +123,6 @@ void evaluate(Run& run) {
   eval.link_export = nullptr;
   if (settings.ascii) {
     link_export.close();
-    std::filesystem::remove(dir / k_screenline_export_file_name, ec);
     eval.screenline_export.create(dir / k_screenline_export_file_name, k_screenline_export_file_name);
   }
   finish_link_pass(eval, run.types, run.env.console);
@@ -142,17 +142,24 @@ void run_driver(Run& run) {
   const std::filesystem::path& dir = run.env.dir;
 
   // The page-header state starts at page 0, increment 1; the report file is
-  // created anew.
+  // created anew. It is locked first, and nothing is written while the
+  // network's name could still make it an output of the run.
   run.report.state() = PageState{};
-  run.report.create(dir);
+  run.report.lock(dir);
+  run.network_name = network_file_name(dir);
+  if (const OutputFile* output = find_output_file(run.network_name.file_name()))
+    file_error(run.network_name.file_name() + ": the network file has the name of " + output->what + " " +
+               output->name + ", which the run would write over; give the network another extension in " +
+               k_control_file_name + " (FILEO)");
+  run.report.start();
+  remove_earlier_optional_outputs(dir);
 
   // Defaults, then the first pass over the profile.
   run.settings = RunSettings{};
   TextFile profile = TextFile::open(dir / k_profile_file_name, k_profile_file_name);
   read_profile_first_pass(profile, run.settings, dir);
 
-  // The network file name and its header.
-  run.network_name = network_file_name(dir);
+  // The network file (named above) and its header.
   run.network.open(dir / run.network_name.file_name(), run.network_name.file_name());
   run.header = read_network_header(run.network);
   run.report.heading().network_text = run.header.text;

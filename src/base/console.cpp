@@ -6,4 +6,26 @@ void Console::message(std::string_view text) const { out << text << '\n'; }
 
 void Console::prompt(std::string_view text) const { out << text << std::flush; }
 
+void Console::error(std::string_view text) const {
+  out.flush();
+  err << "norax: " << printable_text(text) << '\n';
+}
+
+std::string printable_text(std::string_view text) {
+  static constexpr char k_hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte <= 126) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += k_hex[byte >> 4];
+      out += k_hex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
 }  // namespace norax

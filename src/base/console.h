@@ -4,6 +4,7 @@
 #pragma once
 
 #include <iostream>
+#include <string>
 #include <string_view>
 
 namespace norax {
@@ -17,6 +18,13 @@ struct Console {
   void message(std::string_view text) const;
   // Writes the text with no line end and flushes it (a prompt).
   void prompt(std::string_view text) const;
+  // Writes "norax: " and the text as one line on standard error, each byte
+  // below 32 or above 126 written as \xNN: an error message quotes bytes of
+  // the input, which must neither split the line nor reach the terminal.
+  void error(std::string_view text) const;
 };
+
+// The text with every byte below 32 or above 126 written as \xNN.
+std::string printable_text(std::string_view text);
 
 }  // namespace norax

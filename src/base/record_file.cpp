@@ -1,6 +1,7 @@
 #include "base/record_file.h"
 
 #include "base/run_exit.h"
+#include "base/run_files.h"
 
 namespace norax {
 namespace {
@@ -21,11 +22,7 @@ void RecordFile::open(const std::filesystem::path& path, std::string display_nam
     m_file = nullptr;
   }
   m_name = std::move(display_name);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) file_error(m_name + ": file not found");
-  m_size = std::filesystem::file_size(path, ec);
-  m_file = std::fopen(path.c_str(), "rb");
-  if (m_file == nullptr || ec) file_error(m_name + ": cannot read the file");
+  m_file = open_input(path, m_name, m_size);
   // The reader keeps its own block; stdio would only copy the bytes once more.
   static_cast<void>(std::setvbuf(m_file, nullptr, _IONBF, 0));
   m_position = 0;
@@ -66,10 +63,13 @@ bool RecordFile::next_view(const std::uint8_t*& data, std::size_t& size) {
   }
   std::uint32_t length = load_u32(m_block.data() + m_begin);
   m_position += k_length_bytes;
-  std::uint64_t left = m_size - m_position;
+  std::uint64_t left = m_size > m_position ? m_size - m_position : 0;
   if (static_cast<std::uint64_t>(length) + k_length_bytes > left)
     fail("record length " + std::to_string(length) + " but only " + std::to_string(left) +
          " bytes left in the file (data and trailing length)");
+  if (length > k_max_record_bytes)
+    fail("record length " + std::to_string(length) + " is beyond the largest record of the file (" +
+         std::to_string(k_max_record_bytes) + " bytes)");
   const std::size_t framed = std::size_t{length} + k_frame_bytes;
   got = fill(framed);
   if (got < framed) {

@@ -27,6 +27,11 @@ namespace norax {
 
 inline constexpr int k_length_bytes = 4;
 inline constexpr int k_frame_bytes = k_length_bytes + k_length_bytes;  // before and after
+// The longest record taken, far above what the files need (a network record
+// of 500 words, or one link entry of the widest layout, some 10 KB): a record
+// is read whole into memory, so a length beyond this is refused before any
+// byte of it is read, whatever the file's size.
+inline constexpr std::uint32_t k_max_record_bytes = std::uint32_t{1} << 24;
 
 // Little-endian decoding; the caller has checked that the bytes are there.
 inline std::uint32_t load_u32(const std::uint8_t* p) {
@@ -52,7 +57,8 @@ class RecordFile {
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  // Opens an existing file; a file-layer error when it is missing or unreadable.
+  // Opens an existing regular file; a file-layer error when it is missing, not
+  // a regular file or unreadable.
   void open(const std::filesystem::path& path, std::string display_name);
   bool is_open() const { return m_file != nullptr; }
 

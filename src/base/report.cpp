@@ -1,6 +1,10 @@
 #include "base/report.h"
 
+#include <unistd.h>
+
 #include "base/fields.h"
+#include "base/run_exit.h"
+#include "base/run_files.h"
 
 namespace norax {
 namespace {
@@ -28,11 +32,36 @@ std::string page_header_lines(const PageHeading& heading, std::int32_t page_numb
   }
 }
 
-void Report::create(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::remove(dir / k_report_file_name, ec);
-  m_file.create(dir / k_report_file_name, k_report_file_name);
+Report::~Report() {
+  m_file.close_quietly();
+  if (m_lock_descriptor >= 0) ::close(m_lock_descriptor);
 }
+
+void Report::lock(const std::filesystem::path& dir) {
+  m_file.close_quietly();
+  if (m_lock_descriptor >= 0) ::close(m_lock_descriptor);
+  m_lock_descriptor = -1;
+  m_lock_descriptor = open_locked_output(dir / k_report_file_name, k_report_file_name);
+}
+
+void Report::start() {
+  truncate_locked(m_lock_descriptor, k_report_file_name);
+  // The report writes through a descriptor of its own, so closing it keeps
+  // the lock.
+  int descriptor = ::dup(m_lock_descriptor);
+  std::FILE* file = descriptor < 0 ? nullptr : ::fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    if (descriptor >= 0) ::close(descriptor);
+    file_error(std::string(k_report_file_name) + ": cannot create the file");
+  }
+  m_file.attach(file, k_report_file_name);
+}
+
+void Report::create(const std::filesystem::path& dir) {
+  lock(dir);
+  start();
+}
+
 
 void Report::page_header() {
   if (!m_state.force_new_page) {

@@ -39,9 +39,24 @@ struct PageState {
 
 class Report {
  public:
-  // Deletes an old NORAX.OUT in `dir` and creates it anew.
+  Report() = default;
+  ~Report();
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  // Opens NORAX.OUT in `dir` without changing it (creating it when missing)
+  // and locks it for the run: one run at a time in a folder. The lock holds
+  // until the process ends, past close(). A second run meanwhile ends here
+  // with a file-layer error, having changed nothing.
+  void lock(const std::filesystem::path& dir);
+  // Empties the locked report and starts writing it.
+  void start();
+  // lock() and start().
   void create(const std::filesystem::path& dir);
   void close() { m_file.close(); }
+  // Closes the report after the run has reported a failure: what was written
+  // stays there, and a failure to write it is not reported a second time.
+  void close_quietly() { m_file.close_quietly(); }
 
   void line(std::string_view text) { m_file.line(text); }
 
@@ -62,6 +77,7 @@ class Report {
 
  private:
   TextOutput m_file;
+  int m_lock_descriptor = -1;
   PageHeading m_heading;
   PageState m_state;
 };

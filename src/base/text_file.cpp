@@ -1,12 +1,13 @@
 #include "base/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "base/run_exit.h"
+#include "base/run_files.h"
 
 namespace norax {
 namespace {
@@ -89,6 +90,11 @@ TextFile::TextFile(std::string_view contents, std::string display_name)
     std::size_t stop = end == std::string_view::npos ? contents.size() : end;
     std::string_view line = contents.substr(start, stop - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.size() > k_max_text_line_bytes) {
+      m_index = static_cast<int>(m_lines.size());
+      fail("a line of " + std::to_string(line.size()) + " characters; no record of this file uses more than " +
+           std::to_string(k_max_text_line_bytes));
+    }
     m_lines.emplace_back(line);
     if (end == std::string_view::npos) break;
     start = end + 1;
@@ -96,16 +102,33 @@ TextFile::TextFile(std::string_view contents, std::string display_name)
 }
 
 TextFile TextFile::open(const std::filesystem::path& path, std::string display_name) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::error_code ec;
-    bool exists = std::filesystem::exists(path, ec);
-    file_error(display_name + ": " + (exists ? "cannot read the file" : "file not found"));
+  std::uint64_t size_bytes = 0;
+  std::FILE* file = open_input(path, display_name, size_bytes);
+  // Read at most one byte past the bound: the file may have grown since its
+  // size was taken, and a device or a growing file must not fill the memory.
+  std::string contents;
+  contents.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_bytes, k_max_text_file_bytes) + 1));
+  std::size_t got = 0;
+  for (;;) {
+    if (got == contents.size()) {
+      if (contents.size() > k_max_text_file_bytes) break;
+      contents.resize(std::min<std::size_t>(contents.size() * 2, k_max_text_file_bytes + 1));
+    }
+    std::size_t n = std::fread(contents.data() + got, 1, contents.size() - got, file);
+    got += n;
+    if (n == 0) break;
   }
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  if (in.bad()) file_error(display_name + ": cannot read the file");
-  return TextFile(contents.str(), std::move(display_name));
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) file_error(display_name + ": cannot read the file");
+  if (got > k_max_text_file_bytes) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < k_max_text_file_bytes; ++i) line += contents[i] == '\n';
+    file_error(display_name + ": line " + std::to_string(line) + ": the file goes on past " +
+               std::to_string(k_max_text_file_bytes) + " bytes, more than any input of its kind holds");
+  }
+  contents.resize(got);
+  return TextFile(contents, std::move(display_name));
 }
 
 TextFile TextFile::from_text(std::string_view contents, std::string display_name) {

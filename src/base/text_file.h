@@ -22,9 +22,16 @@ bool parse_int_field(std::string_view text, std::int32_t& value);
 // whole number; an exponent (E or D) is accepted after the digits.
 bool parse_real_field(std::string_view text, float& value);
 
+// Bounds on what a text input may hold, far above what any file of these
+// kinds needs (the longest layout uses some 130 columns, the largest file some
+// hundreds of lines): a file beyond them is an error naming the line.
+inline constexpr std::size_t k_max_text_line_bytes = 4096;
+inline constexpr std::size_t k_max_text_file_bytes = std::size_t{1} << 20;
+
 class TextFile {
  public:
-  // Reads an existing file; a file-layer error when it is missing or unreadable.
+  // Reads an existing regular file; a file-layer error when it is missing,
+  // not a regular file, unreadable or beyond the bounds above.
   static TextFile open(const std::filesystem::path& path, std::string display_name);
   // A file's contents given as text (for tests and in-memory use).
   static TextFile from_text(std::string_view contents, std::string display_name);

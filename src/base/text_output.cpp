@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/run_exit.h"
+#include "base/run_files.h"
 
 namespace norax {
 
@@ -13,12 +14,7 @@ constexpr std::size_t k_buffer_bytes = std::size_t{1} << 16;
 
 }  // namespace
 
-TextOutput::~TextOutput() {
-  if (m_file != nullptr) {
-    static_cast<void>(flush());
-    std::fclose(m_file);
-  }
-}
+TextOutput::~TextOutput() { close_quietly(); }
 
 bool TextOutput::flush() {
   bool written = m_buffer.empty() || std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size();
@@ -28,9 +24,14 @@ bool TextOutput::flush() {
 
 void TextOutput::create(const std::filesystem::path& path, std::string display_name) {
   close();
+  std::FILE* file = create_output(path, display_name);
+  attach(file, std::move(display_name));
+}
+
+void TextOutput::attach(std::FILE* file, std::string display_name) {
+  close();
   m_name = std::move(display_name);
-  m_file = std::fopen(path.c_str(), "wb");
-  if (m_file == nullptr) fail("cannot create the file");
+  m_file = file;
   // The object buffers the lines itself.
   static_cast<void>(std::setvbuf(m_file, nullptr, _IONBF, 0));
   m_buffer.clear();
@@ -50,6 +51,13 @@ void TextOutput::close() {
   std::FILE* file = m_file;
   m_file = nullptr;
   if (std::fclose(file) != 0) fail("write failed");
+}
+
+void TextOutput::close_quietly() {
+  if (m_file == nullptr) return;
+  static_cast<void>(flush());
+  std::fclose(m_file);
+  m_file = nullptr;
 }
 
 void TextOutput::fail(const char* what) {

@@ -19,14 +19,20 @@ class TextOutput {
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
-  // Creates the file anew (an old one is replaced). `display_name` names it in
+  // Creates the file anew in its folder (an old regular file is replaced;
+  // anything else at the name is an error). `display_name` names it in
   // messages.
   void create(const std::filesystem::path& path, std::string display_name);
+  // Writes to a file opened elsewhere; the object closes it.
+  void attach(std::FILE* file, std::string display_name);
   bool is_open() const { return m_file != nullptr; }
 
   // Writes the text and CR LF.
   void line(std::string_view text);
   void close();
+  // Writes what is buffered and closes the file, reporting nothing: for the
+  // files still open when the run has already reported its failure.
+  void close_quietly();
   const std::string& name() const { return m_name; }
 
  private:

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "eval/screenlines.h"
+#include "base/run_files.h"
 #include "base/text_file.h"
 
 namespace norax {
@@ -95,8 +96,7 @@ FitTargets read_fit_targets(TextFile& file) {
 }
 
 FitTargets load_fit_targets(const std::filesystem::path& dir) {
-  std::error_code ec;
-  if (!std::filesystem::exists(dir / k_target_file_name, ec)) return default_fit_targets();
+  if (!input_present(dir / k_target_file_name, k_target_file_name)) return default_fit_targets();
   TextFile file = TextFile::open(dir / k_target_file_name, k_target_file_name);
   return read_fit_targets(file);
 }

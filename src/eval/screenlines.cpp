@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/run_files.h"
 #include "input/labels.h"
 #include "base/fields.h"
 #include "base/console.h"
@@ -128,8 +129,7 @@ void SkipFile::remove_old(const std::filesystem::path& dir) {
   m_file.close();
   m_dir = dir;
   m_count = 0;
-  std::error_code ec;
-  std::filesystem::remove(m_dir / k_skip_file_name, ec);
+  remove_regular_file(m_dir / k_skip_file_name, k_skip_file_name);
 }
 
 void SkipFile::skip_record(std::int32_t a_node, std::int32_t b_node, std::int32_t ft, std::int32_t at) {

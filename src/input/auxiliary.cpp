@@ -5,6 +5,7 @@
 #include "input/profile.h"
 #include "base/report.h"
 #include "base/run_exit.h"
+#include "base/run_files.h"
 
 namespace norax {
 namespace {
@@ -39,8 +40,7 @@ void AuxSource::name_aux_file(const std::filesystem::path& dir) {
 
 void AuxSource::open_aux(const std::filesystem::path& dir, std::int32_t node_range, Report& report) {
   m_node_range = node_range;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(dir / m_aux_name, ec)) {
+  if (input_present(dir / m_aux_name, m_aux_name)) {
     m_file.open(dir / m_aux_name, m_aux_name);
     m_file_open = true;
     return;

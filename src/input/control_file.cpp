@@ -1,13 +1,13 @@
 #include "input/control_file.h"
 
+#include "base/run_files.h"
 #include "base/text_file.h"
 
 namespace norax {
 
 std::string apply_control_extension(const std::filesystem::path& dir, std::string name) {
   std::filesystem::path path = dir / k_control_file_name;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return name;
+  if (!input_present(path, k_control_file_name)) return name;
   TextFile control = TextFile::open(path, k_control_file_name);
   std::string extension;
   bool found = false;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/record_file.h"
+#include "base/run_files.h"
 #include "base/text_file.h"
 #include "base/fields.h"
 #include "base/run_exit.h"
@@ -19,9 +20,11 @@ constexpr const char* k_name_prompt = " Enter the \"DBF\" file name>";
 
 // One line of the console input, without its line end; a file-layer error at
 // the end of the input.
-std::string read_console_line(const Console& console, std::string_view expected) {
+// The table is the one the prompt asks about.
+std::string read_console_line(const Console& console, const std::string& table, std::string_view expected) {
   std::string line;
-  if (!std::getline(console.in, line)) file_error("console input: end of input; expected " + std::string(expected));
+  if (!std::getline(console.in, line))
+    file_error(table + ": file not found, and the console input ended; expected " + std::string(expected));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
@@ -29,8 +32,7 @@ std::string read_console_line(const Console& console, std::string_view expected)
 bool file_exists(const std::filesystem::path& dir, const std::string& name) {
   // An empty name would test the directory itself.
   if (name.empty()) return false;
-  std::error_code ec;
-  return std::filesystem::exists(dir / name, ec);
+  return input_present(dir / name, name);
 }
 
 }  // namespace
@@ -48,16 +50,14 @@ DbfFile open_dbf_file(const std::filesystem::path& dir, std::string& file_name, 
   file.name = dbf_name_as_opened(file_name);
   while (!file_exists(dir, file.name)) {
     console.prompt(k_missing_prompt);
-    std::string answer = read_console_line(console, "an answer Y or N");
+    std::string answer = read_console_line(console, file.name, "an answer Y or N");
     if (!answer.empty() && (answer[0] == 'N' || answer[0] == 'n')) abnormal_completion("VEVARO Abnormal Completion");
     console.prompt(k_name_prompt);
-    file_name = text_field(read_console_line(console, "a file name"), static_cast<int>(k_file_name_width));
+    file_name = text_field(read_console_line(console, file.name, "a file name"), static_cast<int>(k_file_name_width));
     std::replace(file_name.begin(), file_name.end(), '\0', ' ');
     file.name = dbf_name_as_opened(file_name);
   }
   const std::filesystem::path path = dir / file.name;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) file_error(file.name + ": cannot read the file");
   file.stream.open(path, std::ios::binary);
   if (!file.stream) file_error(file.name + ": cannot read the file");
   return file;

@@ -5,6 +5,7 @@
 #include "base/text_file.h"
 #include "base/fields.h"
 #include "base/run_exit.h"
+#include "base/run_files.h"
 
 namespace norax {
 namespace {
@@ -90,8 +91,7 @@ bool in_tables(const LabelRecord& record, bool analysis) {
 
 void read_screen_names(const std::filesystem::path& dir, TypeMaps& maps) {
   std::filesystem::path path = dir / k_screen_names_file_name;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
+  if (!input_present(path, k_screen_names_file_name)) return;
   TextFile file = TextFile::open(path, k_screen_names_file_name);
   while (file.next()) {
     std::int32_t number = file.int_field(1, 2);
@@ -151,8 +151,7 @@ LabelFile read_labels(const std::filesystem::path& dir, bool analysis, TypeMaps&
   read_screen_names(dir, maps);
 
   std::filesystem::path path = dir / k_labels_file_name;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
+  if (!input_present(path, k_labels_file_name)) {
     set_default_types(maps);
     set_total_labels(maps);
     return read;

@@ -55,8 +55,6 @@ bool yes(const TextFile& profile) {
 
 // An old export is deleted first, then the file is created anew.
 void create_empty_link_export(const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::remove(dir / k_link_export_file_name, ec);
   TextOutput file;
   file.create(dir / k_link_export_file_name, k_link_export_file_name);
   file.close();

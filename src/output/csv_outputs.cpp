@@ -8,6 +8,7 @@
 #include "eval/stats.h"
 #include "input/labels.h"
 #include "eval/fit_statistics.h"
+#include "output/output_files.h"
 
 namespace norax {
 namespace {
@@ -76,7 +77,7 @@ std::string trimmed(std::string_view text) {
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
                      bool analysis) {
   TextOutput file;
-  file.create(dir / k_stats_csv_file_name, k_stats_csv_file_name);
+  create_optional_output(file, dir, k_stats_csv_file_name);
   file.line(
       "table,ft_cell,ft_label,at_cell,at_label,lane_class,screenline,screenline_name,slot,name,label,value");
   const StatsBlock& stats = eval.stats;
@@ -176,7 +177,7 @@ LinkAttributeValues link_attribute_values(const EvaluatedLink& link, double hour
 }
 
 LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent) : m_hour_percent(hour_percent) {
-  m_file.create(dir / k_links_csv_file_name, k_links_csv_file_name);
+  create_optional_output(m_file, dir, k_links_csv_file_name);
   Row header;
   for (const LinkAttribute& attribute : k_link_attributes) header.text(attribute.name);
   m_file.line(header.line());

@@ -12,6 +12,7 @@
 #include "output/csv_outputs.h"
 #include "output/html_map.h"
 #include "output/html_text.h"
+#include "output/output_files.h"
 
 namespace norax {
 namespace {
@@ -30,16 +31,29 @@ constexpr std::string_view k_style =
     ".note{font-size:12px;color:#555;max-width:900px}"
     "section{page-break-inside:avoid}";
 
-// Coordinates in SVG: two decimals are plenty.
+// Coordinates in SVG: two decimals are plenty. A coordinate far off the
+// picture is held at a billion pixels, and one that is not a number at 0.
 std::string coord(double value) {
+  constexpr double k_far = 1e9;
+  value = std::isnan(value) ? 0.0 : std::clamp(value, -k_far, k_far);
   char buffer[32];
   std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
   return std::string(buffer, r.ptr);
 }
 
+// Figures a chart can place: finite and within 10^15 of 0. A chart with any
+// other figure says so instead of drawing it, so no chart's work depends on a
+// figure's size.
+constexpr double k_largest_charted = 1e15;
+bool chartable(double value) { return std::isfinite(value) && std::fabs(value) <= k_largest_charted; }
+std::string out_of_range_chart(std::string_view title) {
+  return "<p class=\"note\">" + escape(title) +
+         ": chart not drawn; a figure is out of range (not a finite number, or beyond 10^15).</p>";
+}
+
 // A round step for about five ticks up to `top`.
 double nice_step(double top) {
-  if (top <= 0.0) return 1.0;
+  if (!(top > 0.0) || !chartable(top)) return 1.0;
   const double raw = top / 5.0;
   const double power = std::pow(10.0, std::floor(std::log10(raw)));
   for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
@@ -172,6 +186,8 @@ std::string bar_chart(std::string_view title, const std::vector<Bar>& bars, int 
                       std::optional<double> reference = std::nullopt) {
   const int row_height = 22;
   const int height = 60 + row_height * static_cast<int>(std::max<std::size_t>(bars.size(), 1));
+  for (const Bar& bar : bars)
+    if (!chartable(bar.value)) return out_of_range_chart(title);
   Svg svg(460, height, title);
   double top = 0.0;
   for (const Bar& bar : bars) top = std::max(top, bar.value);
@@ -301,6 +317,8 @@ std::string group_section(const FitReport& fit) {
   Svg svg(width, 320, "%RMSE by volume group");
   double top = 0.0;
   for (const GroupFit& g : fit.by_group) top = std::max({top, g.rmse_target, g.fit.percent_rmse.value_or(0.0)});
+  for (const GroupFit& g : fit.by_group)
+    if (!chartable(g.rmse_target) || !chartable(g.fit.percent_rmse.value_or(0.0))) top = HUGE_VAL;
   Frame f{60, 30, static_cast<double>(width - 20), 250, 0.0, static_cast<double>(std::max(n, 1)), 0.0, nice_top(top)};
   svg.text(f.left, 18, "%RMSE by volume group (count range)", "start", "font-weight=\"bold\"");
   const double ys = nice_step(f.y_max);
@@ -328,7 +346,8 @@ std::string group_section(const FitReport& fit) {
   svg.line(f.left, f.bottom, f.right, f.bottom, k_axis);
   svg.line(f.left, f.top, f.left, f.bottom, k_axis);
   svg.text(f.left, f.bottom + 36, "Bars: %RMSE (green within target, red above); black marks: target", "start");
-  return section("%RMSE by volume group", svg.finish(), table.finish(),
+  return section("%RMSE by volume group", chartable(top) ? svg.finish() : out_of_range_chart("%RMSE by volume group"),
+                 table.finish(),
                  "%RMSE needs at least two counts in a group.");
 }
 
@@ -337,7 +356,9 @@ std::string geh_section(const std::vector<EvaluatedLink>& counted, double hour_p
   std::array<int, k_bins> bins{};
   for (const EvaluatedLink& link : counted) {
     const double g = geh(link.volume, link.count, hour_percent);
-    bins[static_cast<std::size_t>(std::min(static_cast<int>(g), k_bins - 1))] += 1;
+    // A GEH that is not a number counts in the last bin.
+    const int bin = g >= 0.0 && g < k_bins - 1 ? static_cast<int>(g) : k_bins - 1;
+    bins[static_cast<std::size_t>(bin)] += 1;
   }
   int most = 0;
   for (int b : bins) most = std::max(most, b);
@@ -371,9 +392,12 @@ std::string screenline_section(const HtmlRun& run, const FitReport& fit, const F
   for (const ScreenlineFit& s : fit.screenlines) {
     x_top = std::max(x_top, s.count);
     y_top = std::max(y_top, std::fabs(s.deviation));
+    if (!chartable(s.count) || !chartable(s.deviation) || !chartable(s.max_deviation)) x_top = HUGE_VAL;
   }
+  bool drawn = chartable(x_top) && chartable(y_top);
   x_top = nice_top(x_top);
   y_top = std::max(y_top, targets.max_deviation(x_top / 20));
+  drawn = drawn && chartable(y_top);
   y_top = nice_top(y_top);
   Svg svg(560, 380, "Screenline deviations");
   Frame f{70, 30, 540, 320, 0.0, x_top, -y_top, y_top};
@@ -399,7 +423,7 @@ std::string screenline_section(const HtmlRun& run, const FitReport& fit, const F
     table.number(num(s.volume, 0)).number(num(s.count, 0)).number(num(s.deviation, 1));
     table.number(num(s.max_deviation, 1)).text(s.within() ? "yes" : "no");
   }
-  return section("Screenlines", svg.finish(), table.finish(),
+  return section("Screenlines", drawn ? svg.finish() : out_of_range_chart("Screenline deviations"), table.finish(),
                  "Red curves: the maximum desirable deviation for the screenline's total count.");
 }
 
@@ -449,6 +473,9 @@ std::string los_section(const HtmlRun& run) {
     if (los.at(i, 7) != 0.0f) rows.push_back(i);
   double top = 0.0;
   for (int i : rows) top = std::max(top, static_cast<double>(los.at(i, 7)));
+  for (int i : rows)
+    for (int m = 1; m <= 7; ++m)
+      if (!chartable(los.at(i, m))) top = HUGE_VAL;
   const int height = 90 + 24 * static_cast<int>(std::max<std::size_t>(rows.size(), 1));
   Svg svg(520, height, "Miles at each level of service");
   Frame f{150, 30, 500, static_cast<double>(height - 50), 0.0, nice_top(top), 0.0, 1.0};
@@ -483,7 +510,8 @@ std::string los_section(const HtmlRun& run) {
     svg.rect(f.left + m * 55, f.bottom + 24, 12, 12, k_los_colors[m]);
     svg.text(f.left + m * 55 + 16, f.bottom + 34, std::string("LOS ") + static_cast<char>('A' + m));
   }
-  return section("Level of service", svg.finish(), table.finish());
+  return section("Level of service", chartable(top) ? svg.finish() : out_of_range_chart("Miles at each level of service"),
+                 table.finish());
 }
 
 struct Measure {
@@ -654,7 +682,7 @@ std::vector<std::string> html_page(const HtmlRun& run, const HtmlLinkCollector& 
 void write_html_report(const HtmlRun& run, const HtmlLinkCollector& links, const FitTargets& targets,
                        const LinkMap* map) {
   TextOutput file;
-  file.create(run.dir / k_html_file_name, k_html_file_name);
+  create_optional_output(file, run.dir, k_html_file_name);
   for (const std::string& line : html_page(run, links, targets, map)) file.line(line);
   file.close();
 }

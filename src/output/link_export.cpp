@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/text_file.h"
 #include "base/fields.h"
-#include "input/profile.h"
 #include "base/run_exit.h"
+#include "base/run_files.h"
+#include "base/text_file.h"
+#include "input/profile.h"
 
 namespace norax {
 namespace {
@@ -58,16 +59,8 @@ bool plain_int_field(std::string_view field, std::int32_t& value) {
 class ExportLines {
  public:
   explicit ExportLines(const std::filesystem::path& path) : m_name(k_link_export_file_name) {
-    m_file = std::fopen(path.c_str(), "rb");
-    if (m_file == nullptr) {
-      std::error_code ec;
-      const bool exists = std::filesystem::exists(path, ec);
-      file_error(m_name + ": " + (exists ? "cannot read the file" : "file not found"));
-    }
+    m_file = open_input(path, m_name, m_size);
     static_cast<void>(std::setvbuf(m_file, nullptr, _IONBF, 0));
-    std::error_code ec;
-    m_size = std::filesystem::file_size(path, ec);
-    if (ec) m_size = 0;
   }
   ~ExportLines() { std::fclose(m_file); }
   ExportLines(const ExportLines&) = delete;
@@ -139,7 +132,10 @@ class ExportLines {
       m_begin = 0;
     }
     if (m_block.size() < k_block_bytes) m_block.resize(k_block_bytes);
-    if (m_end == m_block.size()) m_block.resize(2 * m_block.size());  // a line longer than the block
+    if (m_end == m_block.size()) {
+      ++m_line_number;
+      fail("a line longer than " + std::to_string(k_block_bytes) + " characters; no record of the export is");
+    }
     std::size_t got = std::fread(m_block.data() + m_end, 1, m_block.size() - m_end, m_file);
     if (got == 0) {
       if (std::ferror(m_file)) file_error(m_name + ": cannot read the file");

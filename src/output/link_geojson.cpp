@@ -1,6 +1,7 @@
 #include "output/link_geojson.h"
 
 #include "output/csv_outputs.h"
+#include "output/output_files.h"
 
 namespace norax {
 namespace {
@@ -64,7 +65,7 @@ std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes
 LinkGeoJsonWriter::LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes,
                                      double hour_percent)
     : m_nodes(nodes), m_hour_percent(hour_percent) {
-  m_file.create(dir / k_links_geojson_file_name, k_links_geojson_file_name);
+  create_optional_output(m_file, dir, k_links_geojson_file_name);
   m_file.line("{\"type\":\"FeatureCollection\",\"features\":[");
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -20,13 +22,31 @@ class ReportTest : public ::testing::Test {
   Report m_report;
 };
 
-TEST_F(ReportTest, CreateReplacesAnOldReport) {
-  m_report.close();
-  m_dir.write("NORAX.OUT", "old report\r\n");
+TEST(ReportFile, CreateReplacesAnOldReport) {
+  testing::ScratchDir dir;
+  dir.write("NORAX.OUT", "old report\r\n");
   Report report;
-  report.create(m_dir.path());
+  report.create(dir.path());
   report.close();
-  EXPECT_EQ("", m_dir.read("NORAX.OUT"));
+  EXPECT_EQ("", dir.read("NORAX.OUT"));
+}
+
+// The report stays locked after it is closed, until the Report goes: a second
+// run in the folder meanwhile stops at once and leaves the report as it is.
+TEST(ReportFile, SecondRunInTheFolderStopsWhileTheFirstHoldsTheLock) {
+  testing::ScratchDir dir;
+  auto first = std::make_unique<Report>();
+  first->create(dir.path());
+  first->line("first run");
+  first->close();
+  Report second;
+  EXPECT_EQ("NORAX.OUT: another run is in progress in this folder",
+            testing::file_error_of([&] { second.lock(dir.path()); }));
+  EXPECT_EQ("first run\r\n", dir.read("NORAX.OUT"));
+  first.reset();
+  second.create(dir.path());
+  second.close();
+  EXPECT_EQ("", dir.read("NORAX.OUT"));
 }
 
 TEST_F(ReportTest, FirstCallWithoutForceWritesNothing) {

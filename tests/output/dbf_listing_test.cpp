@@ -174,8 +174,8 @@ TEST_F(OpenDbfFileTest, DecliningOrEndOfInputEndsTheRun) {
       {"N\n", ExitKind::abnormal_completion, "VEVARO Abnormal Completion", k_respecify},
       {"no\n", ExitKind::abnormal_completion, "VEVARO Abnormal Completion", k_respecify},
       {"y\nOTHER.DBF\nn\n", ExitKind::abnormal_completion, "VEVARO Abnormal Completion", both + k_respecify},
-      {"", ExitKind::file_error, "console input: end of input; expected an answer Y or N", k_respecify},
-      {"y\n", ExitKind::file_error, "console input: end of input; expected a file name", both},
+      {"", ExitKind::file_error, "MISSING.DBF: file not found, and the console input ended; expected an answer Y or N", k_respecify},
+      {"y\n", ExitKind::file_error, "MISSING.DBF: file not found, and the console input ended; expected a file name", both},
   };
   for (const Case& c : k_cases) {
     std::ostringstream console_out;
@@ -203,7 +203,7 @@ TEST_F(OpenDbfFileTest, NameThatCannotBeReadIsAFileError) {
     ADD_FAILURE() << "a folder was opened";
   } catch (const RunExit& exit) {
     EXPECT_EQ(ExitKind::file_error, exit.kind());
-    EXPECT_STREQ("FOLDER.DBF: cannot read the file", exit.what());
+    EXPECT_STREQ("FOLDER.DBF: not a regular file (a directory)", exit.what());
   }
   EXPECT_EQ("", out.str());
 }

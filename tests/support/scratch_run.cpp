@@ -1,7 +1,13 @@
 #include "support/scratch_run.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 
 #include <cstdlib>
 #include <fstream>
@@ -91,6 +97,75 @@ RunResult ScratchDir::run(const std::string& program, const std::vector<std::str
   result.err = slurp(m_path / ".norax-test-stderr");
   for (const char* scratch : {".norax-test-stdin", ".norax-test-stdout", ".norax-test-stderr"})
     std::filesystem::remove(m_path / scratch);
+  return result;
+}
+
+RunningProgram::RunningProgram(const std::filesystem::path& dir, const std::string& program,
+                               const std::function<void()>& in_child) {
+  int in[2], out[2], err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
+    ADD_FAILURE() << "no pipes";
+    return;
+  }
+  m_pid = ::fork();
+  if (m_pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::setenv("SOURCE_DATE_EPOCH", "1173085445", 1);
+    if (in_child) in_child();
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  m_in = in[1];
+  m_out = out[0];
+  m_err = err[0];
+}
+
+RunningProgram::~RunningProgram() {
+  if (m_pid > 0 && m_in >= 0) {
+    ::kill(m_pid, SIGKILL);
+    finish();
+  }
+}
+
+bool RunningProgram::wait_for_output(const std::string& text) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (m_out_text.find(text) == std::string::npos) {
+    pollfd watched{m_out, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&watched, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = ::read(m_out, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    m_out_text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+void RunningProgram::send_signal(int signal_number) const { ::kill(m_pid, signal_number); }
+
+RunResult RunningProgram::finish() {
+  ::close(m_in);
+  m_in = -1;
+  auto drain = [](int fd, std::string& into) {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) into.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+  };
+  drain(m_out, m_out_text);
+  drain(m_err, m_err_text);
+  ::waitpid(m_pid, &m_wait_status, 0);
+  RunResult result;
+  result.exit_status = WIFEXITED(m_wait_status) ? WEXITSTATUS(m_wait_status) : -1;
+  result.out = m_out_text;
+  result.err = m_err_text;
   return result;
 }
 

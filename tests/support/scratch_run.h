@@ -48,6 +48,35 @@ class ScratchDir {
   std::filesystem::path m_path;
 };
 
+// A program started in a scratch directory with pipes on its standard input,
+// output and error, for tests that act while it runs: wait for a text on its
+// output, send it a signal, then collect how it ended.
+class RunningProgram {
+ public:
+  // Starts `program` in `dir` with SOURCE_DATE_EPOCH set; `in_child` runs in
+  // the new process just before the program replaces it (limits, signals).
+  RunningProgram(const std::filesystem::path& dir, const std::string& program,
+                 const std::function<void()>& in_child = {});
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Reads standard output until it holds `text`; false when the program
+  // closes it first or 20 seconds pass.
+  bool wait_for_output(const std::string& text);
+  void send_signal(int signal_number) const;
+  // Closes standard input, reads what is left and waits for the end.
+  RunResult finish();
+  // How the process ended as waitpid reports it.
+  int wait_status() const { return m_wait_status; }
+
+ private:
+  int m_pid = -1;
+  int m_in = -1, m_out = -1, m_err = -1;
+  std::string m_out_text, m_err_text;
+  int m_wait_status = 0;
+};
+
 // Splits a file written with CR LF line ends into its lines; fails the test
 // when a line ends otherwise.
 std::vector<std::string> crlf_lines(const std::string& contents);
