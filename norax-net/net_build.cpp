@@ -1,34 +1,82 @@
-// norax-net build: a CSV link table to a loaded-network file.
+// norax-net build: a CSV link table to a loaded-network file, with counts,
+// assigned volumes and node coordinates from tables of their own.
+#include <algorithm>
 #include <cmath>
-#include <set>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
 
 #include "net_csv.h"
-#include "net_network_csv.h"
+#include "net_joins.h"
+#include "net_link_table.h"
+#include "net_nodes.h"
 #include "net_verbs.h"
 
 namespace norax::tools {
 
 const char* const k_build_help =
-    "usage: norax-net build LINKS.CSV OUTPUT [--options FILE] [options]\n"
+    "usage: norax-net build LINKS.CSV OUTPUT [options]\n"
     "\n"
-    "Builds a loaded network from a CSV link table. The first row names the\n"
-    "columns, in any order; every further row is one link entry. A column that\n"
-    "is not given reads as 0 (volume columns excepted: all must be given).\n"
-    "  from_node_id, to_node_id   A node and B node\n"
-    "  facility_type, area_type, lanes\n"
-    "  length                     miles (stored in hundredths)\n"
-    "  ff_time, alt_time          free-flow and alternative time, minutes (hundredths)\n"
+    "Builds a loaded network from a CSV link table, as GMNS tools and\n"
+    "spreadsheets export it: the first row names the columns, in any order and\n"
+    "any case; cells may be quoted; columns not listed here are passed over and\n"
+    "named on standard error. Every further row is one link.\n"
+    "  from_node_id, to_node_id   A node and B node (required)\n"
+    "  link_id                    the link's id, for --counts and --volumes\n"
+    "  directed                   false: the row gives both directions, stored as\n"
+    "                             the two entries of a two-way link (default true)\n"
+    "  facility_type              FT: a code, or a name mapped by --ft-map;\n"
+    "  link_type                  used for FT when facility_type is not given\n"
+    "  area_type, lanes\n"
+    "  length                     miles, or the unit of --length-unit\n"
+    "  ff_time, alt_time          free-flow and alternative time, minutes; without\n"
+    "                             ff_time, free-flow time is length / free_speed\n"
+    "  free_speed                 mph, or the unit of --speed-unit\n"
     "  congested_time             minutes, stored for every group; or\n"
     "  congested_time_g1 ...      one column per group\n"
-    "  capacity, count, screenline, check\n"
-    "  twoway                     1 for one direction of a two-way link\n"
-    "  volume_g1_v1 ...           one column per group and value column\n"
+    "  capacity, screenline, twoway (1 for one direction of a two-way link)\n"
+    "  count (or obs_volume)      traffic count\n"
+    "  check                      entry check value (default 1)\n"
+    "  volume_g1_v1 ...           one column per group and value column (all of\n"
+    "                             them, or none: every volume 0)\n"
     "  record                     rows with the same number, one after another,\n"
-    "                             share one LINK record; without this column\n"
-    "                             every entry has a record of its own\n"
+    "                             share one LINK record, and the rows keep their\n"
+    "                             order; without it every entry has a record of\n"
+    "                             its own\n"
+    "A column not given reads as 0. Entries are written in ascending (A node,\n"
+    "B node) order, the order a run's dBASE lookup and two-way merge rely on,\n"
+    "unless the table has a record column or --keep-order is given.\n"
     "\n"
-    "Header settings (as options, or one per line in the --options FILE that\n"
-    "`norax-net dump` writes; options given after --options override it):\n"
+    "Options, before or after the file names, as --name VALUE or --name=VALUE:\n"
+    "  --length-unit U       miles (default), feet, km or meters\n"
+    "  --speed-unit U        mph (default) or kmh\n"
+    "                        (without these, a GMNS config.csv beside LINKS.CSV\n"
+    "                        gives them in long_length and speed)\n"
+    "  --ft-map NAME:FT,...  FT code of each facility_type or link_type name\n"
+    "  --capacity-per-lane   capacity is per lane: multiply it by lanes\n"
+    "  --capacity-factor F   multiply capacity by F (an hourly capacity to the\n"
+    "                        network's period)\n"
+    "  --counts FILE         counts by link_id or by from_node_id and to_node_id\n"
+    "                        (the link table's ids), in a column count\n"
+    "  --volumes FILE        assigned volumes and congested times (columns\n"
+    "                        volume and travel_time, minutes, as in a GMNS link\n"
+    "                        performance table), keyed the same way\n"
+    "  --nodes FILE          node coordinates (GMNS node table, TNTP node file or\n"
+    "                        GeoJSON points): writes NXNODES.CSV (node,x,y)\n"
+    "                        beside OUTPUT\n"
+    "  --renumber            numbers the nodes 1..N in ascending order of their\n"
+    "                        ids and writes NXNODEMAP.CSV (node,id) beside OUTPUT\n"
+    "                        (either node file that a build does not write is\n"
+    "                        removed from beside OUTPUT)\n"
+    "  --keep-order          keeps the rows' order\n"
+    "  --clamp               stores a value too large for its field as the\n"
+    "                        largest the field holds, counted on standard error\n"
+    "  --options FILE        more options, one per line (\"--name value\" or\n"
+    "                        \"--name\"), as `norax-net dump` writes them; options\n"
+    "                        given after it override it\n"
+    "\n"
+    "Header settings:\n"
     "  --groups G  --values V          groups and value columns (1..48, 1..50)\n"
     "  --style N  --weighting N  --packing N   header flags (odd packing: 16-bit\n"
     "                                  node numbers; even: 14-bit)\n"
@@ -38,121 +86,231 @@ const char* const k_build_help =
     "                           lanes in the 4-bit field, as a run with a\n"
     "                           non-empty PROFILE.MAS reads them; empty: swapped\n"
     "\n"
-    "A value that does not fit its field is an error naming file, row and column.\n";
+    "Errors name the file, row and column, and leave OUTPUT as it was.\n";
 
 namespace {
 
-struct FieldColumn {
-  const char* name;
-  double scale;
-  int bits;  // width of the field in the file
-};
+void apply_option(const std::string& option, const std::string& value, BuildOptions& build);
+
+// An options file of build: any option, one per line.
+void apply_options_file(const std::string& path, BuildOptions& build) {
+  for (const OptionLine& line : read_option_lines(path)) {
+    try {
+      if (line.option == "--options") throw Failure{"--options: not inside an options file"};
+      apply_option(line.option, line.value, build);
+    } catch (const Failure& failure) {
+      throw Failure{line.where + failure.message};
+    }
+  }
+}
+
+void apply_option(const std::string& option, const std::string& value, BuildOptions& build) {
+  const bool flag = option == "--capacity-per-lane" || option == "--renumber" || option == "--clamp";
+  if (flag && !value.empty()) throw Failure{option + ": takes no value"};
+  if (option == "--options")
+    apply_options_file(value, build);
+  else if (option == "--length-unit") {
+    build.miles_per_length = miles_per(value);
+    if (build.miles_per_length == 0)
+      throw Failure{"--length-unit: \"" + value + "\": miles, feet, km or meters expected"};
+  } else if (option == "--speed-unit") {
+    build.mph_per_speed = mph_per(value);
+    if (build.mph_per_speed == 0) throw Failure{"--speed-unit: \"" + value + "\": mph or kmh expected"};
+  } else if (option == "--ft-map") {
+    for (const std::string& pair : split_csv(value)) {
+      std::size_t colon = pair.rfind(':');
+      if (colon == std::string::npos || colon == 0) throw Failure{"--ft-map: \"" + pair + "\" is not NAME:FT"};
+      long code = option_number(pair.substr(colon + 1), option);
+      if (code < 1 || code > 99) throw Failure{"--ft-map: \"" + pair + "\": FT codes lie in 1..99"};
+      build.ft_map[NamedCells::lower_case(pair.substr(0, colon))] = code;
+    }
+  } else if (option == "--capacity-per-lane")
+    build.capacity_per_lane = true;
+  else if (option == "--capacity-factor") {
+    build.capacity_factor = option_real(value, option);
+    if (build.capacity_factor <= 0) throw Failure{"--capacity-factor: " + value + " is not above 0"};
+  } else if (option == "--counts")
+    build.counts = value;
+  else if (option == "--volumes")
+    build.volumes = value;
+  else if (option == "--nodes")
+    build.nodes = value;
+  else if (option == "--renumber")
+    build.renumber = true;
+  else if (option == "--clamp")
+    build.clamp = true;
+  else if (!apply_header_option(option, value, build.settings))
+    throw Failure{"unknown option " + option};
+}
+
+BuildOptions parse_options(const std::vector<std::pair<std::string, std::string>>& options) {
+  BuildOptions build;
+  for (const auto& [option, value] : options) apply_option(option, value, build);
+  return build;
+}
+
+// Units a GMNS config.csv beside the link table gives, where options did not.
+void read_config_units(const std::string& links_path, BuildOptions& build) {
+  std::string path = folder_of(links_path) + "config.csv";
+  if ((build.miles_per_length != 0 && build.mph_per_speed != 0) || !std::filesystem::exists(path)) return;
+  CsvTable config(path, "column names");
+  NamedCells named(config);
+  if (config.rows.empty()) return;
+  const CsvTable::Row& row = config.rows.front();
+  auto unit = [&](const char* column, double (*factor)(const std::string&), double& out) {
+    std::string text = named.get(row, column);
+    if (out != 0 || text.empty()) return;
+    out = factor(text);
+    if (out == 0) throw Failure{config.where(row, named.spelled(column)) + ": unit \"" + text + "\" is not known"};
+  };
+  unit("long_length", miles_per, build.miles_per_length);
+  unit("speed", mph_per, build.mph_per_speed);
+}
+
+// Counts of a count table into the entries; a link with a count in the link
+// table too is an error.
+void join_counts(const std::string& path, const std::vector<LinkKey>& keys, std::vector<Entry>& entries,
+                 FieldFitter& fitter) {
+  std::vector<std::optional<JoinedCount>> counts = read_counts(path, keys);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!counts[i]) continue;
+    if (entries[i].link.count != 0)
+      throw Failure{counts[i]->where + ": a count for the link of " + entries[i].key.where + ", which has one (" +
+                    std::to_string(entries[i].link.count) + ")"};
+    entries[i].link.count =
+        fitter.fit(counts[i]->count, 524287, counts[i]->where, "count", counts[i]->text, "524287", "");
+  }
+}
+
+// Volumes and congested times of a link performance table into the entries
+// (one group, one value column); a link it does not name has volume 0.
+void join_volumes(const std::string& path, const std::vector<LinkKey>& keys, std::vector<Entry>& entries) {
+  CsvTable volumes(path, "column names");
+  NamedCells loaded(volumes);
+  if (!loaded.has("volume")) throw Failure{path + ": row 1: no column volume"};
+  std::vector<const CsvTable::Row*> joined = join_rows(volumes, loaded, keys, "volume");
+  long links_loaded = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    LinkSpec& link = entries[i].link;
+    link.volumes.assign(1, 0);
+    if (joined[i] == nullptr) continue;
+    const CsvTable::Row& row = *joined[i];
+    auto where = [&](const char* name) { return volumes.where(row, loaded.spelled(name)); };
+    double volume = std::round(number(loaded.get(row, "volume"), where("volume")));
+    if (volume < 0) throw Failure{where("volume") + ": the volume " + loaded.get(row, "volume") + " is negative"};
+    if (volume > 2147483647.0)
+      throw Failure{where("volume") + ": " + loaded.get(row, "volume") +
+                    " does not fit: the field holds at most 2147483647"};
+    link.volumes[0] = static_cast<std::int32_t>(volume);
+    if (loaded.has("travel_time")) {
+      double time = std::round(number(loaded.get(row, "travel_time"), where("travel_time")) * 100);
+      if (time < 0 || time > 32767)
+        throw Failure{where("travel_time") + ": " + loaded.get(row, "travel_time") +
+                      " does not fit: the field holds 0 to 327.67 minutes (the column is in minutes)"};
+      link.congested_times.assign(1, static_cast<std::int16_t>(time));
+    }
+    ++links_loaded;
+  }
+  std::cerr << "norax-net: " << path << ": volumes for " << links_loaded << " of " << entries.size() << " links\n";
+}
+
+bool entry_before(const Entry& x, const Entry& y) {
+  return std::tie(x.link.a_node, x.link.b_node) < std::tie(y.link.a_node, y.link.b_node);
+}
+
+// A kept order that is not ascending is named at its first entry out of order.
+void warn_of_order(const std::vector<Entry>& entries, const char* kept_for) {
+  for (std::size_t i = 1; i < entries.size(); ++i)
+    if (entry_before(entries[i], entries[i - 1])) {
+      auto pair = [](const LinkSpec& link) { return std::to_string(link.a_node) + "-" + std::to_string(link.b_node); };
+      std::cerr << "norax-net: " << entries[i].key.where << ": entry " << pair(entries[i].link) << " comes after "
+                << pair(entries[i - 1].link)
+                << ": the network is not in ascending A node, B node order, which a run's dBASE lookup and "
+                   "two-way merge rely on (the order is kept for "
+                << kept_for << ")\n";
+      return;
+    }
+}
 
 }  // namespace
 
 int build_verb(const Arguments& args) {
-  if (args.size() < 2) throw Failure{"usage: norax-net build LINKS.CSV OUTPUT [options] (see --help)"};
-  NetworkSettings settings;
-  for (std::size_t i = 2; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (i + 1 >= args.size()) throw Failure{option + ": a value is missing"};
-    const std::string& value = args[++i];
-    if (option == "--options") read_options_file(value, settings);
-    else if (!apply_header_option(option, value, settings)) throw Failure{"unknown option " + option};
-  }
+  ParsedArguments parsed = parse_arguments(args, {"--capacity-per-lane", "--renumber", "--keep-order", "--clamp"});
+  if (parsed.files.size() != 2) throw Failure{"usage: norax-net build LINKS.CSV OUTPUT [options] (see --help)"};
+  const std::string& links_path = parsed.files[0];
+  const std::string& output = parsed.files[1];
+  BuildOptions build = parse_options(parsed.options);
+  read_config_units(links_path, build);
+  NetworkSettings& settings = build.settings;
   HeaderSpec& header = settings.header;
   check_header_limits(header);
   const int groups = header.groups;
   const int values = header.values;
+  if (!build.volumes.empty() && (groups != 1 || values != 1))
+    throw Failure{"--volumes fills one group and one value column; the header has --groups " + std::to_string(groups) +
+                  " --values " + std::to_string(values)};
 
-  CsvTable table(args[0], "column names");
-  NamedCells named(table);
-  std::set<std::string> known = {"from_node_id", "to_node_id", "facility_type", "area_type", "lanes",
-                                 "length", "ff_time", "alt_time", "congested_time", "capacity",
-                                 "count", "screenline", "twoway", "check", "record"};
-  for (int g = 1; g <= groups; ++g) {
-    known.insert(congested_column(g));
-    for (int v = 1; v <= values; ++v) known.insert(volume_column(g, v));
+  FieldFitter fitter(build.clamp);
+  LinkTable table(links_path, build, fitter);
+  std::vector<Entry>& entries = table.entries;
+
+  std::vector<LinkKey> keys;
+  for (const Entry& entry : entries) keys.push_back(entry.key);
+  if (!build.counts.empty()) join_counts(build.counts, keys, entries, fitter);
+  if (!build.volumes.empty()) join_volumes(build.volumes, keys, entries);
+
+  NodeNumbers nodes(build.renumber, (header.packing_flag & 1) != 0 ? 65535 : 16383);
+  for (const Entry& entry : entries) {
+    nodes.add(entry.key.from, entry.where_from);
+    nodes.add(entry.key.to, entry.where_to);
   }
-  for (const std::string& name : table.names)
-    if (!known.count(name)) {
-      bool volume = name.rfind("volume_", 0) == 0 || name.rfind("congested_time_", 0) == 0;
-      throw Failure{args[0] + ": row 1: unknown column \"" + name + "\"" +
-                    (volume ? " (--groups " + std::to_string(groups) + " --values " + std::to_string(values) + ")"
-                            : "")};
-    }
-  for (int g = 1; g <= groups; ++g)
-    for (int v = 1; v <= values; ++v)
-      if (!named.has(volume_column(g, v)))
-        throw Failure{args[0] + ": row 1: no column " + volume_column(g, v) + " (--groups " + std::to_string(groups) +
-                      " --values " + std::to_string(values) + ")"};
+  nodes.settle();
+  for (Entry& entry : entries) {
+    entry.link.a_node = nodes.number(entry.key.from);
+    entry.link.b_node = nodes.number(entry.key.to);
+  }
+  NodeCoordinates coordinates;
+  if (!build.nodes.empty()) coordinates = read_node_coordinates(build.nodes);
 
-  const int node_bits = (header.packing_flag & 1) != 0 ? 16 : 14;
+  if (!settings.keep_order && !table.record_column) std::stable_sort(entries.begin(), entries.end(), entry_before);
+  warn_of_order(entries, table.record_column ? "the record column" : "--keep-order");
+
   const int entry_words = network_format::entry_words(groups, values);
   const std::size_t entries_per_record = static_cast<std::size_t>((k_max_record_words - 1) / entry_words);
-
   NetworkFileBuilder file(header);
   std::vector<LinkSpec> record;
-  std::string record_key;
-  const CsvTable::Row* record_first_row = nullptr;
-  auto flush = [&] {
-    if (!record.empty()) file.links(record);
-    record.clear();
-  };
-  for (const CsvTable::Row& row : table.rows) {
-    auto where = [&](const std::string& name) { return table.where(row, name); };
-    auto field = [&](const char* name, double scale, int bits) {
-      std::uint32_t value = unsigned_field(named.get(row, name), scale, where(name));
-      if (bits < 32 && value >= (1u << bits))
-        throw Failure{where(name) + ": " + named.get(row, name) + " does not fit in its " + std::to_string(bits) +
-                      "-bit field"};
-      return value;
-    };
-    LinkSpec link;
-    link.a_node = field("from_node_id", 1, node_bits);
-    link.b_node = field("to_node_id", 1, node_bits);
-    std::uint32_t ft = field("facility_type", 1, settings.profile_coding ? 8 : 4);
-    std::uint32_t lanes = field("lanes", 1, settings.profile_coding ? 4 : 8);
-    link.type8 = settings.profile_coding ? ft : lanes;
-    link.type4 = settings.profile_coding ? lanes : ft;
-    link.area_type = field("area_type", 1, 8);
-    link.distance = field("length", 100, 12);
-    link.ff_time = field("ff_time", 100, 12);
-    link.alt_time = field("alt_time", 100, 12);
-    link.capacity = field("capacity", 1, 20);
-    link.count = field("count", 1, 19);
-    link.screenline = field("screenline", 1, 8);
-    link.check = field("check", 1, 12);
-    link.two_way = field("twoway", 1, 1) != 0;
-    auto minutes16 = [&](const std::string& name) {
-      double time = std::round(number(named.get(row, name), where(name)) * 100);
-      if (time < -32768 || time > 32767)
-        throw Failure{where(name) + ": " + named.get(row, name) + " does not fit in its 16-bit field"};
-      return static_cast<std::int16_t>(time);
-    };
-    std::int16_t all_groups = minutes16("congested_time");
-    for (int g = 1; g <= groups; ++g)
-      link.congested_times.push_back(named.has(congested_column(g)) ? minutes16(congested_column(g)) : all_groups);
-    for (int g = 1; g <= groups; ++g)
-      for (int v = 1; v <= values; ++v) {
-        std::string name = volume_column(g, v);
-        double volume = std::round(number(named.get(row, name), where(name)));
-        if (volume < -2147483648.0 || volume > 2147483647.0)
-          throw Failure{where(name) + ": " + named.get(row, name) + " does not fit in 32 bits"};
-        link.volumes.push_back(static_cast<std::int32_t>(volume));
-      }
-    std::string key = named.get(row, "record");
-    if (!named.has("record") || key != record_key || record.size() == entries_per_record) {
-      if (named.has("record") && key == record_key && record_first_row != nullptr)
-        throw Failure{where("record") + ": record " + key + " holds more entries than fit in 500 words"};
-      flush();
-      record_key = key;
-      record_first_row = &row;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    bool same_record = table.record_column && i > 0 && entry.record_key == entries[i - 1].record_key;
+    if (same_record && record.size() == entries_per_record)
+      throw Failure{entry.key.where + ", column " + table.record_column_name + ": record " + entry.record_key +
+                    " holds more entries than fit in 500 words"};
+    if (!same_record && !record.empty()) {
+      file.links(record);
+      record.clear();
     }
-    record.push_back(std::move(link));
+    record.push_back(entry.link);
   }
-  flush();
-  file.write(args[1]);
+  if (!record.empty()) file.links(record);
+
+  if (!table.volume_columns && build.volumes.empty())
+    std::cerr << "norax-net: " << links_path
+              << ": no volume columns: every volume is 0 (--volumes FILE joins "
+                 "assigned volumes)\n";
+  if (!table.passed_over.empty())
+    std::cerr << "norax-net: " << links_path << ": columns passed over: " << table.passed_over << "\n";
+  fitter.report();
+  std::size_t without_position = 0;
+  std::string first_without;
+  if (!build.nodes.empty())
+    for (const auto& [node, id] : nodes.ids())
+      if (!coordinates.points.count(id) && without_position++ == 0) first_without = id;
+  if (without_position != 0)
+    std::cerr << "norax-net: " << build.nodes << ": " << without_position
+              << " nodes of the network have no coordinates, the first node " << first_without << "\n";
+
+  write_file(output, file.bytes());
+  write_node_files(output, nodes, build.nodes.empty() ? nullptr : &coordinates, build.renumber);
   return 0;
 }
 

@@ -1,10 +1,40 @@
 #include "net_csv.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace norax::tools {
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t");
+  std::size_t e = s.find_last_not_of(" \t");
+  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+// "1,000" or "-12,345.5": digits in groups of three.
+bool has_thousands_separators(const std::string& text) {
+  std::size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  std::size_t point = text.find('.');
+  std::string whole = text.substr(start, point == std::string::npos ? std::string::npos : point - start);
+  std::size_t comma = whole.find(',');
+  if (comma == std::string::npos || comma == 0 || comma > 3) return false;
+  for (std::size_t at = comma; at < whole.size(); at += 4)
+    if (whole[at] != ',' || at + 4 > whole.size() ||
+        !std::all_of(whole.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                     whole.begin() + static_cast<std::ptrdiff_t>(at) + 4, [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+  return std::all_of(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(comma),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
 
 std::vector<std::string> split_csv(const std::string& line) {
   std::vector<std::string> cells;
@@ -18,43 +48,149 @@ std::vector<std::string> split_csv(const std::string& line) {
     }
   }
   cells.push_back(cell);
-  for (std::string& s : cells) {
-    std::size_t b = s.find_first_not_of(" \t");
-    std::size_t e = s.find_last_not_of(" \t");
-    s = b == std::string::npos ? "" : s.substr(b, e - b + 1);
-  }
+  for (std::string& s : cells) s = trimmed(s);
   return cells;
 }
 
 CsvTable::CsvTable(const std::string& file, const char* first_row) : path(file) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) throw Failure{path + ": cannot read the file"};
-  std::string line;
-  if (!std::getline(in, line)) throw Failure{path + ": the file is empty; a row of " + first_row + " was expected"};
-  names = split_csv(line);
-  for (int row_number = 2; std::getline(in, line); ++row_number)
-    if (line.find_first_not_of(" \t\r") != std::string::npos) rows.push_back({row_number, split_csv(line)});
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+
+  std::vector<Row> records;
+  Row record{1, {}};
+  std::string cell;
+  bool quoted = false;     // the cell began with a quote
+  bool in_quotes = false;  // inside the quotes now
+  bool blank_row = true;
+  int line = 1;
+  int quote_line = 0;
+  auto end_cell = [&] {
+    record.cells.push_back(quoted ? cell : trimmed(cell));
+    if (quoted || !trimmed(cell).empty()) blank_row = false;
+    cell.clear();
+    quoted = false;
+  };
+  auto end_record = [&] {
+    end_cell();
+    if (!blank_row) records.push_back(std::move(record));
+    record = Row{line, {}};
+    blank_row = true;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_quotes) {
+      if (c == '"') {
+        if (i + 1 < text.size() && text[i + 1] == '"') {
+          cell += '"';
+          ++i;
+        } else {
+          in_quotes = false;
+        }
+      } else {
+        if (c == '\n') ++line;
+        cell += c;
+      }
+    } else if (c == '"' && !quoted && trimmed(cell).empty()) {
+      cell.clear();
+      quoted = in_quotes = true;
+      quote_line = line;
+    } else if (c == ',') {
+      end_cell();
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      ++line;
+      end_record();
+    } else if (quoted) {
+      if (c != ' ' && c != '\t')
+        throw Failure{path + ": row " + std::to_string(line) + ": text after the closing quote of a cell"};
+    } else {
+      cell += c;
+    }
+  }
+  if (in_quotes) throw Failure{path + ": row " + std::to_string(quote_line) + ": a quote that is never closed"};
+  end_record();
+  if (records.empty()) throw Failure{path + ": the file is empty; a row of " + first_row + " was expected"};
+  names = std::move(records.front().cells);
+  rows.assign(std::make_move_iterator(records.begin() + 1), std::make_move_iterator(records.end()));
 }
 
 std::string CsvTable::where(const Row& row, const std::string& name) const {
-  return path + ": row " + std::to_string(row.number) + ", column " + name;
+  return where(row) + ", column " + name;
 }
 
-NamedCells::NamedCells(const CsvTable& table) {
-  for (std::size_t c = 0; c < table.names.size(); ++c) m_column[table.names[c]] = c;
+std::string CsvTable::where(const Row& row) const { return path + ": row " + std::to_string(row.number); }
+
+NamedCells::NamedCells(const CsvTable& table) : m_table(table) {
+  for (std::size_t c = 0; c < table.names.size(); ++c) {
+    std::string name = lower_case(table.names[c]);
+    if (name.empty()) continue;
+    if (!m_column.emplace(name, c).second)
+      throw Failure{table.path + ": row 1: the column \"" + table.names[c] + "\" is given twice"};
+  }
 }
 
 std::string NamedCells::get(const CsvTable::Row& row, const std::string& name) const {
-  auto it = m_column.find(name);
+  auto it = m_column.find(lower_case(name));
   if (it == m_column.end() || it->second >= row.cells.size()) return "";
   return row.cells[it->second];
 }
 
+std::string NamedCells::spelled(const std::string& name) const {
+  auto it = m_column.find(lower_case(name));
+  return it == m_column.end() ? name : m_table.names[it->second];
+}
+
+std::string NamedCells::lower_case(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+ParsedArguments parse_arguments(const std::vector<std::string>& args, const std::vector<std::string>& flags) {
+  ParsedArguments parsed;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+      parsed.files.push_back(arg);
+      continue;
+    }
+    std::size_t equals = arg.find('=');
+    std::string name = arg.substr(0, equals);
+    bool flag = std::find(flags.begin(), flags.end(), name) != flags.end();
+    if (equals != std::string::npos) {
+      if (flag) throw Failure{name + ": takes no value"};
+      parsed.options.emplace_back(name, arg.substr(equals + 1));
+    } else if (flag) {
+      parsed.options.emplace_back(name, "");
+    } else {
+      if (i + 1 >= args.size()) throw Failure{name + ": a value is missing"};
+      parsed.options.emplace_back(name, args[++i]);
+    }
+  }
+  return parsed;
+}
+
+std::vector<std::string> tntp_words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string word; in >> word;)
+    if (word != ";") words.push_back(word.back() == ';' ? word.substr(0, word.size() - 1) : word);
+  return words;
+}
+
+bool is_digits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 double number(const std::string& text, const std::string& where) {
   if (text.empty()) return 0.0;
+  std::string plain = text;
+  if (has_thousands_separators(text)) plain.erase(std::remove(plain.begin(), plain.end(), ','), plain.end());
   char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || !std::isfinite(value))
+  double value = std::strtod(plain.c_str(), &end);
+  if (end == plain.c_str() || *end != '\0' || !std::isfinite(value))
     throw Failure{where + ": \"" + text + "\" is not a number"};
   return value;
 }
@@ -80,10 +216,70 @@ double option_real(const std::string& text, const std::string& option) {
   return value;
 }
 
+std::string decimal_text(double value, int decimals) {
+  char buffer[400];
+  std::to_chars_result result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  std::string text(buffer, result.ptr);
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text == "-0" ? "0" : text;
+}
+
+namespace {
+
+struct Unit {
+  const char* name;
+  double factor;
+};
+
+constexpr Unit k_length_units[] = {
+    {"miles", 1.0},          {"mile", 1.0},         {"mi", 1.0},
+    {"feet", 1.0 / 5280.0},  {"foot", 1.0 / 5280.0}, {"ft", 1.0 / 5280.0},
+    {"km", 1.0 / 1.609344},  {"kilometers", 1.0 / 1.609344}, {"kilometres", 1.0 / 1.609344},
+    {"kilometer", 1.0 / 1.609344}, {"kilometre", 1.0 / 1.609344},
+    {"meters", 1.0 / 1609.344}, {"metres", 1.0 / 1609.344}, {"meter", 1.0 / 1609.344},
+    {"metre", 1.0 / 1609.344}, {"m", 1.0 / 1609.344},
+};
+
+constexpr Unit k_speed_units[] = {
+    {"mph", 1.0}, {"mi/h", 1.0}, {"kmh", 1.0 / 1.609344}, {"km/h", 1.0 / 1.609344}, {"kph", 1.0 / 1.609344},
+};
+
+template <std::size_t N>
+double unit_factor(const Unit (&units)[N], const std::string& name) {
+  std::string key = NamedCells::lower_case(trimmed(name));
+  for (const Unit& unit : units)
+    if (key == unit.name) return unit.factor;
+  return 0.0;
+}
+
+}  // namespace
+
+double miles_per(const std::string& unit) { return unit_factor(k_length_units, unit); }
+double mph_per(const std::string& unit) { return unit_factor(k_speed_units, unit); }
+
+std::string length_unit_name(double miles_per_unit) {
+  for (const char* name : {"miles", "feet", "km", "meters"})
+    if (miles_per(name) == miles_per_unit) return name;
+  return "miles";
+}
+
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw Failure{path + ": cannot write the file"};
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  write_file(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 }  // namespace norax::tools

@@ -23,7 +23,8 @@ const char* const k_dump_help =
     "\n"
     "writes NETWORK2 byte for byte like NETWORK. The column `record` appears when\n"
     "a LINK record holds more than one entry; with one group the congested time\n"
-    "is the column congested_time, with more one column per group.\n"
+    "is the column congested_time, with more one column per group. OPTIONS holds\n"
+    "--keep-order when the entries are not in ascending (A node, B node) order.\n"
     "--coding says which type field is FT (default profile: the 8-bit field).\n"
     "\n"
     "What the CSV cannot carry is left out and counted on standard error: header\n"
@@ -127,6 +128,7 @@ int dump_verb(const Arguments& args) {
   csv += "\n";
 
   long entries_changed = 0;
+  std::pair<std::uint32_t, std::uint32_t> previous_pair{0, 0};
   long words_left_over = 0;
   int record_number = 1;
   for (const DataRecord& record : records) {
@@ -155,6 +157,11 @@ int dump_verb(const Arguments& args) {
       }
       std::vector<std::uint32_t> again = encode_link(link, header);
       if (!std::equal(again.begin(), again.end(), e)) ++entries_changed;
+
+      // A network out of ascending order is built back in its own order.
+      std::pair<std::uint32_t, std::uint32_t> pair{link.a_node, link.b_node};
+      if (pair < previous_pair) settings.keep_order = true;
+      previous_pair = pair;
 
       std::uint32_t ft = settings.profile_coding ? link.type8 : link.type4;
       std::uint32_t lanes = settings.profile_coding ? link.type4 : link.type8;

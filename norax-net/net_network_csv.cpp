@@ -43,6 +43,9 @@ bool apply_header_option(const std::string& option, const std::string& value, Ne
   } else if (option == "--coding") {
     if (value != "profile" && value != "empty") throw Failure{"--coding: profile or empty expected"};
     settings.profile_coding = value == "profile";
+  } else if (option == "--keep-order") {
+    if (!value.empty()) throw Failure{"--keep-order: takes no value"};
+    settings.keep_order = true;
   } else if (option == "--group-values") {
     std::vector<std::string> parts = split_csv(value);
     if (parts.size() > header.group_values.size()) throw Failure{"--group-values: at most 10 values"};
@@ -61,21 +64,27 @@ bool apply_header_option(const std::string& option, const std::string& value, Ne
   return true;
 }
 
-void read_options_file(const std::string& path, NetworkSettings& settings) {
+std::vector<OptionLine> read_option_lines(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw Failure{path + ": cannot read the file"};
+  std::vector<OptionLine> lines;
   std::string line;
   for (int line_number = 1; std::getline(in, line); ++line_number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     std::size_t blank = line.find(' ');
-    std::string option = line.substr(0, blank);
-    std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
-    std::string where = path + ": line " + std::to_string(line_number) + ": ";
+    lines.push_back({path + ": line " + std::to_string(line_number) + ": ", line.substr(0, blank),
+                     blank == std::string::npos ? "" : line.substr(blank + 1)});
+  }
+  return lines;
+}
+
+void read_options_file(const std::string& path, NetworkSettings& settings) {
+  for (const OptionLine& line : read_option_lines(path)) {
     try {
-      if (!apply_header_option(option, value, settings)) throw Failure{"unknown option " + option};
+      if (!apply_header_option(line.option, line.value, settings)) throw Failure{"unknown option " + line.option};
     } catch (const Failure& failure) {
-      throw Failure{where + failure.message};
+      throw Failure{line.where + failure.message};
     }
   }
 }
@@ -91,6 +100,7 @@ std::string options_file_text(const NetworkSettings& settings) {
   put("--packing", std::to_string(header.packing_flag));
   put("--node-range", std::to_string(header.node_range));
   put("--coding", settings.profile_coding ? "profile" : "empty");
+  if (settings.keep_order) out += "--keep-order\n";
   bool any_group_value = false;
   for (std::int16_t value : header.group_values) any_group_value = any_group_value || value != 0;
   if (any_group_value) {

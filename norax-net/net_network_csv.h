@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "network_writer.h"
 
@@ -14,15 +15,26 @@ struct NetworkSettings {
   // Where FT and lanes go: true puts FT in the 8-bit type field and lanes in
   // the 4-bit one (a run with a non-empty PROFILE.MAS reads them so).
   bool profile_coding = true;
+  // Entries stay in the order of the table rather than ascending (A node,
+  // B node) order.
+  bool keep_order = false;
 };
 
 // Applies one header option (--groups, --values, --style, --weighting,
 // --packing, --node-range, --group-values, --group-text, --text, --date,
-// --time, --coding); false when `option` is none of them.
+// --time, --coding, and --keep-order, which takes no value); false when `option` is none of them.
 bool apply_header_option(const std::string& option, const std::string& value, NetworkSettings& settings);
 
-// Reads an options file: every non-blank line is an option name, one blank and
-// its value, which runs to the end of the line (blanks inside kept).
+// The lines of an options file: every non-blank line is an option name, one
+// blank and its value, which runs to the end of the line (blanks inside kept).
+struct OptionLine {
+  std::string where;  // "PATH: line N: ", for messages
+  std::string option;
+  std::string value;
+};
+std::vector<OptionLine> read_option_lines(const std::string& path);
+
+// Reads an options file of header settings.
 void read_options_file(const std::string& path, NetworkSettings& settings);
 
 // The options file that gives `settings` back.

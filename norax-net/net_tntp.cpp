@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "net_csv.h"
+#include "net_joins.h"
 #include "net_network_csv.h"
+#include "net_nodes.h"
 #include "net_verbs.h"
 #include "network_writer.h"
 
@@ -22,8 +24,9 @@ const char* const k_tntp_help =
     "order: A and B from init_node and term_node, capacity (vehicles), length,\n"
     "free-flow time from free_flow_time, the volume (rounded) and the congested\n"
     "time from the Volume and Cost of the same link in FLOW.TNTP, check value 1,\n"
-    "alternative time = free-flow time, no counts and no screenlines. Lengths\n"
-    "are stored in hundredths of a mile and times in hundredths of a minute.\n"
+    "alternative time = free-flow time, no screenlines. Lengths are stored in\n"
+    "hundredths of a mile and times in hundredths of a minute. Options go\n"
+    "before or after the file names, as --name VALUE or --name=VALUE:\n"
     "  --length-unit U      unit of the length column: miles (default), feet,\n"
     "                       km or meters\n"
     "  --capacity-factor F  capacity = capacity x F (default 1)\n"
@@ -31,18 +34,25 @@ const char* const k_tntp_help =
     "  --ft-map T:FT,...    facility type of each link_type; a link_type not\n"
     "                       named keeps its own number as FT\n"
     "  --area-type N        area type of every link (default 1)\n"
-    "  --nodes FILE         node coordinates (a _node.tntp file or a GeoJSON file\n"
-    "                       of points with an id): the area type then comes in\n"
+    "  --counts FILE        counts (CSV, column count) by from_node_id and\n"
+    "                       to_node_id, or by link_id: the link's place in\n"
+    "                       NET.TNTP counted from 1\n"
+    "  --nodes FILE         node coordinates (a _node.tntp file, a GMNS node table\n"
+    "                       or a GeoJSON file of points with an id), written to\n"
+    "                       NXNODES.CSV beside OUTPUT; the area type then comes in\n"
     "                       rings of the distance of the link's midpoint from the\n"
     "                       centroid of all nodes, as a share of the largest\n"
     "                       node distance; longitude/latitude are scaled by the\n"
     "                       cosine of the mean latitude\n"
     "  --area-rings R,...   the ring bounds for --nodes (default 0.1,0.25,0.5,0.75:\n"
     "                       area types 1 to 5)\n"
+    "  --renumber           numbers the nodes 1..N in ascending order of their\n"
+    "                       numbers and writes NXNODEMAP.CSV (node,id) beside OUTPUT\n"
     "  --clamp              a value too large for its field is stored as the\n"
     "                       largest the field holds; without it such a value is\n"
-    "                       an error. Either way the values are counted per\n"
-    "                       column on standard error.\n"
+    "                       an error naming the first and the option that helps;\n"
+    "                       clamped values are counted per column on standard\n"
+    "                       error.\n"
     "  --text TEXT          network text of the header (default: the file name)\n"
     "FT goes into the 8-bit type field and lanes into the 4-bit field, as a run\n"
     "with a non-empty PROFILE.MAS reads them.\n";
@@ -50,28 +60,18 @@ const char* const k_tntp_help =
 namespace {
 
 struct TntpOptions {
-  double length_factor = 1.0;
+  double length_factor = 1.0;  // miles per unit
   double capacity_factor = 1.0;
   double lane_capacity = 1800.0;
   std::map<long, long> ft_map;
   long area_type = 1;
   std::string nodes;
+  std::string counts;
   std::vector<double> rings{0.1, 0.25, 0.5, 0.75};
   bool clamp = false;
+  bool renumber = false;
   std::string text;
 };
-
-std::vector<std::string> words_of(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string word; in >> word;)
-    if (word != ";") words.push_back(word.back() == ';' ? word.substr(0, word.size() - 1) : word);
-  return words;
-}
-
-bool is_whole(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 struct NetRow {
   int line;
@@ -91,7 +91,7 @@ std::vector<NetRow> read_net(const std::string& path) {
       if (line.find("<END OF METADATA>") != std::string::npos) metadata = false;
       continue;
     }
-    std::vector<std::string> cells = words_of(line);
+    std::vector<std::string> cells = tntp_words(line);
     if (cells.empty() || cells[0][0] == '~') continue;
     rows.push_back({number, cells});
   }
@@ -111,8 +111,8 @@ std::map<std::pair<long, long>, std::vector<Flow>> read_flows(const std::string&
   std::map<std::pair<long, long>, std::vector<Flow>> flows;
   std::string line;
   for (int line_number = 1; std::getline(in, line); ++line_number) {
-    std::vector<std::string> cells = words_of(line);
-    if (cells.size() < 4 || !is_whole(cells[0])) continue;  // headings and metadata
+    std::vector<std::string> cells = tntp_words(line);
+    if (cells.size() < 4 || !is_digits(cells[0])) continue;  // headings and metadata
     std::string where = path + ": row " + std::to_string(line_number) + ", column ";
     long from = std::lround(number(cells[0], where + "From"));
     long to = std::lround(number(cells[1], where + "To"));
@@ -121,90 +121,45 @@ std::map<std::pair<long, long>, std::vector<Flow>> read_flows(const std::string&
   return flows;
 }
 
-struct Point {
-  double x, y;
-};
-
-// Node coordinates from a _node.tntp file (node, X, Y per line) or from a
-// GeoJSON file of points whose properties hold an "id".
-std::map<long, Point> read_nodes(const std::string& path, bool& lon_lat) {
-  std::ifstream in(path);
-  if (!in) throw Failure{path + ": cannot read the file"};
-  std::map<long, Point> nodes;
-  std::string line;
-  bool geojson = path.size() >= 8 && path.substr(path.size() - 8) == ".geojson";
-  for (int line_number = 1; std::getline(in, line); ++line_number) {
-    std::string where = path + ": row " + std::to_string(line_number) + ", column ";
-    if (geojson) {
-      std::size_t id = line.find("\"id\"");
-      std::size_t coordinates = line.find("\"coordinates\"");
-      if (id == std::string::npos || coordinates == std::string::npos) continue;
-      std::size_t id_start = line.find_first_of("0123456789", id);
-      std::size_t open = line.find('[', coordinates);
-      std::size_t comma = line.find(',', open);
-      std::size_t close = line.find(']', comma);
-      if (id_start == std::string::npos || open == std::string::npos || comma == std::string::npos ||
-          close == std::string::npos)
-        throw Failure{path + ": row " + std::to_string(line_number) + ": a point without an id and two coordinates"};
-      std::size_t id_end = line.find_first_not_of("0123456789", id_start);
-      long node = std::lround(number(line.substr(id_start, id_end - id_start), where + "id"));
-      auto trimmed = [](std::string s) {
-        s.erase(0, s.find_first_not_of(" "));
-        s.erase(s.find_last_not_of(" ") + 1);
-        return s;
-      };
-      nodes[node] = {number(trimmed(line.substr(open + 1, comma - open - 1)), where + "coordinates"),
-                     number(trimmed(line.substr(comma + 1, close - comma - 1)), where + "coordinates")};
-    } else {
-      std::vector<std::string> cells = words_of(line);
-      if (cells.size() < 3 || !is_whole(cells[0])) continue;  // the heading
-      nodes[std::lround(number(cells[0], where + "node"))] = {number(cells[1], where + "X"),
-                                                                 number(cells[2], where + "Y")};
-    }
-  }
-  if (nodes.empty()) throw Failure{path + ": no node coordinates"};
-  lon_lat = geojson;
-  if (!geojson) {
-    lon_lat = true;
-    for (const auto& [node, point] : nodes) lon_lat = lon_lat && std::fabs(point.x) <= 180 && std::fabs(point.y) <= 90;
-  }
-  return nodes;
-}
-
-TntpOptions parse(const Arguments& args) {
+TntpOptions parse(const std::vector<std::pair<std::string, std::string>>& given) {
   TntpOptions options;
-  for (std::size_t i = 3; i < args.size(); ++i) {
-    const std::string& option = args[i];
+  for (const auto& [option, value] : given) {
     if (option == "--clamp") {
       options.clamp = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) throw Failure{option + ": a value is missing"};
-    const std::string& value = args[++i];
-    if (option == "--length-unit") {
-      const std::map<std::string, double> k_units = {
-          {"miles", 1.0}, {"feet", 1.0 / 5280.0}, {"km", 1.0 / 1.609344}, {"meters", 1.0 / 1609.344}};
-      auto unit = k_units.find(value);
-      if (unit == k_units.end()) throw Failure{"--length-unit: miles, feet, km or meters expected"};
-      options.length_factor = unit->second;
+    } else if (option == "--renumber") {
+      options.renumber = true;
+    } else if (option == "--length-unit") {
+      options.length_factor = miles_per(value);
+      if (options.length_factor == 0) throw Failure{"--length-unit: \"" + value + "\": miles, feet, km or meters expected"};
     } else if (option == "--capacity-factor") {
       options.capacity_factor = option_real(value, option);
+      if (options.capacity_factor <= 0) throw Failure{"--capacity-factor: " + value + " is not above 0"};
     } else if (option == "--lane-capacity") {
       options.lane_capacity = option_real(value, option);
-      if (options.lane_capacity <= 0) throw Failure{"--lane-capacity: must be above 0"};
+      if (options.lane_capacity <= 0) throw Failure{"--lane-capacity: " + value + " is not above 0"};
     } else if (option == "--ft-map") {
       for (const std::string& pair : split_csv(value)) {
         std::size_t colon = pair.find(':');
         if (colon == std::string::npos) throw Failure{"--ft-map: \"" + pair + "\" is not LINK_TYPE:FT"};
-        options.ft_map[option_number(pair.substr(0, colon), option)] = option_number(pair.substr(colon + 1), option);
+        long code = option_number(pair.substr(colon + 1), option);
+        if (code < 1 || code > 99) throw Failure{"--ft-map: \"" + pair + "\": FT codes lie in 1..99"};
+        options.ft_map[option_number(pair.substr(0, colon), option)] = code;
       }
     } else if (option == "--area-type") {
       options.area_type = option_number(value, option);
+      if (options.area_type < 0 || options.area_type > 255) throw Failure{"--area-type: " + value + " is not in 0..255"};
     } else if (option == "--nodes") {
       options.nodes = value;
+    } else if (option == "--counts") {
+      options.counts = value;
     } else if (option == "--area-rings") {
       options.rings.clear();
-      for (const std::string& ring : split_csv(value)) options.rings.push_back(option_real(ring, option));
+      for (const std::string& ring : split_csv(value)) {
+        double bound = option_real(ring, option);
+        if (bound <= 0 || (!options.rings.empty() && bound <= options.rings.back()))
+          throw Failure{"--area-rings: the bounds must be above 0 and ascending (" + value + ")"};
+        options.rings.push_back(bound);
+      }
     } else if (option == "--text") {
       options.text = value;
     } else {
@@ -217,62 +172,70 @@ TntpOptions parse(const Arguments& args) {
 // One column of the link file that goes into a bit field: its values that do
 // not fit are counted, and the first of them is remembered for the message.
 struct FieldCheck {
-  FieldCheck(const char* column_name, const char* unit_name, int field_bits)
-      : column(column_name), unit(unit_name), bits(field_bits) {}
+  FieldCheck(const char* column_name, std::uint32_t largest_value, std::string largest_in_unit, std::string helps)
+      : column(column_name), largest(largest_value), largest_text(std::move(largest_in_unit)), help(std::move(helps)) {}
   const char* column;
-  const char* unit;
-  int bits;
+  std::uint32_t largest;
+  std::string largest_text;  // in the column's own unit
+  std::string help;          // what helps besides --clamp
   long count = 0;
   std::string first;
 
-  std::uint32_t fit(long long value, bool clamp, const std::string& where) {
-    long long largest = (1LL << bits) - 1;
-    if (value < 0) throw Failure{where + ": negative value"};
+  std::uint32_t fit(long long value, bool clamp, const std::string& where, const std::string& text) {
+    if (value < 0) throw Failure{where + ": " + text + " is negative"};
     if (value <= largest) return static_cast<std::uint32_t>(value);
-    if (count++ == 0) first = where;
-    return clamp ? static_cast<std::uint32_t>(largest) : 0;
+    if (count++ == 0) first = where + ": " + text;
+    return clamp ? largest : 0;
   }
 };
 
 }  // namespace
 
-
 int tntp_verb(const Arguments& args) {
-  if (args.size() < 3) throw Failure{"usage: norax-net tntp NET.TNTP FLOW.TNTP OUTPUT [options] (see --help)"};
-  TntpOptions options = parse(args);
-  const std::string& net_path = args[0];
+  ParsedArguments parsed = parse_arguments(args, {"--clamp", "--renumber"});
+  if (parsed.files.size() != 3) throw Failure{"usage: norax-net tntp NET.TNTP FLOW.TNTP OUTPUT [options] (see --help)"};
+  TntpOptions options = parse(parsed.options);
+  const std::string& net_path = parsed.files[0];
+  const std::string& flow_path = parsed.files[1];
+  const std::string& output = parsed.files[2];
   std::vector<NetRow> rows = read_net(net_path);
-  auto flows = read_flows(args[1]);
+  auto flows = read_flows(flow_path);
 
-  bool lon_lat = false;
-  std::map<long, Point> nodes;
+  NodeCoordinates nodes;
   Point centre{0, 0};
   double x_scale = 1.0, largest_distance = 0.0;
   if (!options.nodes.empty()) {
-    nodes = read_nodes(options.nodes, lon_lat);
-    for (const auto& [node, point] : nodes) {
-      centre.x += point.x / static_cast<double>(nodes.size());
-      centre.y += point.y / static_cast<double>(nodes.size());
+    nodes = read_node_coordinates(options.nodes);
+    for (const auto& [node, point] : nodes.points) {
+      centre.x += point.x / static_cast<double>(nodes.points.size());
+      centre.y += point.y / static_cast<double>(nodes.points.size());
     }
-    if (lon_lat) x_scale = std::cos(centre.y * 3.14159265358979323846 / 180.0);
-    for (const auto& [node, point] : nodes)
+    if (nodes.lon_lat) x_scale = std::cos(centre.y * 3.14159265358979323846 / 180.0);
+    for (const auto& [node, point] : nodes.points)
       largest_distance = std::max(largest_distance, std::hypot((point.x - centre.x) * x_scale, point.y - centre.y));
   }
 
   HeaderSpec header;
   header.text = options.text.empty() ? net_path.substr(net_path.find_last_of('/') + 1) : options.text;
   header.text.resize(std::min<std::size_t>(header.text.size(), network_format::k_text_chars));
+  const std::string length_unit = length_unit_name(options.length_factor);
   FieldCheck checks[] = {
-      {"init_node", "", 16}, {"term_node", "", 16},       {"capacity", "vehicles", 20},
-      {"length", "1/100 mile", 12}, {"free_flow_time", "1/100 minute", 12}, {"Cost", "1/100 minute", 15},
-      {"link_type", "facility type", 8}, {"lanes", "lanes", 4}, {"area type", "area type", 8},
-      {"Volume", "vehicles", 31},
+      {"capacity", 1048575, "1048575 vehicles after --capacity-factor", "--capacity-factor scales the column"},
+      {"length", 4095, decimal_text(40.95 / options.length_factor, 2) + " " + length_unit,
+       "--length-unit names the column's unit"},
+      {"free_flow_time", 4095, "40.95 minutes", ""},
+      {"Cost", 32767, "327.67 minutes", ""},
+      {"link_type", 255, "255", "--ft-map gives codes"},
+      {"lanes", 15, "15 lanes", "--lane-capacity sets the capacity of a lane"},
+      {"Volume", 2147483647, "2147483647", ""},
+      {"count", 524287, "524287", ""},
   };
-  enum { a_node, b_node, capacity, length, ff_time, cost, link_type, lanes, area, volume };
+  enum { capacity, length, ff_time, cost, link_type, lanes, volume, count };
 
   std::vector<LinkSpec> links;
+  std::vector<LinkKey> keys;
   links.reserve(rows.size());
-  std::uint32_t largest_node = 0;
+  NodeNumbers numbers(options.renumber, 65535);
   for (const NetRow& row : rows) {
     auto where = [&](const std::string& column) {
       return net_path + ": row " + std::to_string(row.line) + ", column " + column;
@@ -286,67 +249,89 @@ int tntp_verb(const Arguments& args) {
     auto found = flows.find({static_cast<long>(from), static_cast<long>(to)});
     if (found == flows.end() || found->second.empty())
       throw Failure{where("init_node") + ": no flow for the link " + std::to_string(from) + "-" + std::to_string(to) +
-                    " in " + args[1]};
+                    " in " + flow_path};
     Flow flow = found->second.front();
     found->second.erase(found->second.begin());
 
     LinkSpec link;
-    link.a_node = checks[a_node].fit(from, false, where("init_node"));
-    link.b_node = checks[b_node].fit(to, false, where("term_node"));
-    largest_node = std::max({largest_node, link.a_node, link.b_node});
+    numbers.add(node_key(row.cells[0]), where("init_node"));
+    numbers.add(node_key(row.cells[1]), where("term_node"));
+    keys.push_back({std::to_string(links.size() + 1), node_key(row.cells[0]), node_key(row.cells[1]), false,
+                    net_path + ": row " + std::to_string(row.line)});
     double vehicles = cell(2, "capacity") * options.capacity_factor;
-    link.capacity = checks[capacity].fit(std::llround(vehicles), options.clamp, where("capacity"));
+    link.capacity = checks[capacity].fit(std::llround(vehicles), options.clamp, where("capacity"), row.cells[2]);
     long long lane_count = std::max(1LL, std::llround(vehicles / options.lane_capacity));
-    link.type4 = checks[lanes].fit(lane_count, options.clamp, where("capacity") + " (lanes)");
+    link.type4 = checks[lanes].fit(lane_count, options.clamp, where("capacity"),
+                                   row.cells[2] + " (" + std::to_string(lane_count) + " lanes)");
     link.distance = checks[length].fit(std::llround(cell(3, "length") * options.length_factor * 100.0), options.clamp,
-                                       where("length"));
+                                       where("length"), row.cells[3]);
     link.ff_time = checks[ff_time].fit(std::llround(cell(4, "free_flow_time") * 100.0), options.clamp,
-                                       where("free_flow_time"));
+                                       where("free_flow_time"), row.cells[4]);
     link.alt_time = link.ff_time;
     long type = std::lround(cell(9, "link_type"));
     auto mapped = options.ft_map.find(type);
     link.type8 = checks[link_type].fit(mapped == options.ft_map.end() ? type : mapped->second, options.clamp,
-                                       where("link_type"));
+                                       where("link_type"), row.cells[9]);
     long long at = options.area_type;
-    if (!nodes.empty()) {
-      auto a = nodes.find(static_cast<long>(from));
-      auto b = nodes.find(static_cast<long>(to));
-      if (a == nodes.end() || b == nodes.end())
-        throw Failure{where(a == nodes.end() ? "init_node" : "term_node") + ": node " +
-                      std::to_string(a == nodes.end() ? from : to) + " has no coordinates in " + options.nodes};
+    if (!nodes.points.empty()) {
+      auto a = nodes.points.find(node_key(row.cells[0]));
+      auto b = nodes.points.find(node_key(row.cells[1]));
+      if (a == nodes.points.end() || b == nodes.points.end())
+        throw Failure{where(a == nodes.points.end() ? "init_node" : "term_node") + ": node " +
+                      std::to_string(a == nodes.points.end() ? from : to) + " has no coordinates in " + options.nodes};
       double x = (a->second.x + b->second.x) / 2 - centre.x;
       double y = (a->second.y + b->second.y) / 2 - centre.y;
       double share = largest_distance > 0 ? std::hypot(x * x_scale, y) / largest_distance : 0.0;
       at = 1 + std::count_if(options.rings.begin(), options.rings.end(), [&](double ring) { return share >= ring; });
     }
-    link.area_type = checks[area].fit(at, options.clamp, where("link_type") + " (area type)");
+    link.area_type = static_cast<std::uint32_t>(std::min(at, 255LL));
     link.check = 1;
     long long congested = std::llround(flow.cost * 100.0);
-    link.congested_times = {static_cast<std::int16_t>(checks[cost].fit(congested, options.clamp, where("Cost")))};
-    link.volumes = {static_cast<std::int32_t>(checks[volume].fit(std::llround(flow.volume), options.clamp,
-                                                                 where("Volume")))};
+    link.congested_times = {static_cast<std::int16_t>(
+        checks[cost].fit(congested, options.clamp, where("Cost") + " of " + flow_path, decimal_text(flow.cost, 6)))};
+    link.volumes = {static_cast<std::int32_t>(checks[volume].fit(
+        std::llround(flow.volume), options.clamp, where("Volume") + " of " + flow_path, decimal_text(flow.volume, 6)))};
     links.push_back(std::move(link));
   }
-  header.node_range = static_cast<std::int32_t>(largest_node);
+  numbers.settle();
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    links[i].a_node = numbers.number(keys[i].from);
+    links[i].b_node = numbers.number(keys[i].to);
+  }
+  header.node_range = numbers.ids().empty() ? 0 : static_cast<std::int32_t>(numbers.ids().rbegin()->first);
 
-  std::string problems;
+  if (!options.counts.empty()) {
+    std::vector<std::optional<JoinedCount>> counts = read_counts(options.counts, keys);
+    for (std::size_t i = 0; i < links.size(); ++i)
+      if (counts[i])
+        links[i].count =
+            checks[count].fit(std::llround(counts[i]->count), options.clamp, counts[i]->where, counts[i]->text);
+  }
+
+  long not_fitting = 0;
+  const FieldCheck* first = nullptr;
   for (const FieldCheck& check : checks) {
     if (check.count == 0) continue;
-    std::string line = net_path + ": " + std::to_string(check.count) + " links: " + check.column + " (" + check.unit +
-                       ") does not fit its " + std::to_string(check.bits) + "-bit field, first at " +
-                       check.first.substr(net_path.size() + 2);
-    if (options.clamp) std::cerr << "norax-net: " << line << "; clamped\n";
-    else problems += (problems.empty() ? "" : "\nnorax-net: ") + line;
+    not_fitting += check.count;
+    if (first == nullptr) first = &check;
+    if (options.clamp)
+      std::cerr << "norax-net: " << net_path << ": " << check.count << " values of " << check.column
+                << " clamped to " << check.largest_text << ", first at " << check.first << "\n";
   }
-  if (!problems.empty()) throw Failure{problems + "\nnorax-net: --clamp stores the largest value each field holds"};
+  if (first != nullptr && !options.clamp)
+    throw Failure{first->first + " does not fit: the field holds at most " + first->largest_text + " (" + first->help +
+                  (first->help.empty() ? "" : "; ") + "--clamp stores the largest value; " +
+                  std::to_string(not_fitting) + " values in all do not fit)"};
 
   NetworkFileBuilder file(header);
   const std::size_t per_record =
       static_cast<std::size_t>((k_max_record_words - 1) / network_format::entry_words(1, 1));
-  for (std::size_t first = 0; first < links.size(); first += per_record)
-    file.links(std::vector<LinkSpec>(links.begin() + static_cast<std::ptrdiff_t>(first),
-                                     links.begin() + static_cast<std::ptrdiff_t>(std::min(links.size(), first + per_record))));
-  file.write(args[2]);
+  for (std::size_t first_link = 0; first_link < links.size(); first_link += per_record)
+    file.links(std::vector<LinkSpec>(
+        links.begin() + static_cast<std::ptrdiff_t>(first_link),
+        links.begin() + static_cast<std::ptrdiff_t>(std::min(links.size(), first_link + per_record))));
+  write_file(output, file.bytes());
+  write_node_files(output, numbers, options.nodes.empty() ? nullptr : &nodes, options.renumber);
   return 0;
 }
 

@@ -40,6 +40,7 @@ const char* const k_usage =
     "       norax-net dbf TABLE.CSV OUTPUT\n"
     "       norax-net tntp NET.TNTP FLOW.TNTP OUTPUT [options]\n"
     "       norax-net synth OUTPUT --links N [options]\n"
+    "       norax-net --version\n"
     "norax-net VERB --help describes a verb.\n";
 
 }  // namespace
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "--help" || args[0] == "-h") {
     std::cout << k_usage;
+    return 0;
+  }
+  if (args[0] == "--version") {
+    std::cout << "norax-net " << NORAX_VERSION << '\n';
     return 0;
   }
   try {

@@ -2,7 +2,9 @@
 # Installs what is missing, builds NORAX, and runs it on every bundled example
 # in examples/. For each example the binary inputs are made by norax-net from
 # text: the loaded network from links.csv with the header settings in
-# network-options, the auxiliary file from aux.csv and the dBASE table from
+# network-options, or from the GMNS tables link.csv, counts.csv,
+# link_performance.csv and node.csv with the build options in
+# network-options; the auxiliary file from aux.csv and the dBASE table from
 # table.csv (named in table-options) when there are such files. Each run's
 # files, NORAX.OUT among them, land in build/examples/<example>/.
 set -eu
@@ -18,7 +20,7 @@ for example in "$root"/examples/*/; do
   mkdir -p "$run"
   for f in "$example"*; do
     case "$(basename "$f")" in
-      links.csv | network-options | aux.csv | table.csv | table-options | SOURCES.txt) ;;
+      *.csv | network-options | table-options | SOURCES.txt) ;;
       *) cp "$f" "$run"/ ;;
     esac
   done
@@ -28,7 +30,17 @@ for example in "$root"/examples/*/; do
   if [ -f "$run/VELMAR.CTL" ]; then
     ext=$(awk 'found { print substr($0, 1, 3); exit } substr($0, 2, 5) == "FILEO" { found = 1 }' "$run/VELMAR.CTL")
   fi
-  "$net" build "$example/links.csv" "$run/VAVUZI.$ext" --options "$example/network-options"
+  if [ -f "$example/link.csv" ]; then
+    # A GMNS network; NXNODES.CSV and NXNODEMAP.CSV land beside the network.
+    "$net" build "$example/link.csv" "$run/VAVUZI.$ext" --options "$example/network-options" \
+      --counts "$example/counts.csv" --volumes "$example/link_performance.csv" --nodes "$example/node.csv"
+  elif [ -f "$example/node.csv" ]; then
+    # Node coordinates: NXNODES.CSV lands beside the network, for the maps.
+    "$net" build "$example/links.csv" "$run/VAVUZI.$ext" --options "$example/network-options" \
+      --nodes "$example/node.csv"
+  else
+    "$net" build "$example/links.csv" "$run/VAVUZI.$ext" --options "$example/network-options"
+  fi
   if [ -f "$example/aux.csv" ]; then
     "$net" aux "$example/aux.csv" "$run/ZARNAUX.$ext"
   fi

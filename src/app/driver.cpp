@@ -13,6 +13,7 @@
 #include "eval/link_pass.h"
 #include "eval/totals.h"
 #include "input/node_coordinates.h"
+#include "input/node_map.h"
 #include "output/csv_outputs.h"
 #include "output/dbf_listing.h"
 #include "output/front_pages.h"
@@ -210,12 +211,14 @@ void run_driver(Run& run) {
   std::unique_ptr<HtmlLinkCollector> html_links;
   std::unique_ptr<LinkMap> link_map;
   LinkFanOut observers;
+  NodeMap node_ids;
+  if (settings.link_csv || settings.link_geojson || settings.html_report) node_ids = read_node_map(dir);
   if (settings.link_csv) {
-    link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent);
+    link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent, node_ids);
     observers.attach(*link_csv);
   }
   if (settings.link_geojson) {
-    link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, settings.geh_percent);
+    link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, settings.geh_percent, node_ids);
     observers.attach(*link_geojson);
   }
   if (settings.html_report) {

@@ -58,7 +58,7 @@ class InterruptHandlers {
 int run_program(const std::vector<std::string>& args, const RunEnvironment& environment) {
   const Console& console = environment.console;
   if (!args.empty()) {
-    if (args.size() == 1 && args[0] == "--help") {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
       console.out << k_usage;
       return k_exit_normal;
     }

@@ -140,21 +140,43 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   file.close();
 }
 
-const std::array<LinkAttribute, k_link_attribute_count> k_link_attributes = {{
-    {"a_node", true},          {"b_node", true},         {"ft_code", true},          {"ft_cell", true},
-    {"at_code", true},         {"at_cell", true},        {"lanes", true},            {"lane_class", true},
-    {"weight", true},          {"miles", true},          {"ff_minutes", true},       {"minutes", true},
-    {"speed", true},           {"volume", true},         {"count", true},            {"capacity", true},
-    {"volume_capacity", true}, {"los", false},           {"screenline", true},       {"construction_code", true},
-    {"group_value", true},     {"volume_minus_count", true}, {"volume_count", true}, {"geh", true},
-}};
+namespace {
 
-LinkAttributeValues link_attribute_values(const EvaluatedLink& link, double hour_percent) {
-  LinkAttributeValues values;
-  std::size_t next = 0;
-  auto put = [&](std::string text) { values[next++] = std::move(text); };
-  for (std::int32_t whole : {link.a_node, link.b_node, link.ft_code, link.ft_cell, link.at_code, link.at_cell,
-                             link.lanes, link.lane_class})
+// The attributes in their order; a_id and b_id only with a node map.
+constexpr LinkAttribute k_all_link_attributes[] = {
+    {"a_node", true},     {"b_node", true},       {"a_id", false},           {"b_id", false},
+    {"ft_code", true},    {"ft_cell", true},      {"at_code", true},         {"at_cell", true},
+    {"lanes", true},      {"lane_class", true},   {"weight", true},          {"miles", true},
+    {"ff_minutes", true}, {"minutes", true},      {"speed", true},           {"volume", true},
+    {"count", true},      {"capacity", true},     {"volume_capacity", true}, {"los", false},
+    {"screenline", true}, {"construction_code", true}, {"group_value", true}, {"volume_minus_count", true},
+    {"volume_count", true}, {"geh", true},
+};
+constexpr std::size_t k_id_attributes_at = 2;
+constexpr std::size_t k_id_attributes = 2;
+
+}  // namespace
+
+std::vector<LinkAttribute> link_attributes(bool with_ids) {
+  std::vector<LinkAttribute> attributes;
+  for (std::size_t i = 0; i < std::size(k_all_link_attributes); ++i)
+    if (with_ids || i < k_id_attributes_at || i >= k_id_attributes_at + k_id_attributes)
+      attributes.push_back(k_all_link_attributes[i]);
+  return attributes;
+}
+
+std::vector<std::string> link_attribute_values(const EvaluatedLink& link, double hour_percent,
+                                               const NodeMap& node_ids) {
+  std::vector<std::string> values;
+  values.reserve(std::size(k_all_link_attributes));
+  auto put = [&](std::string text) { values.push_back(std::move(text)); };
+  put(std::to_string(link.a_node));
+  put(std::to_string(link.b_node));
+  if (!node_ids.empty()) {
+    put(node_ids.id(link.a_node));
+    put(node_ids.id(link.b_node));
+  }
+  for (std::int32_t whole : {link.ft_code, link.ft_cell, link.at_code, link.at_cell, link.lanes, link.lane_class})
     put(std::to_string(whole));
   for (float real : {link.weight, link.miles, link.ff_minutes, link.minutes, link.speed, link.volume, link.count,
                      link.capacity})
@@ -176,16 +198,17 @@ LinkAttributeValues link_attribute_values(const EvaluatedLink& link, double hour
   return values;
 }
 
-LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent) : m_hour_percent(hour_percent) {
+LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent, const NodeMap& node_ids)
+    : m_hour_percent(hour_percent), m_node_ids(node_ids) {
   create_optional_output(m_file, dir, k_links_csv_file_name);
   Row header;
-  for (const LinkAttribute& attribute : k_link_attributes) header.text(attribute.name);
+  for (const LinkAttribute& attribute : link_attributes(!m_node_ids.empty())) header.text(attribute.name);
   m_file.line(header.line());
 }
 
 void LinkCsvWriter::add(const EvaluatedLink& link) {
   Row row;
-  for (const std::string& value : link_attribute_values(link, m_hour_percent)) row.text(value);
+  for (const std::string& value : link_attribute_values(link, m_hour_percent, m_node_ids)) row.text(value);
   m_file.line(row.line());
 }
 

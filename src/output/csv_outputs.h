@@ -16,20 +16,23 @@
 //   screenline,construction_code,group_value,volume_minus_count,
 //   volume_count,geh
 // volume_capacity is empty when the capacity is 0; the last three are empty
-// when the count is 0.
+// when the count is 0. When the run's folder holds NXNODEMAP.CSV, the
+// original ids of the nodes follow b_node as a_id,b_id (empty for a node the
+// map does not name).
 //
 // Both files end lines with CR LF and quote a field (RFC 4180) when it holds a
 // comma, a double quote, a line end or a leading or trailing blank. Numbers
 // are written in the shortest form that reads back to the same value.
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "eval/evaluated_link.h"
 #include "base/text_output.h"
+#include "eval/evaluated_link.h"
+#include "input/node_map.h"
 
 namespace norax {
 
@@ -51,17 +54,17 @@ std::string trimmed(std::string_view text);
 
 // The attributes of one evaluated link record, the columns of NXLINKS.CSV and
 // the properties of NXLINKS.GEOJSON: each attribute's name, and whether its
-// value is a number or a text.
-inline constexpr std::size_t k_link_attribute_count = 24;
+// value is a number or a text. a_id and b_id, the original ids, come only
+// `with_ids` (a run whose folder holds NXNODEMAP.CSV).
 struct LinkAttribute {
   std::string_view name;
   bool number;
 };
-extern const std::array<LinkAttribute, k_link_attribute_count> k_link_attributes;
+std::vector<LinkAttribute> link_attributes(bool with_ids);
 // The texts of one record's attribute values, in the order of
-// k_link_attributes; an undefined value is empty.
-using LinkAttributeValues = std::array<std::string, k_link_attribute_count>;
-LinkAttributeValues link_attribute_values(const EvaluatedLink& link, double hour_percent);
+// link_attributes(!node_ids.empty()); an undefined value is empty.
+std::vector<std::string> link_attribute_values(const EvaluatedLink& link, double hour_percent,
+                                               const NodeMap& node_ids);
 
 // Writes NXSTATS.CSV in `dir` from the completed evaluation.
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
@@ -70,13 +73,14 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
 // NXLINKS.CSV, written row by row as the link pass hands over its records.
 class LinkCsvWriter : public LinkObserver {
  public:
-  LinkCsvWriter(const std::filesystem::path& dir, double hour_percent);
+  LinkCsvWriter(const std::filesystem::path& dir, double hour_percent, const NodeMap& node_ids);
   void add(const EvaluatedLink& link) override;
   void close() { m_file.close(); }
 
  private:
   TextOutput m_file;
   double m_hour_percent;
+  const NodeMap& m_node_ids;
 };
 
 }  // namespace norax

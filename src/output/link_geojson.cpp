@@ -35,7 +35,8 @@ std::string json_string(std::string_view text) {
   return out + "\"";
 }
 
-std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes, double hour_percent) {
+std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes, double hour_percent,
+                         const NodeMap& node_ids) {
   std::string out = "{\"type\":\"Feature\",\"geometry\":";
   const NodePoint* a = nodes.find(link.a_node);
   const NodePoint* b = nodes.find(link.b_node);
@@ -49,29 +50,30 @@ std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes
     out += "null";
   }
   out += ",\"properties\":{";
-  const LinkAttributeValues values = link_attribute_values(link, hour_percent);
-  for (std::size_t i = 0; i < k_link_attribute_count; ++i) {
+  const std::vector<LinkAttribute> attributes = link_attributes(!node_ids.empty());
+  const std::vector<std::string> values = link_attribute_values(link, hour_percent, node_ids);
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
     if (i > 0) out += ',';
-    out += json_string(k_link_attributes[i].name);
+    out += json_string(attributes[i].name);
     out += ':';
     if (values[i].empty())
       out += "null";
     else
-      out += k_link_attributes[i].number ? values[i] : json_string(values[i]);
+      out += attributes[i].number ? values[i] : json_string(values[i]);
   }
   return out + "}}";
 }
 
 LinkGeoJsonWriter::LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes,
-                                     double hour_percent)
-    : m_nodes(nodes), m_hour_percent(hour_percent) {
+                                     double hour_percent, const NodeMap& node_ids)
+    : m_nodes(nodes), m_hour_percent(hour_percent), m_node_ids(node_ids) {
   create_optional_output(m_file, dir, k_links_geojson_file_name);
   m_file.line("{\"type\":\"FeatureCollection\",\"features\":[");
 }
 
 void LinkGeoJsonWriter::add(const EvaluatedLink& link) {
   if (!m_pending.empty()) m_file.line(m_pending + ",");
-  m_pending = link_feature(link, m_nodes, m_hour_percent);
+  m_pending = link_feature(link, m_nodes, m_hour_percent, m_node_ids);
 }
 
 void LinkGeoJsonWriter::close() {

@@ -2,7 +2,8 @@
 // feature per record, in file order, from the A node's point to the B node's.
 //
 // Each feature's properties are the columns of NXLINKS.CSV, with the same
-// numbers (shortest text that reads back); an undefined value is null. A
+// numbers (shortest text that reads back) and the original ids as texts when
+// the run's folder holds NXNODEMAP.CSV; an undefined value is null. A
 // record whose node has no point in NXNODES.CSV keeps its feature with a null
 // geometry, so the file holds every record NXLINKS.CSV holds. Coordinates are
 // written as NXNODES.CSV gives them: longitude and latitude make a file as
@@ -16,6 +17,7 @@
 
 #include "eval/evaluated_link.h"
 #include "input/node_coordinates.h"
+#include "input/node_map.h"
 #include "base/text_output.h"
 
 namespace norax {
@@ -26,11 +28,13 @@ inline constexpr const char* k_links_geojson_file_name = "NXLINKS.GEOJSON";
 std::string json_string(std::string_view text);
 
 // One feature of a record, without a line end.
-std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes, double hour_percent);
+std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes, double hour_percent,
+                         const NodeMap& node_ids);
 
 class LinkGeoJsonWriter : public LinkObserver {
  public:
-  LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes, double hour_percent);
+  LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes, double hour_percent,
+                    const NodeMap& node_ids);
   void add(const EvaluatedLink& link) override;
   void close();
 
@@ -38,6 +42,7 @@ class LinkGeoJsonWriter : public LinkObserver {
   TextOutput m_file;
   const NodeCoordinates& m_nodes;
   double m_hour_percent;
+  const NodeMap& m_node_ids;
   std::string m_pending;  // the last feature, written when the next one or the end shows what follows it
 };
 

@@ -128,18 +128,25 @@ TEST(NoraxNet, ErrorsNameTheRowAndColumn) {
   };
   const Case k_cases[] = {
       {"from_node_id,to_node_id,capacity,volume_g1_v1\n1,2,1048576,5\n", {},
-       "norax-net: links.csv: row 2, column capacity: 1048576 does not fit in its 20-bit field\n"},
+       "norax-net: links.csv: row 2, column capacity: 1048576 does not fit: the field holds at most 1048575 vehicles "
+       "after --capacity-per-lane and --capacity-factor (--capacity-factor scales the column; --clamp stores the "
+       "largest value)\n"},
       {"from_node_id,to_node_id,facility_type,volume_g1_v1\n1,2,16,5\n", {"--coding", "empty"},
-       "norax-net: links.csv: row 2, column facility_type: 16 does not fit in its 4-bit field\n"},
+       "norax-net: links.csv: row 2, column facility_type: 16 does not fit: the field holds at most 15 (--coding "
+       "profile; --clamp stores the largest value)\n"},
       {"from_node_id,to_node_id,volume_g1_v1\n1,16384,5\n", {"--packing", "0"},
-       "norax-net: links.csv: row 2, column to_node_id: 16384 does not fit in its 14-bit field\n"},
+       "norax-net: links.csv: row 2, column to_node_id: node 16384 is past 16383, the largest node number the "
+       "network holds (--renumber numbers the nodes 1..N)\n"},
       {"from_node_id,to_node_id,length,volume_g1_v1\n1,2,x,5\n", {},
        "norax-net: links.csv: row 2, column length: \"x\" is not a number\n"},
       {"from_node_id,to_node_id,congested_time,volume_g1_v1\n1,2,\n3,4,327.68,1\n", {},
-       "norax-net: links.csv: row 3, column congested_time: 327.68 does not fit in its 16-bit field\n"},
+       "norax-net: links.csv: row 3, column congested_time: 327.68 does not fit: the field holds -327.68 to 327.67 "
+       "minutes (the column is in minutes)\n"},
       {"from_node_id,to_node_id,volume_g1_v1\n1,2,5\n", {"--values", "2"},
-       "norax-net: links.csv: row 1: no column volume_g1_v2 (--groups 1 --values 2)\n"},
-      {"a,b,volume_g1_v1\n1,2,5\n", {}, "norax-net: links.csv: row 1: unknown column \"a\"\n"},
+       "norax-net: links.csv: row 1: no column volume_g1_v2 (--groups 1 --values 2, or --volumes FILE)\n"},
+      {"a,b,volume_g1_v1\n1,2,5\n", {}, "norax-net: links.csv: row 1: no column from_node_id\n"},
+      {"from_node_id,to_node_id,volume_g2_v1\n1,2,5\n", {},
+       "norax-net: links.csv: row 1: column \"volume_g2_v1\" is not one of --groups 1 --values 1\n"},
       {"from_node_id,volume_g1_v1\n1,5\n", {"--groups", "48", "--values", "50"},
        "norax-net: --groups 48 and --values 50 make entries of 2453 words, more than a LINK record of 500 words "
        "holds\n"},
@@ -271,11 +278,8 @@ TEST(NoraxNet, TntpValuesThatDoNotFitAreErrorsUnlessClamped) {
   dir.write("flow.tntp", "From \tTo \tVolume \tCost \n1 \t2 \t100.4 \t1.5 \n2 \t1 \t200.5 \t50.25 \n");
   testing::RunResult result = dir.run(NORAX_NET_EXE, {"tntp", "net.tntp", "flow.tntp", "VAVUZI.XXX"});
   EXPECT_EQ(2, result.exit_status);
-  EXPECT_EQ("norax-net: net.tntp: 2 links: length (1/100 mile) does not fit its 12-bit field, first at row 5, "
-            "column length\n"
-            "norax-net: net.tntp: 1 links: free_flow_time (1/100 minute) does not fit its 12-bit field, first at "
-            "row 6, column free_flow_time\n"
-            "norax-net: --clamp stores the largest value each field holds\n",
+  EXPECT_EQ("norax-net: net.tntp: row 5, column length: 50.5 does not fit: the field holds at most 40.95 miles "
+            "(--length-unit names the column's unit; --clamp stores the largest value; 3 values in all do not fit)\n",
             result.err);
   result = dir.run(NORAX_NET_EXE, {"tntp", "net.tntp", "flow.tntp", "VAVUZI.XXX", "--clamp", "--ft-map", "2:21"});
   ASSERT_EQ(0, result.exit_status) << result.err;

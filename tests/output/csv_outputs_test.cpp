@@ -194,6 +194,34 @@ TEST(CsvOutputs, LinkFileHasOneRowPerRecord) {
   EXPECT_EQ("A", rows[4][column("los")]);
 }
 
+// With NXNODEMAP.CSV in the folder, the original ids follow b_node; a node the
+// map leaves out has empty ids, and the report stays as it was.
+TEST(CsvOutputs, LinkFileCarriesTheOriginalIdsOfTheNodeMap) {
+  ScratchDir plain, mapped;
+  write_run(plain, k_all_keys);
+  write_run(mapped, k_all_keys);
+  mapped.write("NXNODEMAP.CSV", "node,id\r\n1,N-100001\r\n2,\"Elm, south\"\r\n3,100003\r\n");
+  ASSERT_EQ(0, plain.norax().exit_status);
+  ASSERT_EQ(0, mapped.norax().exit_status);
+  EXPECT_EQ(plain.read("NORAX.OUT"), mapped.read("NORAX.OUT"));
+  Rows rows = parse_csv(mapped.read("NXLINKS.CSV"));
+  Rows without = parse_csv(plain.read("NXLINKS.CSV"));
+  ASSERT_EQ(k_links.size() + 1, rows.size());
+  const std::vector<std::string> ids[] = {
+      {"a_node", "b_node", "a_id", "b_id"}, {"1", "2", "N-100001", "Elm, south"}, {"2", "1", "Elm, south", "N-100001"},
+      {"2", "3", "Elm, south", "100003"},   {"3", "4", "100003", ""}};
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    ASSERT_EQ(without[r].size() + 2, rows[r].size());
+    EXPECT_EQ(ids[r], std::vector<std::string>(rows[r].begin(), rows[r].begin() + 4));
+    EXPECT_EQ(std::vector<std::string>(without[r].begin() + 2, without[r].end()),
+              std::vector<std::string>(rows[r].begin() + 4, rows[r].end()));
+  }
+  mapped.write("NXNODEMAP.CSV", "node,id\r\n1,a\r\n1,b\r\n");
+  testing::RunResult result = mapped.norax();
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ("norax: NXNODEMAP.CSV: line 3: node 1 is given twice\n", result.err);
+}
+
 TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {
   ScratchDir dir;
   write_run(dir, " STATCSV\nY\n");

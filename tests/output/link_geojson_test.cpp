@@ -116,6 +116,19 @@ TEST(LinkGeoJson, OneFeaturePerRecordWithTheNodePointsAndTheLinkAttributes) {
   }
 }
 
+TEST(LinkGeoJson, OriginalIdsFromTheNodeMap) {
+  ScratchDir dir;
+  write_run(dir, " LINKGEO\nY\n");
+  dir.write("NXNODEMAP.CSV", "node,id\r\n1,100001\r\n2,\"Main St, north\"\r\n3,300003\r\n4,400004\r\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const JsonValue doc = testing::parse_json(dir.read("NXLINKS.GEOJSON"));
+  const JsonValue& p = doc["features"][0]["properties"];
+  EXPECT_EQ(JsonValue::Kind::string, p["a_id"].kind);
+  EXPECT_EQ("100001", p["a_id"].text);
+  EXPECT_EQ("Main St, north", p["b_id"].text);
+  EXPECT_EQ(1.0, p["a_node"].number);
+}
+
 TEST(LinkGeoJson, PageCountsTheRecordsWithoutPoints) {
   ScratchDir dir;
   write_run(dir, " HTMLREPORT\nY\n");

@@ -1,0 +1,76 @@
+// The link table of `norax-net build` read into link entries: columns matched
+// by name (GMNS names and the builder's own), units and facility-type names
+// converted, undirected links made two entries, and every value checked
+// against its field.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "net_csv.h"
+#include "net_joins.h"
+#include "net_network_csv.h"
+#include "network_writer.h"
+
+namespace norax::tools {
+
+// The options of build.
+struct BuildOptions {
+  NetworkSettings settings;
+  double miles_per_length = 0;  // 0: not given
+  double mph_per_speed = 0;
+  std::map<std::string, long> ft_map;  // by lower-case name
+  bool capacity_per_lane = false;
+  double capacity_factor = 1.0;
+  std::string counts, volumes, nodes;
+  bool renumber = false;
+  bool clamp = false;
+};
+
+// Values too large for their fields: an error, or with --clamp the largest
+// value the field holds, counted per column for one line on standard error.
+class FieldFitter {
+ public:
+  explicit FieldFitter(bool clamp) : m_clamp(clamp) {}
+
+  // `stored` in the file's units; `largest_text` is the field's largest value
+  // in the column's own unit; `help` the option that helps besides --clamp.
+  std::uint32_t fit(double stored, std::uint32_t largest, const std::string& where, const std::string& column,
+                    const std::string& value, const std::string& largest_text, const std::string& help);
+  // One line on standard error per column with clamped values.
+  void report() const;
+
+ private:
+  struct Clamped {
+    long count = 0;
+    std::string first, largest;
+  };
+  bool m_clamp;
+  std::map<std::string, Clamped> m_clamped;
+};
+
+// A link entry on its way to the file, and where it comes from.
+struct Entry {
+  LinkSpec link;  // node numbers are set once the nodes are numbered
+  LinkKey key;
+  std::string where_from, where_to;  // "PATH: row N, column from_node_id"
+  std::string record_key;            // the record column's cell
+};
+
+class LinkTable {
+ public:
+  // Reads the table at `path`: every row one entry, an undirected row two.
+  LinkTable(const std::string& path, const BuildOptions& build, FieldFitter& fitter);
+  LinkTable(const LinkTable&) = delete;
+  LinkTable& operator=(const LinkTable&) = delete;
+
+  std::vector<Entry> entries;
+  std::string passed_over;      // the columns not used, ", " between them
+  bool volume_columns = false;  // the table gives volumes
+  bool record_column = false;
+  std::string record_column_name;  // as the file spells it
+};
+
+}  // namespace norax::tools

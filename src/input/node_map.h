@@ -1,0 +1,43 @@
+// NXNODEMAP.CSV: the original id of every node number of a network that
+// norax-net built with --renumber, one row "node,id" per node under the header
+// row "node,id" (RFC 4180: an id may be quoted). The run reads it from its
+// folder to show the original ids beside the stored numbers; the report never
+// uses it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace norax {
+
+inline constexpr const char* k_node_map_file_name = "NXNODEMAP.CSV";
+
+class TextFile;
+
+class NodeMap {
+ public:
+  bool empty() const { return m_ids.empty(); }
+  // The original id of a node number; empty when the map does not name it.
+  std::string id(std::int32_t node) const {
+    auto it = m_ids.find(node);
+    return it == m_ids.end() ? std::string() : it->second;
+  }
+  std::size_t size() const { return m_ids.size(); }
+
+ private:
+  friend NodeMap node_map_from(TextFile& file);
+  std::map<std::int32_t, std::string> m_ids;
+};
+
+// The map of NXNODEMAP.CSV in `dir`; an empty map when there is no such file.
+// A malformed file ends the run with a file error naming the line.
+NodeMap read_node_map(const std::filesystem::path& dir);
+// The map in a file's contents (for tests).
+NodeMap parse_node_map(std::string_view contents, const std::string& display_name);
+// The map in a text file, read from its first line on.
+NodeMap node_map_from(TextFile& file);
+
+}  // namespace norax

@@ -1,0 +1,59 @@
+// NXNODEMAP.CSV: the original ids of renumbered nodes, read back as written;
+// every malformed line ends the run with a file error naming it.
+#include "input/node_map.h"
+
+#include <gtest/gtest.h>
+
+#include "base/run_exit.h"
+#include "support/scratch_run.h"
+
+namespace norax {
+namespace {
+
+TEST(NodeMap, AbsentFileGivesAnEmptyMap) {
+  testing::ScratchDir dir;
+  EXPECT_TRUE(read_node_map(dir.path()).empty());
+}
+
+TEST(NodeMap, ReadsQuotedIdsWithAByteOrderMarkAndCrLf) {
+  testing::ScratchDir dir;
+  dir.write(k_node_map_file_name,
+            "\xEF\xBB\xBFnode,id\r\n1,100001\r\n2,\"Main St, north\"\r\n\r\n3,\"say \"\"hi\"\"\"\r\n40000,A-7\r\n");
+  NodeMap map = read_node_map(dir.path());
+  EXPECT_EQ(4u, map.size());
+  EXPECT_EQ("100001", map.id(1));
+  EXPECT_EQ("Main St, north", map.id(2));
+  EXPECT_EQ("say \"hi\"", map.id(3));
+  EXPECT_EQ("A-7", map.id(40000));
+  EXPECT_EQ("", map.id(4));
+}
+
+TEST(NodeMap, MalformedLinesAreFileErrorsNamingTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case k_cases[] = {
+      {"", "NXNODEMAP.CSV: the file is empty; the header row \"node,id\" expected"},
+      {"node,x,y\n1,2,3\n", "NXNODEMAP.CSV: line 1: the header row \"node,id\" expected"},
+      {"node,id\n1,a\nx,b\n", "NXNODEMAP.CSV: line 3: node \"x\" is not a node number"},
+      {"node,id\n-1,a\n", "NXNODEMAP.CSV: line 2: node \"-1\" is not a node number"},
+      {"node,id\n1,a,b\n", "NXNODEMAP.CSV: line 2: 3 cells, 2 expected (node,id)"},
+      {"node,id\n1,\n", "NXNODEMAP.CSV: line 2: node 1 has no id"},
+      {"node,id\n1,a\n1,b\n", "NXNODEMAP.CSV: line 3: node 1 is given twice"},
+      {"node,id\n1,\"a\n", "NXNODEMAP.CSV: line 2: a quote out of place"},
+      {"node,id\n1,\"a\"b\n", "NXNODEMAP.CSV: line 2: a quote out of place"},
+  };
+  for (const Case& c : k_cases) {
+    try {
+      parse_node_map(c.text, k_node_map_file_name);
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const RunExit& exit) {
+      EXPECT_EQ(ExitKind::file_error, exit.kind());
+      EXPECT_EQ(c.error, std::string(exit.what())) << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norax
