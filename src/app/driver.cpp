@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/clock.h"
@@ -8,14 +9,17 @@
 #include "base/run_exit.h"
 #include "base/run_files.h"
 #include "base/text_file.h"
+#include "eval/data_checks.h"
 #include "input/control_file.h"
 #include "eval/fit_statistics.h"
+#include "eval/fit_table.h"
 #include "eval/link_pass.h"
 #include "eval/totals.h"
 #include "input/node_coordinates.h"
 #include "input/node_map.h"
 #include "output/csv_outputs.h"
 #include "output/dbf_listing.h"
+#include "output/fit_csv.h"
 #include "output/front_pages.h"
 #include "output/html_map.h"
 #include "output/label_pages.h"
@@ -35,6 +39,9 @@ class LinkFanOut : public LinkObserver {
   bool empty() const { return m_observers.empty(); }
   void add(const EvaluatedLink& link) override {
     for (LinkObserver* observer : m_observers) observer->add(link);
+  }
+  void skip(const SkippedLink& link) override {
+    for (LinkObserver* observer : m_observers) observer->skip(link);
   }
 
  private:
@@ -210,6 +217,8 @@ void run_driver(Run& run) {
   std::unique_ptr<LinkGeoJsonWriter> link_geojson;
   std::unique_ptr<HtmlLinkCollector> html_links;
   std::unique_ptr<LinkMap> link_map;
+  std::unique_ptr<FitCollector> fit_links;
+  DataChecks checks;
   LinkFanOut observers;
   NodeMap node_ids;
   if (settings.link_csv || settings.link_geojson || settings.html_report) node_ids = read_node_map(dir);
@@ -221,13 +230,24 @@ void run_driver(Run& run) {
     link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, settings.geh_percent, node_ids);
     observers.attach(*link_geojson);
   }
+  // The targets are read before the link pass, so a faulty NXTARGET.SYN stops
+  // the run before any page is written.
+  const bool fit_wanted = !settings.analysis && (settings.html_report || settings.fit_csv);
+  const FitTargets targets = fit_wanted ? load_fit_targets(dir) : FitTargets{};
   if (settings.html_report) {
-    html_links = std::make_unique<HtmlLinkCollector>(settings.analysis, run.eval.rates);
-    observers.attach(*html_links);
+    observers.attach(checks);
+    if (settings.analysis) {
+      html_links = std::make_unique<HtmlLinkCollector>(run.eval.rates);
+      observers.attach(*html_links);
+    }
     if (!nodes.empty()) {
       link_map = std::make_unique<LinkMap>(nodes, settings.analysis, settings.geh_percent);
       observers.attach(*link_map);
     }
+  }
+  if (fit_wanted) {
+    fit_links = std::make_unique<FitCollector>(targets, settings.geh_percent);
+    observers.attach(*fit_links);
   }
   if (!observers.empty()) run.eval.link_observer = &observers;
   evaluate(run);
@@ -235,7 +255,12 @@ void run_driver(Run& run) {
   if (link_csv) link_csv->close();
   if (link_geojson) link_geojson->close();
   if (settings.stat_csv) write_stats_csv(dir, run.eval, run.types, settings.analysis);
-  if (html_links) write_html_report(html_run(run), *html_links, load_fit_targets(dir), link_map.get());
+  std::optional<FitReport> fit;
+  if (fit_links) fit = fit_links->report(run.eval.screenlines);
+  if (fit && settings.fit_csv) write_fit_csv(dir, fit_figures(*fit, targets, settings.geh_percent));
+  if (settings.html_report)
+    write_html_report(html_run(run), PageInputs{checks, html_links.get(), fit ? &*fit : nullptr, &targets, &node_ids,
+                                                link_map.get()});
 
   // The two-way export.
   if (run.settings.ascii && run.settings.twoway)

@@ -14,16 +14,35 @@ namespace norax {
 namespace {
 
 constexpr const char* k_usage =
-    "usage: norax [--help | --version]\n"
+    "usage: norax [-h | --help | --version]\n"
     "\n"
     "Evaluates a loaded highway network. Run it without arguments in the folder\n"
-    "that holds the run's files; it reads and writes only there:\n"
-    "  reads   PROFILE.MAS, VELMAR.CTL, TITLE, VAVUZI.<ext> (the loaded network),\n"
-    "          NXLABELS.SYN, NXSCREEN.SYN, NXRATES.SYN, ZARNAUX.<ext> or a dBASE table\n"
-    "  writes  NORAX.OUT (the report), and on request VAVUZI.ASC, VAVUZI2.ASC,\n"
-    "          SCRNLINE.ASC, NXSKIP.LNK\n"
+    "that holds the run's files; it reads and writes only there.\n"
     "\n"
-    "Exit status: 0 normal completion, 1 abnormal completion, 2 file error.\n";
+    "Reads:\n"
+    "  PROFILE.MAS     the run profile: mode, switches, dBASE names, subtitle\n"
+    "  VELMAR.CTL      control file; FILEO gives the network's extension <ext>\n"
+    "  VAVUZI.<ext>    the loaded network\n"
+    "  TITLE           the run title (optional)\n"
+    "  NXLABELS.SYN    facility and area types reported, and their labels (optional)\n"
+    "  NXSCREEN.SYN    screenline names (optional)\n"
+    "  NXRATES.SYN     accident, emission, fuel and cost rates\n"
+    "  ZARNAUX.<ext>   auxiliary link data, or the dBASE table named by ZARNAUXDBF\n"
+    "  NXTARGET.SYN    targets of the fit statistics (optional)\n"
+    "\n"
+    "Writes (profile key in brackets):\n"
+    "  NORAX.OUT       the report, always\n"
+    "  VAVUZI.ASC      one text line per link                       [ASCII]\n"
+    "  VAVUZI2.ASC     the two directions of a road on one line     [ASCII, TWOWAY]\n"
+    "  SCRNLINE.ASC    screenline totals                            [ASCII]\n"
+    "  NXSKIP.LNK      links skipped for their facility or area type\n"
+    "  NXSTATS.CSV     every cell of the statistics tables          [STATCSV]\n"
+    "  NXLINKS.CSV     every evaluated link with its figures        [LINKCSV]\n"
+    "  NXFIT.CSV       fit statistics, targets and verdicts         [FITCSV]\n"
+    "  NORAX.HTML      one page of results with charts and checks   [HTMLREPORT]\n"
+    "\n"
+    "Exit status: 0 normal completion, 1 abnormal completion, 2 file error or bad\n"
+    "argument.\n";
 
 // While a run is under way, SIGINT, SIGTERM and SIGHUP remove the optional
 // outputs being written (so no partial CSV, HTML or GeoJSON file looks like a

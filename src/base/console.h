@@ -13,9 +13,16 @@ struct Console {
   std::ostream& out;
   std::istream& in;
   std::ostream& err;
+  // Standard error is a terminal: progress may be shown there (never on
+  // standard output, which logs and tests compare).
+  bool err_is_terminal = false;
 
   // Writes the text as one line.
   void message(std::string_view text) const;
+  // On a terminal, replaces the progress line on standard error with `text`;
+  // end_progress clears it.
+  void progress(std::string_view text) const;
+  void end_progress() const;
   // Writes the text with no line end and flushes it (a prompt).
   void prompt(std::string_view text) const;
   // Writes "norax: " and the text as one line on standard error, each byte

@@ -20,6 +20,10 @@ struct EvaluatedLink {
   float weight = 0.0f;          // 0.5 for a direction of a two-way link
   bool two_way = false;
   float miles = 0.0f;
+  // Distance and times as the network stores them, in hundredths.
+  std::int32_t distance_hundredths = 0;
+  std::int32_t ff_time_hundredths = 0;
+  std::int32_t time_hundredths = 0;
   float ff_minutes = 0.0f;
   float minutes = 0.0f;
   float speed = 0.0f;  // miles / (minutes / 60); 0 when either is 0
@@ -32,11 +36,24 @@ struct EvaluatedLink {
   std::int32_t group_value = 0;
 };
 
-// Receives every evaluated record, in file order.
+// A record the link pass passes over because its facility or area type is not
+// selected (the records of NXSKIP.LNK).
+struct SkippedLink {
+  std::int32_t a_node = 0;
+  std::int32_t b_node = 0;
+  std::int32_t ft_code = 0;
+  std::int32_t at_code = 0;
+  bool ft_selected = false;
+  bool at_selected = false;
+};
+
+// Receives every evaluated record, and every record skipped for its type, in
+// file order.
 class LinkObserver {
  public:
   virtual ~LinkObserver() = default;
   virtual void add(const EvaluatedLink& link) = 0;
+  virtual void skip(const SkippedLink&) {}
 };
 
 // One link entry as the link pass exports it: every entry the network holds,

@@ -1,7 +1,9 @@
 #include "eval/fit_statistics.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include "eval/screenlines.h"
 #include "base/run_files.h"
@@ -11,30 +13,102 @@ namespace norax {
 namespace {
 
 constexpr double k_geh_limit = 5.0;
+constexpr int k_max_type_code = 99;
 
 std::string whole_text(double value) { return std::to_string(static_cast<long long>(std::llround(value))); }
 
-}  // namespace
+// Number text of a message: as short as it reads back.
+std::string number_text(double value) {
+  char buffer[64];
+  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, r.ptr);
+}
 
-VolumeCountBand FitTargets::band_for(int ft_row) const {
-  VolumeCountBand every_row{0, 0.0, 0.0};
-  bool have_every_row = false;
-  for (const VolumeCountBand& band : bands) {
-    if (band.ft_row == ft_row) return band;
-    if (band.ft_row == 0 && !have_every_row) {
-      every_row = band;
-      have_every_row = true;
+// The fields of a target record, each read once, so that what stands outside
+// them can be checked after.
+class TargetRecord {
+ public:
+  explicit TargetRecord(const TextFile& file) : m_file(file) {}
+
+  // The one number in columns first..last; `what` names it in messages.
+  double number(int first, int last, std::string_view what) {
+    m_fields.push_back({first, last});
+    std::string text = m_file.text(first, last);
+    const std::size_t begin = text.find_first_not_of(' ');
+    const std::string columns = "columns " + std::to_string(first) + "-" + std::to_string(last);
+    if (begin == std::string::npos) m_file.fail(columns + " (" + std::string(what) + ") are blank");
+    text = text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+    if (text.find(' ') != std::string::npos)
+      m_file.fail(columns + " (" + std::string(what) + ") hold \"" + text + "\", not one number");
+    std::string_view digits = text;
+    if (digits.front() == '+') digits.remove_prefix(1);
+    double value = 0.0;
+    std::from_chars_result r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(value))
+      m_file.fail(columns + " (" + std::string(what) + "): invalid number: \"" + text + "\"");
+    return value;
+  }
+
+  double whole(int first, int last, std::string_view what, double lowest, double highest) {
+    const double value = number(first, last, what);
+    if (value != std::floor(value) || value < lowest || value > highest)
+      m_file.fail(std::string(what) + " " + number_text(value) + " must be a whole number from " +
+                  number_text(lowest) + " to " + number_text(highest));
+    return value;
+  }
+
+  double percent(int first, int last, std::string_view what) {
+    const double value = number(first, last, what);
+    if (value < 0.0 || value > 100.0)
+      m_file.fail(std::string(what) + " " + number_text(value) + " lies outside 0 to 100");
+    return value;
+  }
+
+  // Fails when anything but blanks stands beyond the kind (columns 1-3) and
+  // the fields read.
+  void check_rest(std::string_view kind) const {
+    const std::string& record = m_file.record();
+    for (std::size_t at = 3; at < record.size(); ++at) {
+      const int column = static_cast<int>(at) + 1;
+      bool inside = false;
+      for (const auto& [first, last] : m_fields) inside = inside || (column >= first && column <= last);
+      if (inside || record[at] == ' ') continue;
+      std::string fields;
+      for (const auto& [first, last] : m_fields)
+        fields += (fields.empty() ? "" : ", ") + std::to_string(first) + "-" + std::to_string(last);
+      m_file.fail("column " + std::to_string(column) + " lies outside the fields of a " + std::string(kind) +
+                  " record (columns " + fields + ")");
     }
   }
-  every_row.ft_row = ft_row;
-  return every_row;
+
+ private:
+  const TextFile& m_file;
+  std::vector<std::pair<int, int>> m_fields;
+};
+
+}  // namespace
+
+VolumeCountBand FitTargets::band_for(int ft_code) const {
+  VolumeCountBand every_type{0, 0.0, 0.0};
+  for (const VolumeCountBand& band : bands) {
+    if (band.ft_code == ft_code) return band;
+    if (band.ft_code == 0) every_type = band;
+  }
+  every_type.ft_code = ft_code;
+  return every_type;
 }
 
 std::size_t FitTargets::group_of(double count) const {
   std::size_t index = 0;
-  for (std::size_t g = 0; g < groups.size(); ++g)
+  for (std::size_t g = 1; g < groups.size(); ++g)
     if (count >= groups[g].lowest_count) index = g;
   return index;
+}
+
+std::string FitTargets::group_label(std::size_t group) const {
+  const std::string low = group == 0 ? "0" : whole_text(groups[group].lowest_count);
+  if (group + 1 >= groups.size()) return low + "+";
+  return low + "-" + whole_text(groups[group + 1].lowest_count - 1.0);
 }
 
 double FitTargets::max_deviation(double count) const {
@@ -62,36 +136,48 @@ FitTargets default_fit_targets() {
 }
 
 FitTargets read_fit_targets(TextFile& file) {
-  FitTargets defaults = default_fit_targets();
-  FitTargets read;
-  bool have_groups = false, have_bands = false, have_curve = false, have_geh = false;
+  FitTargets read = default_fit_targets();
+  bool have_groups = false, have_curve = false;
+  std::vector<VolumeCountBand> bands = read.bands;
   while (file.next()) {
     const std::string kind = file.text(1, 3);
     if (kind == "   " || kind[0] == '*') continue;
+    TargetRecord record(file);
     if (kind == "RNG") {
-      double lowest = static_cast<double>(file.real_field(5, 14));
-      if (have_groups && lowest <= read.groups.back().lowest_count) file.fail("volume groups must ascend");
-      read.groups.push_back({lowest, static_cast<double>(file.real_field(15, 24))});
+      const double lowest = record.whole(5, 14, "lowest count of a volume group", 0.0, 1e9);
+      const double target = record.percent(15, 24, "%RMSE target");
+      if (!have_groups) read.groups.clear();
+      if (!read.groups.empty() && lowest <= read.groups.back().lowest_count)
+        file.fail("volume groups must ascend: " + number_text(lowest) + " follows " +
+                  number_text(read.groups.back().lowest_count));
+      read.groups.push_back({lowest, target});
       have_groups = true;
     } else if (kind == "VCB") {
-      read.bands.push_back({file.int_field(5, 14), static_cast<double>(file.real_field(15, 24)), static_cast<double>(file.real_field(25, 34))});
-      have_bands = true;
+      const int code = static_cast<int>(record.whole(5, 14, "facility-type code", 0.0, k_max_type_code));
+      const double low = record.number(15, 24, "lowest volume/count");
+      const double high = record.number(25, 34, "highest volume/count");
+      if (low <= 0.0 || low > high)
+        file.fail("volume/count band " + number_text(low) + " to " + number_text(high) +
+                  ": the lowest must lie above 0 and not above the highest");
+      std::erase_if(bands, [&](const VolumeCountBand& band) { return band.ft_code == code; });
+      bands.push_back({code, low, high});
     } else if (kind == "MDD") {
-      double count = static_cast<double>(file.real_field(5, 14));
-      if (have_curve && count <= read.curve.back().count) file.fail("curve points must ascend");
-      read.curve.push_back({count, static_cast<double>(file.real_field(15, 24))});
+      const double count = record.whole(5, 14, "screenline count", 0.0, 1e9);
+      const double deviation = record.percent(15, 24, "maximum desirable deviation");
+      if (!have_curve) read.curve.clear();
+      if (!read.curve.empty() && count <= read.curve.back().count)
+        file.fail("curve points must ascend: " + number_text(count) + " follows " +
+                  number_text(read.curve.back().count));
+      read.curve.push_back({count, deviation});
       have_curve = true;
     } else if (kind == "GEH") {
-      read.geh_share_target = static_cast<double>(file.real_field(15, 24));
-      have_geh = true;
+      read.geh_share_target = record.percent(15, 24, "share of links with GEH below 5");
     } else {
       file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD or GEH)");
     }
+    record.check_rest(kind);
   }
-  if (!have_groups) read.groups = defaults.groups;
-  if (!have_bands) read.bands = defaults.bands;
-  if (!have_curve) read.curve = defaults.curve;
-  if (!have_geh) read.geh_share_target = defaults.geh_share_target;
+  read.bands = bands;
   return read;
 }
 
@@ -147,49 +233,89 @@ FitSummary FitAccumulator::summary() const {
   return fit;
 }
 
-FitReport compute_fit(const std::vector<EvaluatedLink>& links, int ft_rows, int at_columns,
-                      const ScreenlineTables& screenlines, const FitTargets& targets, double hour_percent) {
-  FitAccumulator system;
-  std::vector<FitAccumulator> by_ft(static_cast<std::size_t>(std::max(ft_rows - 1, 0)));
-  std::vector<FitAccumulator> by_at(static_cast<std::size_t>(std::max(at_columns - 1, 0)));
-  std::vector<FitAccumulator> by_group(targets.groups.size());
-  for (const EvaluatedLink& link : links) {
-    if (link.count == 0.0f) continue;
-    const double v = static_cast<double>(link.volume);
-    const double c = static_cast<double>(link.count);
-    const double g = geh(v, c, hour_percent);
-    system.add(v, c, g);
-    if (link.ft_cell >= 1 && link.ft_cell < ft_rows) by_ft[static_cast<std::size_t>(link.ft_cell - 1)].add(v, c, g);
-    if (link.at_cell >= 1 && link.at_cell < at_columns) by_at[static_cast<std::size_t>(link.at_cell - 1)].add(v, c, g);
-    if (!by_group.empty()) by_group[targets.group_of(c)].add(v, c, g);
-  }
+namespace {
 
-  FitReport report;
-  report.system = system.summary();
-  for (const FitAccumulator& row : by_ft) report.by_ft_row.push_back(row.summary());
-  for (const FitAccumulator& column : by_at) report.by_at_column.push_back(column.summary());
-  for (std::size_t g = 0; g < by_group.size(); ++g) {
-    GroupFit group;
-    const double lowest = targets.groups[g].lowest_count;
-    group.label = g + 1 < targets.groups.size()
-                      ? whole_text(lowest) + "-" + whole_text(targets.groups[g + 1].lowest_count - 1.0)
-                      : whole_text(lowest) + "+";
-    group.rmse_target = targets.groups[g].rmse_target;
-    group.fit = by_group[g].summary();
-    report.by_group.push_back(group);
+// A well-mixed 64-bit hash (splitmix64), for a sample that is the same on
+// every run.
+std::uint64_t mix(std::uint64_t x) {
+  x += 0x9e3779b97f4a7c15ULL;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+template <typename T>
+void keep_smallest(std::vector<std::pair<FitCollector::Ranked, T>>& heap, std::size_t limit,
+                   FitCollector::Ranked rank, const T& value) {
+  auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (heap.size() < limit) {
+    heap.emplace_back(rank, value);
+    std::push_heap(heap.begin(), heap.end(), less);
+  } else if (rank < heap.front().first) {
+    std::pop_heap(heap.begin(), heap.end(), less);
+    heap.back() = {rank, value};
+    std::push_heap(heap.begin(), heap.end(), less);
   }
+}
+
+}  // namespace
+
+FitCollector::FitCollector(const FitTargets& targets, double hour_percent)
+    : m_targets(targets), m_hour_percent(hour_percent), m_by_group(targets.groups.size()) {}
+
+void FitCollector::add(const EvaluatedLink& link) {
+  const std::uint64_t order = m_records++;
+  const bool crossing = link.screenline >= 1 && link.screenline < k_screenlines;
+  if (crossing) ++m_crossings[static_cast<std::size_t>(link.screenline)];
+  if (link.count == 0.0f) return;
+  if (crossing) ++m_counted_crossings[static_cast<std::size_t>(link.screenline)];
+  const double v = static_cast<double>(link.volume);
+  const double c = static_cast<double>(link.count);
+  const double g = geh(v, c, m_hour_percent);
+  m_system.add(v, c, g);
+  if (link.ft_code >= 1 && link.ft_code <= k_max_type_code) m_by_ft[static_cast<std::size_t>(link.ft_code)].add(v, c, g);
+  if (link.at_code >= 1 && link.at_code <= k_max_type_code) m_by_at[static_cast<std::size_t>(link.at_code)].add(v, c, g);
+  if (!m_by_group.empty()) m_by_group[m_targets.group_of(c)].add(v, c, g);
+  // A GEH that is not a number counts in the last bin.
+  const int bin = g >= 0.0 && g < k_geh_bins - 1 ? static_cast<int>(g) : k_geh_bins - 1;
+  m_geh_bins[static_cast<std::size_t>(bin)] += 1;
+  keep_smallest(m_sample, k_scatter_points, Ranked{static_cast<double>(mix(order) >> 11), order}, CountPoint{c, v});
+  keep_smallest(m_largest, k_largest_differences, Ranked{-std::fabs(v - c), order}, link);
+}
+
+FitReport FitCollector::report(const ScreenlineTables& screenlines) const {
+  FitReport report;
+  report.system = m_system.summary();
+  for (int code = 1; code <= k_max_type_code; ++code) {
+    const FitSummary ft = m_by_ft[static_cast<std::size_t>(code)].summary();
+    if (ft.counts > 0) report.by_ft_code.push_back({code, ft});
+    const FitSummary at = m_by_at[static_cast<std::size_t>(code)].summary();
+    if (at.counts > 0) report.by_at_code.push_back({code, at});
+  }
+  for (std::size_t g = 0; g < m_by_group.size(); ++g)
+    report.by_group.push_back({m_targets.group_label(g), m_targets.groups[g].rmse_target, m_by_group[g].summary()});
   // Screenline 99 is the list of single links, not a cut across the network.
   for (int s = 1; s < k_screenlines; ++s) {
-    const double count = static_cast<double>(screenlines.sl_ref[static_cast<std::size_t>(s)]);
-    if (count == 0.0) continue;
+    const std::size_t index = static_cast<std::size_t>(s);
+    if (m_crossings[index] == 0) continue;
     ScreenlineFit fit;
     fit.screenline = s;
-    fit.volume = static_cast<double>(screenlines.sl_vol[static_cast<std::size_t>(s)]);
-    fit.count = count;
-    fit.deviation = (fit.volume - count) / count * 100.0;
-    fit.max_deviation = targets.max_deviation(count);
+    fit.crossings = m_crossings[index];
+    fit.counted_crossings = m_counted_crossings[index];
+    fit.volume = static_cast<double>(screenlines.sl_vol[index]);
+    fit.count = static_cast<double>(screenlines.sl_ref[index]);
+    if (fit.count != 0.0) fit.deviation = (fit.volume - fit.count) / fit.count * 100.0;
+    fit.max_deviation = m_targets.max_deviation(fit.count);
     report.screenlines.push_back(fit);
   }
+  report.geh_bins = m_geh_bins;
+  report.scatter_sampled = m_system.summary().counts > static_cast<int>(k_scatter_points);
+  std::vector<std::pair<Ranked, CountPoint>> sample = m_sample;
+  std::sort(sample.begin(), sample.end(), [](const auto& a, const auto& b) { return a.first.order < b.first.order; });
+  for (const auto& [rank, point] : sample) report.scatter.push_back(point);
+  std::vector<std::pair<Ranked, EvaluatedLink>> largest = m_largest;
+  std::sort(largest.begin(), largest.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [rank, link] : largest) report.largest.push_back(link);
   return report;
 }
 

@@ -17,27 +17,36 @@
 // NXTARGET.SYN, optional, gives the volume groups, their %RMSE targets, the
 // volume/count band and the maximum-desirable-deviation curve of screenlines.
 // One record per line, the kind in columns 1-3:
-//   RNG  cols 5-14 lowest count of a volume group, cols 15-24 %RMSE target
-//   VCB  cols 5-14 facility-type row (0: every row), cols 15-24 lowest and
-//        cols 25-34 highest acceptable volume/count
-//   MDD  cols 5-14 screenline count, cols 15-24 maximum desirable deviation in
-//        percent (the curve runs straight between points, level beyond them)
+//   RNG  cols 5-14 lowest count of a volume group (whole, ascending; the
+//        first group starts at 0 whatever its bound), cols 15-24 %RMSE target
+//   VCB  cols 5-14 facility-type code as the network holds it (0: every type
+//        without a band of its own), cols 15-24 lowest and cols 25-34 highest
+//        acceptable volume/count (above 0, lowest not above highest)
+//   MDD  cols 5-14 screenline count (whole, ascending), cols 15-24 maximum
+//        desirable deviation in percent (the curve runs straight between
+//        points, level beyond them)
 //   GEH  cols 15-24 share of links with GEH below 5 that is aimed for, percent
-// Blank records and records starting with "*" are comments. The records of a
-// kind replace all defaults of that kind.
+// Targets and deviations lie within 0..100. Every field of a kind must be
+// filled with one number and nothing may stand outside the kind's fields.
+// Blank records and records starting with "*" are comments. The RNG, MDD and
+// GEH records replace all defaults of their kind; VCB records replace the
+// default band of the types they name (code 0: the band of every other type).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "eval/evaluated_link.h"
+#include "eval/screenlines.h"
+#include "input/labels.h"
 
 namespace norax {
 
 class TextFile;
-struct ScreenlineTables;
 
 inline constexpr const char* k_target_file_name = "NXTARGET.SYN";
 
@@ -47,7 +56,7 @@ struct VolumeGroup {
 };
 
 struct VolumeCountBand {
-  int ft_row = 0;  // 0: every row without a band of its own
+  int ft_code = 0;  // 0: every type without a band of its own
   double low = 0.0;
   double high = 0.0;
 };
@@ -63,11 +72,13 @@ struct FitTargets {
   std::vector<CurvePoint> curve;    // ascending counts
   double geh_share_target = 85.0;
 
-  // The acceptable volume/count band of facility-type row `ft_row`.
-  VolumeCountBand band_for(int ft_row) const;
-  // The index of the volume group of a count (counts below the first group go
-  // into the first).
+  // The acceptable volume/count band of facility-type code `ft_code` (0: of
+  // the system).
+  VolumeCountBand band_for(int ft_code) const;
+  // The index of the volume group of a count (the first group starts at 0).
   std::size_t group_of(double count) const;
+  // "0-4999", "60000+": the group's counts, whole numbers as the bounds are.
+  std::string group_label(std::size_t group) const;
   // Maximum desirable deviation, percent, of a screenline with this count.
   double max_deviation(double count) const;
 };
@@ -78,8 +89,8 @@ struct FitTargets {
 // with GEH below 5.
 FitTargets default_fit_targets();
 
-// Reads the targets from a NXTARGET.SYN text; a record of an unknown kind or
-// with a number that cannot be read ends the run with a file-layer error.
+// Reads the targets from a NXTARGET.SYN text; a record that breaks the layout
+// above ends the run with a file-layer error naming the line.
 FitTargets read_fit_targets(TextFile& file);
 
 // NXTARGET.SYN from `dir` when it exists, else the defaults.
@@ -121,26 +132,83 @@ struct GroupFit {
   FitSummary fit;
 };
 
+// The fit of the records of one facility-type or area-type code.
+struct CodeFit {
+  int code = 0;
+  FitSummary fit;
+};
+
 struct ScreenlineFit {
   int screenline = 0;
-  double volume = 0.0;
+  int crossings = 0;          // evaluated records that cross it
+  int counted_crossings = 0;  // of them, the records with a count
+  double volume = 0.0;        // the totals hold the counted crossings only
   double count = 0.0;
-  double deviation = 0.0;      // percent, (volume - count) / count * 100
-  double max_deviation = 0.0;  // percent, from the curve
-  bool within() const { return deviation <= max_deviation && -deviation <= max_deviation; }
+  std::optional<double> deviation;  // percent, (volume - count) / count * 100
+  double max_deviation = 0.0;       // percent, from the curve
+  bool within() const { return deviation && *deviation <= max_deviation && -*deviation <= max_deviation; }
 };
+
+struct CountPoint {
+  double count = 0.0;
+  double volume = 0.0;
+};
+
+inline constexpr int k_geh_bins = 11;                // 0-1, ..., 9-10, 10 and above
+inline constexpr std::size_t k_scatter_points = 4000;  // above this the plot shows a sample
+inline constexpr std::size_t k_largest_differences = 25;
 
 struct FitReport {
   FitSummary system;
-  std::vector<FitSummary> by_ft_row;     // index 0 is row 1; rows 1..F-1
-  std::vector<FitSummary> by_at_column;  // columns 1..A-1
+  std::vector<CodeFit> by_ft_code;  // codes with counted records, ascending
+  std::vector<CodeFit> by_at_code;
   std::vector<GroupFit> by_group;
-  std::vector<ScreenlineFit> screenlines;  // 1..98 with a count total
+  std::vector<ScreenlineFit> screenlines;  // 1..98 with a crossing record
+  std::array<int, k_geh_bins> geh_bins{};
+  // Every counted record, or when there are more than k_scatter_points of
+  // them a sample of that many, chosen by a hash of the record's position in
+  // the file (the same records on every run).
+  std::vector<CountPoint> scatter;
+  bool scatter_sampled = false;
+  // The counted records with the largest absolute difference between volume
+  // and count, largest first, the earlier record first among equals.
+  std::vector<EvaluatedLink> largest;
 };
 
-// The fit statistics of the counted records in `links` (records with count 0
-// are passed over) and of the screenline totals.
-FitReport compute_fit(const std::vector<EvaluatedLink>& links, int ft_rows, int at_columns,
-                      const ScreenlineTables& screenlines, const FitTargets& targets, double hour_percent);
+// Collects the fit statistics of the counted records (count other than 0) as
+// the link pass hands them over, in memory that does not grow with the number
+// of records.
+class FitCollector : public LinkObserver {
+ public:
+  FitCollector(const FitTargets& targets, double hour_percent);
+  void add(const EvaluatedLink& link) override;
+  // The report, with the screenline totals of the link pass.
+  FitReport report(const ScreenlineTables& screenlines) const;
+
+  // The order of the kept records: a key, then the position in the file.
+  struct Ranked {
+    double key;
+    std::uint64_t order;
+    bool operator<(const Ranked& other) const {
+      return key != other.key ? key < other.key : order < other.order;
+    }
+  };
+
+ private:
+  FitTargets m_targets;
+  double m_hour_percent;
+  std::uint64_t m_records = 0;
+  FitAccumulator m_system;
+  std::array<FitAccumulator, k_type_codes + 1> m_by_ft{};
+  std::array<FitAccumulator, k_type_codes + 1> m_by_at{};
+  std::vector<FitAccumulator> m_by_group;
+  std::array<int, k_geh_bins> m_geh_bins{};
+  std::array<int, k_screenlines + 1> m_crossings{};
+  std::array<int, k_screenlines + 1> m_counted_crossings{};
+  // Max-heaps: the sample keeps the smallest hashes, the list of differences
+  // the largest differences (stored negated).
+  std::vector<std::pair<Ranked, CountPoint>> m_sample;
+  std::vector<std::pair<Ranked, EvaluatedLink>> m_largest;
+};
 
 }  // namespace norax

@@ -1,5 +1,6 @@
 #include "eval/link_pass.h"
 
+#include <chrono>
 #include <vector>
 
 #include "base/console.h"
@@ -187,6 +188,8 @@ struct Pass {
     const int j = at_cell_of(link.area_type);
     if (i == 0 || j == 0) {
       eval.skip_file.skip_record(link.a_node, link.b_node, link.ft, link.area_type);
+      if (eval.link_observer != nullptr)
+        eval.link_observer->skip({link.a_node, link.b_node, link.ft, link.area_type, i != 0, j != 0});
       return;
     }
 
@@ -304,6 +307,9 @@ struct Pass {
       evaluated.weight = w;
       evaluated.two_way = link.two_way;
       evaluated.miles = dist;
+      evaluated.distance_hundredths = link.distance;
+      evaluated.ff_time_hundredths = link.ff_time;
+      evaluated.time_hundredths = link.congested[static_cast<std::size_t>(last_group)];
       evaluated.ff_minutes = ff_time;
       evaluated.minutes = time;
       evaluated.speed = t_ok ? dist / (time / 60.0f) : 0.0f;
@@ -381,7 +387,20 @@ void run_link_pass(const LinkPassInputs& inputs) {
   pass.map_cells();
   LinkReader reader(inputs.network, inputs.header, inputs.settings.profile_present);
   Link link;
-  while (reader.next(link)) pass.record(link);
+  // On a terminal, a pass that takes more than a second shows how far it has
+  // come; the clock is looked at every 65536 entries.
+  const auto started = std::chrono::steady_clock::now();
+  bool progress_shown = false;
+  std::int64_t entries = 0;
+  while (reader.next(link)) {
+    pass.record(link);
+    if ((++entries & 0xFFFF) == 0 && inputs.console.err_is_terminal &&
+        std::chrono::steady_clock::now() - started >= std::chrono::seconds(1)) {
+      inputs.console.progress("norax: " + std::to_string(entries) + " link entries read");
+      progress_shown = true;
+    }
+  }
+  if (progress_shown) inputs.console.end_progress();
   pass.sums.store_into(eval.stats);
   eval.code_inconsistency = pass.state.code_inconsistency;
 }

@@ -51,6 +51,13 @@ void AuxSource::open_aux(const std::filesystem::path& dir, std::int32_t node_ran
 
 void AuxSource::start_aux() { m_current = 0; }
 
+UnmatchedRows AuxSource::unmatched() const {
+  UnmatchedRows rows = m_unmatched;
+  if (m_use_dbf)
+    for (std::size_t r = m_current; r < m_table.links.size(); ++r) rows.add(m_table.links[r].a_node, m_table.links[r].b_node);
+  return rows;
+}
+
 AuxValues AuxSource::lookup_aux(std::int32_t a_node, std::int32_t b_node, Report& report) {
   AuxValues values;
   if (m_use_dbf) {
@@ -74,6 +81,7 @@ AuxValues AuxSource::lookup_aux(std::int32_t a_node, std::int32_t b_node, Report
       }
       if (a < a_node || (a == a_node && b < b_node)) {
         report.line(" ***INFO*** DBF LINK" + int_field(a, 7) + " -" + int_field(b, 7) + " NOT FOUND ON THE VAVUZI FILE");
+        m_unmatched.add(a, b);
         ++m_current;
         continue;
       }

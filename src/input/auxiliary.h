@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "input/dbf_reader.h"
 #include "base/record_file.h"
@@ -27,6 +29,18 @@ struct RunSettings;
 
 inline constexpr const char* k_aux_base_name = "ZARNAUX.XXX";
 inline constexpr int k_aux_record_bytes = 10;
+
+// Rows of the dBASE table that no link entry of the network matched.
+struct UnmatchedRows {
+  static constexpr std::size_t k_listed = 10;
+  std::int64_t count = 0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> first;  // A and B nodes, in table order
+
+  void add(std::int32_t a_node, std::int32_t b_node) {
+    ++count;
+    if (first.size() < k_listed) first.emplace_back(a_node, b_node);
+  }
+};
 
 struct AuxValues {
   std::int32_t construction_code = 0;
@@ -53,12 +67,16 @@ class AuxSource {
   // False when the run has neither a dBASE table nor an auxiliary file: every
   // entry then has code 0 and group 0, and lookup_aux need not be called.
   bool active() const { return m_use_dbf || m_file_open; }
+  // The table rows no link entry matched: those the report names, and those
+  // left after the last entry.
+  UnmatchedRows unmatched() const;
 
  private:
   bool m_use_dbf = false;
   bool m_take_screenline = false;
   DbfLinkTable m_table;
   std::size_t m_current = 0;
+  UnmatchedRows m_unmatched;
   std::string m_aux_name;
   RecordFile m_file;
   bool m_file_open = false;

@@ -57,7 +57,10 @@ void apply_validation_record(const LabelRecord& record, TypeMaps& maps) {
   if (record.type == "FT") {
     maps.ft_map[entry(record.code)] = row;
     maps.ft_rows = std::max(maps.ft_rows, record.row);
-    if (labelled) maps.ft_labels[entry(record.row)] = record.description.substr(0, 16);
+    if (labelled) {
+      maps.ft_labels[entry(record.row)] = record.description.substr(0, 16);
+      maps.ft_whole_labels[entry(record.row)] = record.description;
+    }
   } else {
     maps.at_map[entry(record.code)] = row;
     if (labelled) maps.at_labels[entry(record.row)] = record.description;
@@ -73,7 +76,10 @@ LabelNote apply_analysis_record(const LabelRecord& record, TypeMaps& maps) {
     if (record.cls > k_ft_class_limit) return LabelNote::ft_class_limit;
     maps.ft_rows = std::max(maps.ft_rows, record.cls);
     maps.ft_class_map[entry(record.code)] = cls;
-    if (labelled) maps.ft_labels[entry(record.cls)] = record.short_name + std::string(8, ' ');
+    if (labelled) {
+      maps.ft_labels[entry(record.cls)] = record.short_name + std::string(8, ' ');
+      maps.ft_whole_labels[entry(record.cls)] = record.short_name;
+    }
   } else {
     if (record.cls > k_at_class_limit) return LabelNote::at_class_limit;
     maps.at_columns = std::max(maps.at_columns, record.cls);
@@ -100,6 +106,11 @@ void read_screen_names(const std::filesystem::path& dir, TypeMaps& maps) {
 }
 
 }  // namespace
+
+const std::string& ft_whole_label(const TypeMaps& maps, int row) {
+  const std::size_t index = entry(row);
+  return maps.ft_whole_labels[index].empty() ? maps.ft_labels[index] : maps.ft_whole_labels[index];
+}
 
 TypeMaps::TypeMaps() {
   ft_labels.fill(std::string(16, ' '));

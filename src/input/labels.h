@@ -26,6 +26,10 @@ struct TypeMaps {
   std::array<std::int16_t, k_type_codes + 1> ft_class_map{};
   std::array<std::int16_t, k_type_codes + 1> at_class_map{};
   std::array<std::string, k_type_codes + 1> ft_labels;        // 16 characters
+  // The row labels whole, as the label file gives them (the report cuts them
+  // to 16 characters); in an analysis run the class names. Empty where the
+  // label file gives none.
+  std::array<std::string, k_type_codes + 1> ft_whole_labels;
   std::array<std::string, k_type_codes + 1> at_labels;        // 40 characters
   std::array<std::string, k_type_codes + 1> at_short_labels;  // 8 characters
   std::array<std::string, k_type_codes + 1> screenline_names; // 40 characters
@@ -102,6 +106,10 @@ LabelFile read_labels(const std::filesystem::path& dir, bool analysis, TypeMaps&
 // `code`, once `maps` is complete: its map entry in a validation run, its class
 // one of the grid's rows or columns in an analysis run.
 bool type_selected(const TypeMaps& maps, bool analysis, bool facility, int code);
+
+// The label of grid row `row` whole: the label file's text, else the row's
+// label as the report shows it.
+const std::string& ft_whole_label(const TypeMaps& maps, int row);
 
 // The grid row of FT code `code`: its FT map entry when the code lies in 1..99
 // and the entry names a row above 0 and below the total row; else 0 (not

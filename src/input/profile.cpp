@@ -12,7 +12,8 @@ enum class ValueType { yes_no, text11, text80, title, integer16, integer32 };
 enum class Key {
   gencost, counts, ascii, valida, analys, twoway, noraxl, zarnauxdbf,
   dbf_anode, dbf_bnode, dbf_seq, dbf_cc, dbf_sl, dbf_gl, dbf_zon, dbf_oneway,
-  statcsv, linkcsv, htmlreport, gehpct, linkgeo,
+  statcsv, linkcsv, htmlreport,
+  fitcsv, gehpct, linkgeo,
 };
 
 struct KeyRule {
@@ -44,6 +45,7 @@ constexpr KeyRule k_first_pass_keys[] = {
     {"STATCSV    ", 11, ValueType::yes_no, Key::statcsv},
     {"LINKCSV    ", 11, ValueType::yes_no, Key::linkcsv},
     {"HTMLREPORT ", 11, ValueType::yes_no, Key::htmlreport},
+    {"FITCSV     ", 11, ValueType::yes_no, Key::fitcsv},
     {"GEHPCT     ", 11, ValueType::integer32, Key::gehpct},
     {"LINKGEO    ", 11, ValueType::yes_no, Key::linkgeo},
 };
@@ -105,6 +107,7 @@ void read_profile_first_pass(TextFile& profile, RunSettings& settings, const std
         case Key::statcsv: settings.stat_csv = yes(profile); break;
         case Key::linkcsv: settings.link_csv = yes(profile); break;
         case Key::htmlreport: settings.html_report = yes(profile); break;
+        case Key::fitcsv: settings.fit_csv = yes(profile); break;
         case Key::linkgeo: settings.link_geojson = yes(profile); break;
         case Key::zarnauxdbf: {
           settings.dbf_table_name = profile.text(1, 80);

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <type_traits>
 
+#include "base/code_page.h"
 #include "eval/evaluation.h"
 #include "eval/stats.h"
 #include "input/labels.h"
@@ -16,26 +18,84 @@ namespace {
 constexpr std::string_view k_los_names[k_los_classes] = {"A", "B", "C", "D", "E", "F", "TOTAL"};
 
 template <typename T>
-std::string shortest(T value) {
-  if (!std::isfinite(value)) return "";
+void append_shortest(std::string& out, T value) {
+  if (!std::isfinite(value)) return;
   char buffer[64];
-  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  // Whole numbers below the type's last exact integer, the usual volumes,
+  // counts and capacities, have no shorter form than their digits.
+  constexpr T k_exact = std::is_same_v<T, float> ? T(16777216) : T(9007199254740992.0);
+  if (value == std::trunc(value) && value < k_exact && value > -k_exact) {
+    std::to_chars_result whole = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    out.append(buffer, whole.ptr);
+    return;
+  }
+  // Fixed notation, as few digits as read back to the same value: never an
+  // exponent, which spreadsheets and some readers take for text.
+  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  out.append(buffer, result.ptr);
+}
+
+// A value the network stores in hundredths, as the decimal it is: 72 is
+// "0.72" (the single-precision product 72 * 0.01 would read 0.71999997).
+std::string hundredths_text(std::int32_t hundredths) {
+  const bool negative = hundredths < 0;
+  const std::int64_t magnitude = negative ? -static_cast<std::int64_t>(hundredths) : hundredths;
+  std::string text = std::to_string(magnitude / 100);
+  const std::int64_t fraction = magnitude % 100;
+  if (fraction != 0) text += "." + std::string(fraction < 10 ? "0" : "") + std::to_string(fraction % 10 == 0 ? fraction / 10 : fraction);
+  return (negative ? "-" : "") + text;
+}
+
+// The divisor of each derived slot: the slot keeps the value it summed (0)
+// where its divisor is 0, so the figure is undefined there.
+struct DerivedSlot {
+  Slot slot;
+  Slot divisor;
+};
+constexpr DerivedSlot k_derived_slots[] = {
+    {Slot::vmt_ratio, Slot::vmt_cnt},        {Slot::vht_ratio, Slot::vht_cnt},
+    {Slot::vol_ratio, Slot::cnt},            {Slot::ff_speed, Slot::ff_time_sum},
+    {Slot::cong_speed, Slot::time_sum},      {Slot::speed_change, Slot::ff_speed},
+    {Slot::ff_speed_v54, Slot::vht_ff_v54},  {Slot::cong_speed_v54, Slot::vht_cong_v54},
+    {Slot::speed_change_v54, Slot::ff_speed_v54},
+};
+
+bool derived_figure_defined(const StatsBlock& stats, int i, int j, int k, Slot slot) {
+  for (const DerivedSlot& derived : k_derived_slots)
+    if (derived.slot == slot) return stats.at(i, j, k, derived.divisor) != 0.0f;
+  return true;
 }
 
 // The comma-joined fields of one row.
+// Numbers go straight into the line; the line's storage is the caller's, so
+// a writer of millions of rows reuses one.
 class Row {
  public:
+  explicit Row(std::string& line) : m_line(line) { m_line.clear(); }
   Row& text(std::string_view field) {
     separate();
-    m_line += csv_field(field);
+    append_csv_field(m_line, field);
     return *this;
   }
-  Row& number(std::int64_t value) { return text(std::to_string(value)); }
-  Row& value(float v) { return text(csv_number(v)); }
-  Row& value(double v) { return text(csv_number(v)); }
+  Row& number(std::int64_t value) {
+    separate();
+    char buffer[24];
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_line.append(buffer, r.ptr);
+    return *this;
+  }
+  Row& value(float v) {
+    separate();
+    append_shortest(m_line, v);
+    return *this;
+  }
+  Row& value(double v) {
+    separate();
+    append_shortest(m_line, v);
+    return *this;
+  }
   Row& empty(int fields = 1) {
-    for (int n = 0; n < fields; ++n) text("");
+    for (int n = 0; n < fields; ++n) separate();
     return *this;
   }
   const std::string& line() const { return m_line; }
@@ -45,14 +105,27 @@ class Row {
     if (m_started) m_line += ',';
     m_started = true;
   }
-  std::string m_line;
+  std::string& m_line;
   bool m_started = false;
 };
 
 }  // namespace
 
 
-std::string csv_field(std::string_view text) {
+void append_csv_field(std::string& out, std::string_view bytes) {
+  bool plain = bytes.empty() || (bytes.front() != ' ' && bytes.back() != ' ');
+  for (char c : bytes)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n' || static_cast<unsigned char>(c) > 127) plain = false;
+  if (plain) {
+    out.append(bytes);
+    return;
+  }
+  out += csv_field(bytes);
+}
+
+std::string csv_field(std::string_view bytes) {
+  const std::string utf8 = cp437_to_utf8(bytes);
+  const std::string_view text = utf8;
   bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
   for (char c : text)
     if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
@@ -65,8 +138,17 @@ std::string csv_field(std::string_view text) {
   return field + "\"";
 }
 
-std::string csv_number(double value) { return shortest(value); }
-std::string csv_number(float value) { return shortest(value); }
+std::string csv_number(double value) {
+  std::string text;
+  append_shortest(text, value);
+  return text;
+}
+
+std::string csv_number(float value) {
+  std::string text;
+  append_shortest(text, value);
+  return text;
+}
 
 std::string trimmed(std::string_view text) {
   std::size_t end = text.find_last_not_of(' ');
@@ -80,24 +162,32 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   create_optional_output(file, dir, k_stats_csv_file_name);
   file.line(
       "table,ft_cell,ft_label,at_cell,at_label,lane_class,screenline,screenline_name,slot,name,label,value");
+  std::string line;
   const StatsBlock& stats = eval.stats;
   const int ft_cells = stats.ft_cells();
   const int at_cells = stats.at_cells();
-  auto ft_label = [&](int i) { return trimmed(types.ft_labels[static_cast<std::size_t>(i)]); };
+  auto ft_label = [&](int i) { return trimmed(ft_whole_label(types, i)); };
   // Analysis tables head their columns with the short area-class labels.
   auto at_label = [&](int j) {
     const std::size_t index = static_cast<std::size_t>(j);
     return trimmed(analysis && j < at_cells ? types.at_short_labels[index] : types.at_labels[index]);
   };
 
+  // Only cells that hold a link are written; a derived figure whose divisor
+  // is 0 there is left empty.
   for (int slot = 1; slot <= k_slot_count; ++slot) {
     const Slot s = static_cast<Slot>(slot);
     for (int k = 1; k <= k_lane_classes; ++k)
       for (int j = 1; j <= at_cells; ++j)
         for (int i = 1; i <= ft_cells; ++i) {
-          Row row;
+          if (stats.at(i, j, k, Slot::links) == 0.0f) continue;
+          Row row(line);
           row.text("stats").number(i).text(ft_label(i)).number(j).text(at_label(j)).number(k).empty(2);
-          row.number(slot).text(slot_name(s)).text(slot_title(s, analysis)).value(stats.at(i, j, k, s));
+          row.number(slot).text(slot_name(s)).text(slot_title(s, analysis));
+          if (derived_figure_defined(stats, i, j, k, s))
+            row.value(stats.at(i, j, k, s));
+          else
+            row.empty();
           file.line(row.line());
         }
   }
@@ -105,8 +195,9 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   auto los_rows = [&](const char* table, const LosTable& los, const char* what) {
     for (int i = 1; i <= ft_cells; ++i)
       for (int m = 1; m <= k_los_classes; ++m) {
+        if (stats.at(i, at_cells, k_lane_classes, Slot::links) == 0.0f) continue;
         const std::string_view name = k_los_names[m - 1];
-        Row row;
+        Row row(line);
         row.text(table).number(i).text(ft_label(i)).empty(6);
         row.text(name).text(std::string(what) + (m == k_los_classes ? "ALL LEVELS OF SERVICE"
                                                                     : "LEVEL OF SERVICE " + std::string(name)));
@@ -131,7 +222,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
                   {"sl_ref", std::string(reference) + " OF CROSSING LINKS", sl.sl_ref[index]},
                   {"sl_ratio", std::string("RATIO OF VOLUME OVER ") + reference, sl.sl_ratio[index]}};
     for (const auto& v : values) {
-      Row row;
+      Row row(line);
       row.text("screenline").empty(5).number(s).text(trimmed(types.screenline_names[index])).empty();
       row.text(v.name).text(v.label).value(v.value);
       file.line(row.line());
@@ -178,9 +269,11 @@ std::vector<std::string> link_attribute_values(const EvaluatedLink& link, double
   }
   for (std::int32_t whole : {link.ft_code, link.ft_cell, link.at_code, link.at_cell, link.lanes, link.lane_class})
     put(std::to_string(whole));
-  for (float real : {link.weight, link.miles, link.ff_minutes, link.minutes, link.speed, link.volume, link.count,
-                     link.capacity})
-    put(csv_number(real));
+  put(csv_number(link.weight));
+  put(hundredths_text(link.distance_hundredths));
+  put(hundredths_text(link.ff_time_hundredths));
+  put(hundredths_text(link.time_hundredths));
+  for (float real : {link.speed, link.volume, link.count, link.capacity}) put(csv_number(real));
   put(link.capacity != 0.0f ? csv_number(static_cast<double>(link.volume) / static_cast<double>(link.capacity)) : "");
   put(link.los_class >= 1 && link.los_class <= 6 ? std::string(k_los_names[link.los_class - 1]) : "");
   for (std::int32_t whole : {link.screenline, link.construction_code, link.group_value}) put(std::to_string(whole));
@@ -201,13 +294,13 @@ std::vector<std::string> link_attribute_values(const EvaluatedLink& link, double
 LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent, const NodeMap& node_ids)
     : m_hour_percent(hour_percent), m_node_ids(node_ids) {
   create_optional_output(m_file, dir, k_links_csv_file_name);
-  Row header;
+  Row header(m_line);
   for (const LinkAttribute& attribute : link_attributes(!m_node_ids.empty())) header.text(attribute.name);
   m_file.line(header.line());
 }
 
 void LinkCsvWriter::add(const EvaluatedLink& link) {
-  Row row;
+  Row row(m_line);
   for (const std::string& value : link_attribute_values(link, m_hour_percent, m_node_ids)) row.text(value);
   m_file.line(row.line());
 }

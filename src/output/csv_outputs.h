@@ -43,8 +43,10 @@ enum class Slot : int;
 inline constexpr const char* k_stats_csv_file_name = "NXSTATS.CSV";
 inline constexpr const char* k_links_csv_file_name = "NXLINKS.CSV";
 
-// One CSV field, quoted when it must be.
+// One CSV field from code-page-437 text, in UTF-8, quoted when it must be.
 std::string csv_field(std::string_view text);
+// The same, appended to `out`.
+void append_csv_field(std::string& out, std::string_view text);
 // Shortest round-trip text of a value; empty when not finite.
 std::string csv_number(double value);
 std::string csv_number(float value);
@@ -81,6 +83,7 @@ class LinkCsvWriter : public LinkObserver {
   TextOutput m_file;
   double m_hour_percent;
   const NodeMap& m_node_ids;
+  std::string m_line;  // the row being written
 };
 
 }  // namespace norax

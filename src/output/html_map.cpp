@@ -7,6 +7,7 @@
 #include <numbers>
 #include <optional>
 
+#include "output/html_parts.h"
 #include "output/html_text.h"
 #include "output/csv_outputs.h"
 #include "eval/fit_statistics.h"

@@ -1,20 +1,10 @@
-// Text and colours shared by the writers of NORAX.HTML.
+// Colours of the classes the map of NORAX.HTML draws.
 #pragma once
 
 #include <array>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace norax {
-
-// Text with &, <, > and " escaped for HTML content and attribute values.
-std::string escape(std::string_view text);
-
-// A number for reading: `decimals` places, thousands separated by commas;
-// "-" when not finite or not given.
-std::string num(double value, int decimals);
-std::string num(const std::optional<double>& value, int decimals);
 
 // Levels of service A to F.
 inline constexpr std::array<std::string_view, 6> k_los_colors = {"#1a9850", "#91cf60", "#d9ef8b",

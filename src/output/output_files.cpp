@@ -7,6 +7,7 @@
 #include "eval/screenlines.h"
 #include "input/profile.h"
 #include "output/csv_outputs.h"
+#include "output/fit_csv.h"
 #include "output/html_report.h"
 #include "output/link_export.h"
 
@@ -21,7 +22,7 @@ const OutputFile k_output_files[10] = {
     {k_stats_csv_file_name, "the statistics table", true},
     {k_links_csv_file_name, "the link table", true},
     {k_html_file_name, "the HTML page", true},
-    {"NXFIT.CSV", "the fit statistics table", true},
+    {k_fit_csv_file_name, "the fit statistics table", true},
     {"NXLINKS.GEOJSON", "the link map", true},
 };
 

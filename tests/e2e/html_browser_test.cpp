@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "network_writer.h"
-#include "support/browser.h"
 #include "support/scratch_run.h"
 
 namespace norax {
 namespace {
 
 using testing::ScratchDir;
+
+constexpr const char* k_chromium = "/usr/bin/chromium";
 
 struct TestLink {
   std::uint32_t a, b, ft, at, count, screenline;
@@ -28,7 +29,7 @@ const std::vector<TestLink> k_links = {
     {7, 8, 3, 2, 2500, 0, 2300},  {8, 9, 4, 5, 400, 0, 700},     {9, 10, 1, 1, 0, 0, 1},
 };
 
-void write_run(const ScratchDir& dir) {
+void write_run(const ScratchDir& dir, const std::string& mode = " VALIDATE\nY\n") {
   tools::NetworkFileBuilder file{tools::HeaderSpec{}};
   for (const TestLink& t : k_links) {
     tools::LinkSpec link;
@@ -48,8 +49,29 @@ void write_run(const ScratchDir& dir) {
     file.link(link);
   }
   dir.write_bytes("VAVUZI.XXX", file.bytes());
-  dir.write("PROFILE.MAS", " VALIDATE\nY\n HTMLREPORT\nY\n");
+  dir.write("PROFILE.MAS", mode + " HTMLREPORT\nY\n");
   dir.write("NXRATES.SYN", std::string(75, '\n'));
+}
+
+// Renders `page` (a file of `dir`) to `png`; the browser's standard output
+// (the DOM when `dump_dom`).
+testing::RunResult render(const ScratchDir& dir, const std::string& page, const std::string& png, bool dump_dom) {
+  std::filesystem::path profile = dir.path() / ("profile-" + png);
+  std::vector<std::string> args = {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                    "--disable-remote-fonts",
+                                    // Any request that does leave the page goes nowhere.
+                                    "--proxy-server=127.0.0.1:9", "--user-data-dir=" + profile.string()};
+  if (dump_dom) {
+    args.push_back("--dump-dom");
+  } else {
+    args.push_back("--screenshot=" + (dir.path() / png).string());
+    args.push_back("--window-size=1200,2000");
+  }
+  args.push_back("file://" + (dir.path() / page).string());
+  // A browser that hangs fails the test instead of stopping the suite.
+  args.insert(args.begin(), {"120", k_chromium});
+  return dir.run("timeout", args);
 }
 
 std::size_t occurrences(const std::string& text, const std::string& what) {
@@ -58,26 +80,54 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
+// False when the browser is missing, which fails the test on CI.
+bool chromium_present() {
+  if (std::filesystem::exists(k_chromium)) return true;
+  const char* ci = std::getenv("CI");
+  if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << k_chromium << " is missing (tools/install-deps.sh installs it)";
+  return false;
+}
+
+// The document as the browser built it: every table has a caption and a
+// head, and every heading cell says whether it heads a column or a row.
+void expect_accessible_tables(const std::string& dom) {
+  const std::size_t tables = occurrences(dom, "<table");
+  EXPECT_GT(tables, 0u);
+  EXPECT_EQ(tables, occurrences(dom, "<caption"));
+  EXPECT_EQ(tables, occurrences(dom, "<thead"));
+  EXPECT_EQ(occurrences(dom, "<th ") + occurrences(dom, "<th>"), occurrences(dom, "<th scope=\"col\"") + occurrences(dom, "<th scope=\"row\""))
+      << "a heading cell without its scope";
+}
+
+// Nothing from outside: no address, no protocol-relative reference, no
+// import, no external url(), no script.
+void expect_self_contained(const std::string& html) {
+  for (const char* outside : {"http:", "https:", "//", "@import", "url(", "<script", "src=", "href=", "<link"})
+    EXPECT_EQ(std::string::npos, html.find(outside)) << outside;
+}
+
 TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
-  if (!testing::chromium_available()) GTEST_SKIP() << testing::k_chromium << " is missing";
+  if (!chromium_present()) GTEST_SKIP() << k_chromium << " is missing";
   ScratchDir dir;
   write_run(dir);
   ASSERT_EQ(0, dir.norax().exit_status);
   const std::string html = dir.read("NORAX.HTML");
 
-  // Nothing from outside: no address, no protocol-relative reference, no
-  // import, no external url(), no script.
-  for (const char* outside : {"http:", "https:", "//", "@import", "url(", "<script", "src=", "href=", "<link"})
-    EXPECT_EQ(std::string::npos, html.find(outside)) << outside;
+  expect_self_contained(html);
 
   // The browser builds the plots: one SVG per chart, the points of the
   // scatter plot and screenline chart, bars.
-  testing::RunResult dom = testing::render(dir, "NORAX.HTML", "dom.png", true);
+  testing::RunResult dom = render(dir, "NORAX.HTML", "dom.png", true);
   ASSERT_EQ(0, dom.exit_status) << dom.err;
   EXPECT_GE(occurrences(dom.out, "<svg"), 6u) << dom.out.substr(0, 2000);
   EXPECT_GE(occurrences(dom.out, "<circle"), 8u) << "8 counted links on the scatter plot";
   EXPECT_GE(occurrences(dom.out, "<rect"), 10u);
   EXPECT_NE(std::string::npos, dom.out.find("Assigned volume against count"));
+  // The verdict table at the top, in words.
+  EXPECT_LT(dom.out.find("<h2>Verdicts</h2>"), dom.out.find("<h2>Run</h2>"));
+  EXPECT_NE(std::string::npos, dom.out.find("criteria met"));
+  EXPECT_GE(occurrences(dom.out, ">meets</td>") + occurrences(dom.out, ">does not meet</td>"), 5u);
+  expect_accessible_tables(dom.out);
 
   // The screenshots: the page, and a page of its charts alone (so text and
   // tables cannot stand in for them). A blank 1200 x 2000 rendering
@@ -86,8 +136,8 @@ TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
   for (std::size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1))
     charts_only += html.substr(at, html.find("</svg>", at) + 6 - at);
   dir.write("CHARTS.HTML", charts_only + "</body></html>");
-  testing::RunResult full = testing::render(dir, "NORAX.HTML", "full.png", false);
-  testing::RunResult charts = testing::render(dir, "CHARTS.HTML", "charts.png", false);
+  testing::RunResult full = render(dir, "NORAX.HTML", "full.png", false);
+  testing::RunResult charts = render(dir, "CHARTS.HTML", "charts.png", false);
   ASSERT_EQ(0, full.exit_status) << full.err;
   ASSERT_EQ(0, charts.exit_status) << charts.err;
   const std::string full_png = dir.read("full.png");
@@ -95,6 +145,52 @@ TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
   ASSERT_EQ(0u, full_png.compare(0, 8, "\x89PNG\r\n\x1a\n")) << "not a PNG";
   EXPECT_GT(full_png.size(), 60000u);
   EXPECT_GT(charts_png.size(), 40000u) << "the charts alone draw much more than a blank page";
+}
+
+TEST(HtmlBrowser, AnalysisPageRenders) {
+  if (!chromium_present()) GTEST_SKIP() << k_chromium << " is missing";
+  ScratchDir dir;
+  write_run(dir, " ANALYSIS\nY\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const std::string html = dir.read("NORAX.HTML");
+  expect_self_contained(html);
+  testing::RunResult dom = render(dir, "NORAX.HTML", "dom.png", true);
+  ASSERT_EQ(0, dom.exit_status) << dom.err;
+  EXPECT_NE(std::string::npos, dom.out.find("Level of service"));
+  EXPECT_NE(std::string::npos, dom.out.find("<h2>Data checks</h2>"));
+  EXPECT_EQ(std::string::npos, dom.out.find("Verdicts"));
+  expect_accessible_tables(dom.out);
+}
+
+// A page of a million links stays light: the scatter plot shows a sample and
+// says so, and the browser renders it.
+TEST(HtmlBrowser, MillionLinkPageStaysLight) {
+  if (!chromium_present()) GTEST_SKIP() << k_chromium << " is missing";
+  ScratchDir dir;
+  testing::RunResult synth = dir.run(NORAX_NET_EXE, {"synth", "VAVUZI.XXX", "--links", "1000000", "--seed", "1"});
+  ASSERT_EQ(0, synth.exit_status) << synth.err;
+  dir.write("NXLABELS.SYN",
+            "LABEL FT 11  1  1 FREEWAY  Freeway\n"
+            "LABEL FT 21  2  2 DIV ART  Divided Arterial\n"
+            "LABEL FT 31  3  3 UNDV ART Undivided Arterial\n"
+            "LABEL FT 41  4  4 COLLECTR Collector Street\n"
+            "LABEL FT 61  5  5 LOCAL    Local Street\n"
+            "LABEL AT  1  1  1      CBD Central Business District\n"
+            "LABEL AT  2  2  2   Fringe CBD Fringe\n"
+            "LABEL AT  3  3  3    Resid Residential\n"
+            "LABEL AT  4  4  4  Out CBD Outlying Business District\n"
+            "LABEL AT  5  5  5    Rural Rural Areas\n");
+  dir.write("PROFILE.MAS", " VALIDATE\nY\n HTMLREPORT\nY\n");
+  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const std::string html = dir.read("NORAX.HTML");
+  EXPECT_LT(html.size(), 5u * 1000 * 1000) << "the page weighs under 5 MB";
+  expect_self_contained(html);
+  EXPECT_NE(std::string::npos, html.find("The plot shows a sample of 4,000 of the"));
+  testing::RunResult dom = render(dir, "NORAX.HTML", "dom.png", true);
+  ASSERT_EQ(0, dom.exit_status) << dom.err;
+  EXPECT_EQ(4000u + 2u, occurrences(dom.out, "<circle")) << "the sample, and the city's two screenlines";
+  EXPECT_NE(std::string::npos, dom.out.find("criteria met"));
 }
 
 }  // namespace

@@ -118,9 +118,14 @@ TEST(RunSpine, NetworkNamedByControlFileIsRead) {
 
 TEST(RunSpine, CommandLine) {
   ScratchDir dir;
-  testing::RunResult help = dir.norax({"--help"});
-  EXPECT_EQ(0, help.exit_status);
-  EXPECT_NE(std::string::npos, help.out.find("NORAX.OUT"));
+  for (const char* option : {"--help", "-h"}) {
+    testing::RunResult help = dir.norax({option});
+    EXPECT_EQ(0, help.exit_status) << option;
+    for (const char* file : {"PROFILE.MAS", "VELMAR.CTL", "NXLABELS.SYN", "NXSCREEN.SYN", "NXRATES.SYN", "NXTARGET.SYN",
+                             "NORAX.OUT", "VAVUZI.ASC", "VAVUZI2.ASC", "SCRNLINE.ASC", "NXSKIP.LNK", "NXSTATS.CSV",
+                             "NXLINKS.CSV", "NXFIT.CSV", "NORAX.HTML", "[FITCSV]", "[HTMLREPORT]"})
+      EXPECT_NE(std::string::npos, help.out.find(file)) << option << " " << file;
+  }
   testing::RunResult version = dir.norax({"--version"});
   EXPECT_EQ(0, version.exit_status);
   EXPECT_EQ(0u, version.out.rfind("norax ", 0));

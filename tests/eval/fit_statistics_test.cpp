@@ -12,12 +12,13 @@
 namespace norax {
 namespace {
 
-EvaluatedLink counted(float volume, float count, int ft_cell = 1, int at_cell = 1) {
+EvaluatedLink counted(float volume, float count, int ft_code = 1, int at_code = 1, int screenline = 0) {
   EvaluatedLink link;
   link.volume = volume;
   link.count = count;
-  link.ft_cell = ft_cell;
-  link.at_cell = at_cell;
+  link.ft_code = ft_code;
+  link.at_code = at_code;
+  link.screenline = screenline;
   return link;
 }
 
@@ -84,30 +85,35 @@ TEST(FitStatistics, Geh) {
     EXPECT_NEAR(c.expected, geh(c.volume, c.count, c.percent), 1e-9) << c.volume << " " << c.count << " " << c.percent;
 }
 
-TEST(FitStatistics, StratifiesByRowColumnGroupAndScreenline) {
+TEST(FitStatistics, StratifiesByCodeGroupAndScreenline) {
   FitTargets targets = default_fit_targets();
   std::vector<EvaluatedLink> links = {
-      counted(4000, 4999, 1, 1),    // first volume group
-      counted(6000, 5000, 1, 2),    // 5000-9999
-      counted(70000, 60000, 2, 2),  // the open top group
-      counted(500, 0, 2, 1),        // no count: passed over
-      counted(900, 1000, 3, 1),     // row 3 is the total row of a 3-row grid: system only
+      counted(4000, 4999, 1, 1, 4),   // first volume group
+      counted(6000, 5000, 1, 2, 4),   // 5000-9999
+      counted(70000, 60000, 11, 2),   // the open top group
+      counted(500, 0, 11, 1, 5),      // no count: crosses screenline 5, which has no counts
+      counted(900, 1000, 30, 1, 99),  // screenline 99 is the single-link list
   };
   ScreenlineTables screenlines;
   screenlines.clear();
-  screenlines.sl_vol[4] = 11000.0f;
-  screenlines.sl_ref[4] = 10000.0f;
+  screenlines.sl_vol[4] = 10000.0f;
+  screenlines.sl_ref[4] = 9999.0f;
   screenlines.sl_vol[99] = 5.0f;
   screenlines.sl_ref[99] = 5.0f;
-  FitReport report = compute_fit(links, 3, 3, screenlines, targets, 10.0);
+  FitCollector collector(targets, 10.0);
+  for (const EvaluatedLink& link : links) collector.add(link);
+  FitReport report = collector.report(screenlines);
 
   EXPECT_EQ(4, report.system.counts);
-  ASSERT_EQ(2u, report.by_ft_row.size());
-  EXPECT_EQ(2, report.by_ft_row[0].counts);
-  EXPECT_EQ(1, report.by_ft_row[1].counts);
-  ASSERT_EQ(2u, report.by_at_column.size());
-  EXPECT_EQ(2, report.by_at_column[0].counts);
-  EXPECT_EQ(2, report.by_at_column[1].counts);
+  ASSERT_EQ(3u, report.by_ft_code.size());
+  EXPECT_EQ(1, report.by_ft_code[0].code);
+  EXPECT_EQ(2, report.by_ft_code[0].fit.counts);
+  EXPECT_EQ(11, report.by_ft_code[1].code);
+  EXPECT_EQ(1, report.by_ft_code[1].fit.counts);
+  EXPECT_EQ(30, report.by_ft_code[2].code);
+  ASSERT_EQ(2u, report.by_at_code.size());
+  EXPECT_EQ(2, report.by_at_code[0].fit.counts);
+  EXPECT_EQ(2, report.by_at_code[1].fit.counts);
   ASSERT_EQ(targets.groups.size(), report.by_group.size());
   EXPECT_EQ(2, report.by_group[0].fit.counts);
   EXPECT_EQ("0-4999", report.by_group[0].label);
@@ -116,19 +122,58 @@ TEST(FitStatistics, StratifiesByRowColumnGroupAndScreenline) {
   EXPECT_EQ(1, report.by_group.back().fit.counts);
   EXPECT_EQ("60000+", report.by_group.back().label);
 
-  ASSERT_EQ(1u, report.screenlines.size()) << "screenline 99 is the single-link list";
-  EXPECT_EQ(4, report.screenlines[0].screenline);
-  EXPECT_NEAR(10.0, report.screenlines[0].deviation, 1e-9);
-  EXPECT_DOUBLE_EQ(35.0, report.screenlines[0].max_deviation);  // a point of the default curve
-  EXPECT_TRUE(report.screenlines[0].within());
+  ASSERT_EQ(2u, report.screenlines.size()) << "screenline 99 is the single-link list";
+  const ScreenlineFit& four = report.screenlines[0];
+  EXPECT_EQ(4, four.screenline);
+  EXPECT_EQ(2, four.counted_crossings);
+  EXPECT_NEAR(1.0 / 9999.0 * 100.0, *four.deviation, 1e-9);
+  EXPECT_NEAR(35.0, four.max_deviation, 1e-2);
+  EXPECT_TRUE(four.within());
+  const ScreenlineFit& five = report.screenlines[1];
+  EXPECT_EQ(5, five.screenline);
+  EXPECT_EQ(1, five.crossings);
+  EXPECT_EQ(0, five.counted_crossings);
+  EXPECT_FALSE(five.deviation) << "a screenline without counts has no deviation";
+  EXPECT_FALSE(five.within());
+
+  EXPECT_EQ(4, report.geh_bins[0] + report.geh_bins[1] + report.geh_bins[2] + report.geh_bins[3] +
+                   report.geh_bins[4] + report.geh_bins[5] + report.geh_bins[6] + report.geh_bins[7] +
+                   report.geh_bins[8] + report.geh_bins[9] + report.geh_bins[10]);
+  EXPECT_FALSE(report.scatter_sampled);
+  EXPECT_EQ(4u, report.scatter.size());
+  ASSERT_EQ(4u, report.largest.size());
+  EXPECT_DOUBLE_EQ(60000.0, report.largest[0].count) << "largest difference first";
+  EXPECT_DOUBLE_EQ(5000.0, report.largest[1].count);
+}
+
+// Beyond the plot's limit the collector keeps a sample of fixed size, the same
+// on every run, and the largest differences whatever their position.
+TEST(FitStatistics, LargeSetsKeepASampleAndTheLargestDifferences) {
+  const int n = static_cast<int>(k_scatter_points) * 3;
+  auto run = [&] {
+    FitCollector collector(default_fit_targets(), 10.0);
+    for (int r = 0; r < n; ++r) collector.add(counted(1000.0f, 1000.0f + static_cast<float>(r)));
+    ScreenlineTables none;
+    none.clear();
+    return collector.report(none);
+  };
+  FitReport first = run();
+  FitReport second = run();
+  EXPECT_TRUE(first.scatter_sampled);
+  ASSERT_EQ(k_scatter_points, first.scatter.size());
+  for (std::size_t p = 0; p < first.scatter.size(); ++p) EXPECT_EQ(first.scatter[p].count, second.scatter[p].count);
+  EXPECT_LT(first.scatter.front().count, 1000.0 + n / 100) << "the sample spreads over the whole file";
+  EXPECT_GT(first.scatter.back().count, 1000.0 + n - n / 100);
+  ASSERT_EQ(k_largest_differences, first.largest.size());
+  EXPECT_DOUBLE_EQ(1000.0 + n - 1, first.largest[0].count);
 }
 
 TEST(FitStatistics, TargetsFromTheFile) {
   TextFile file = TextFile::from_text(
       "* agency targets\n"
-      "RNG          0     60.0\n"
+      "RNG       5000     60.0\n"
       "RNG      10000     30.0\n"
-      "VCB          2      0.95      1.05\n"
+      "VCB         11      0.95      1.05\n"
       "VCB          0      0.85      1.15\n"
       "MDD       1000     50.0\n"
       "MDD      11000     30.0\n"
@@ -136,16 +181,50 @@ TEST(FitStatistics, TargetsFromTheFile) {
       "NXTARGET.SYN");
   FitTargets targets = read_fit_targets(file);
   ASSERT_EQ(2u, targets.groups.size());
+  EXPECT_EQ(0u, targets.group_of(0)) << "the first group starts at 0 whatever its bound";
   EXPECT_EQ(0u, targets.group_of(9999));
   EXPECT_EQ(1u, targets.group_of(10000));
+  EXPECT_EQ("0-9999", targets.group_label(0));
+  EXPECT_EQ("10000+", targets.group_label(1));
   EXPECT_DOUBLE_EQ(30.0, targets.groups[1].rmse_target);
-  EXPECT_NEAR(0.95, targets.band_for(2).low, 1e-6);
-  EXPECT_NEAR(1.15, targets.band_for(7).high, 1e-6) << "rows without a band of their own take row 0's";
+  EXPECT_DOUBLE_EQ(0.95, targets.band_for(11).low) << "keyed by facility-type code";
+  EXPECT_DOUBLE_EQ(1.15, targets.band_for(7).high) << "types without a band of their own take type 0's";
   // The curve runs straight between its points and level beyond them.
   EXPECT_DOUBLE_EQ(50.0, targets.max_deviation(10));
   EXPECT_DOUBLE_EQ(40.0, targets.max_deviation(6000));
   EXPECT_DOUBLE_EQ(30.0, targets.max_deviation(1e6));
   EXPECT_DOUBLE_EQ(85.0, targets.geh_share_target) << "no GEH record: the default";
+
+  // A band for one type leaves the default band of every other type.
+  TextFile one_band = TextFile::from_text("VCB          2      0.95      1.05\n", "NXTARGET.SYN");
+  FitTargets banded = read_fit_targets(one_band);
+  EXPECT_DOUBLE_EQ(0.95, banded.band_for(2).low);
+  EXPECT_DOUBLE_EQ(0.90, banded.band_for(3).low);
+  EXPECT_DOUBLE_EQ(1.10, banded.band_for(0).high);
+}
+
+// The worked example of the README, figure by figure.
+TEST(FitStatistics, TheReadmeExample) {
+  TextFile file = TextFile::from_text(
+      "* agency targets: the columns are 1-3, 5-14, 15-24, 25-34\n"
+      "RNG          0    100.0\n"
+      "RNG       5000     45.0\n"
+      "RNG      10000     35.0\n"
+      "RNG      30000     25.0\n"
+      "VCB         11      0.95      1.05\n"
+      "VCB          0      0.90      1.10\n"
+      "MDD       1000     50.0\n"
+      "MDD      25000     25.0\n"
+      "MDD     100000     15.0\n"
+      "GEH                85.0\n",
+      "NXTARGET.SYN");
+  const FitTargets targets = read_fit_targets(file);
+  EXPECT_EQ("10000-29999", targets.group_label(targets.group_of(12000)));
+  EXPECT_DOUBLE_EQ(35.0, targets.groups[targets.group_of(12000)].rmse_target);
+  EXPECT_DOUBLE_EQ(37.5, targets.max_deviation(13000));
+  EXPECT_GT(1.07, targets.band_for(11).high);
+  EXPECT_LE(1.07, targets.band_for(21).high);
+  EXPECT_DOUBLE_EQ(85.0, targets.geh_share_target);
 }
 
 TEST(FitStatistics, TargetFileErrors) {
@@ -154,8 +233,30 @@ TEST(FitStatistics, TargetFileErrors) {
     const char* message;
   };
   const Case cases[] = {
-      {"RNG      10000     30.0\nRNG       5000     40.0\n", "NXTARGET.SYN: line 2: volume groups must ascend"},
+      {"RNG      10000     30.0\nRNG       5000     40.0\n",
+       "NXTARGET.SYN: line 2: volume groups must ascend: 5000 follows 10000"},
+      {"MDD      10000     30.0\nMDD      10000     40.0\n",
+       "NXTARGET.SYN: line 2: curve points must ascend: 10000 follows 10000"},
       {"XYZ          1\n", "NXTARGET.SYN: line 1: unknown record kind \"XYZ\" (RNG, VCB, MDD or GEH)"},
+      {"RNG 0 100\n", "NXTARGET.SYN: line 1: columns 5-14 (lowest count of a volume group) hold \"0 100\", not one number"},
+      {"GEH       85\n", "NXTARGET.SYN: line 1: columns 15-24 (share of links with GEH below 5) are blank"},
+      {"GEH       85       85\n", "NXTARGET.SYN: line 1: column 11 lies outside the fields of a GEH record (columns 15-24)"},
+      {"VCB          0      0.90      1.10   x\n",
+       "NXTARGET.SYN: line 1: column 38 lies outside the fields of a VCB record (columns 5-14, 15-24, 25-34)"},
+      {"VCB          0      1.20      0.80\n",
+       "NXTARGET.SYN: line 1: volume/count band 1.2 to 0.8: the lowest must lie above 0 and not above the highest"},
+      {"VCB          0         0      1.10\n",
+       "NXTARGET.SYN: line 1: volume/count band 0 to 1.1: the lowest must lie above 0 and not above the highest"},
+      {"VCB        100      0.90      1.10\n",
+       "NXTARGET.SYN: line 1: facility-type code 100 must be a whole number from 0 to 99"},
+      {"VCB        2.5      0.90      1.10\n",
+       "NXTARGET.SYN: line 1: facility-type code 2.5 must be a whole number from 0 to 99"},
+      {"MDD       5000    -10.0\n", "NXTARGET.SYN: line 1: maximum desirable deviation -10 lies outside 0 to 100"},
+      {"GEH               150.0\n", "NXTARGET.SYN: line 1: share of links with GEH below 5 150 lies outside 0 to 100"},
+      {"RNG     2500.5     40.0\n",
+       "NXTARGET.SYN: line 1: lowest count of a volume group 2500.5 must be a whole number from 0 to 1000000000"},
+      {"RNG       5000     4O.0\n", "NXTARGET.SYN: line 1: columns 15-24 (%RMSE target): invalid number: \"4O.0\""},
+      {"RNG       5000    101.0\n", "NXTARGET.SYN: line 1: %RMSE target 101 lies outside 0 to 100"},
   };
   for (const Case& c : cases) {
     std::string message = testing::file_error_of([&] {

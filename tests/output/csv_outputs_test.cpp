@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -111,9 +113,10 @@ const std::vector<TestLink> k_links = {
     {3, 4, 3, 3, 1, 40, 100, 900, 0, 2, false, 720},
 };
 
-void write_run(const ScratchDir& dir, const std::string& extra_profile) {
+void write_run(const ScratchDir& dir, const std::string& extra_profile,
+               const std::vector<TestLink>& links = k_links, const std::string& screen_names = " 1 RIVER, NORTH \"A\"\n") {
   tools::NetworkFileBuilder file{tools::HeaderSpec{}};
-  for (const TestLink& t : k_links) {
+  for (const TestLink& t : links) {
     tools::LinkSpec link;
     link.a_node = t.a;
     link.b_node = t.b;
@@ -134,7 +137,7 @@ void write_run(const ScratchDir& dir, const std::string& extra_profile) {
   dir.write_bytes("VAVUZI.XXX", file.bytes());
   dir.write("PROFILE.MAS", " VALIDATE\nY\n" + extra_profile);
   dir.write("NXRATES.SYN", std::string(75, '\n'));
-  dir.write("NXSCREEN.SYN", " 1 RIVER, NORTH \"A\"\n");
+  dir.write("NXSCREEN.SYN", screen_names);
 }
 
 const char* const k_all_keys = " STATCSV\nY\n LINKCSV\nY\n HTMLREPORT\nY\n GEHPCT\n  8\n";
@@ -248,9 +251,27 @@ TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {
       if (row[9] == "vol_all") grand_volume = std::stod(row[11]);
     }
     if (row[0] == "screenline" && row[6] == "1" && row[9] == "sl_ref") screenline_1 = row;
+    // Facility type 3 carries no count: its volume/count is undefined, not 0.
+    if (row[0] == "stats" && row[1] == "3" && row[9] == "vol_ratio") EXPECT_EQ("", row[11]) << row[3] << " " << row[5];
+    if (row[0] == "stats" && row[1] == "1" && row[3] == "1" && row[9] == "vol_ratio") {
+      EXPECT_NE("", row[11]);
+    }
+    for (const std::string& field : row) EXPECT_EQ(std::string::npos, field.find("e+")) << field;
   }
-  EXPECT_EQ(10 * 6 * 10 * k_slot_count, per_table["stats"]);
-  EXPECT_EQ(10 * 7, per_table["los_miles"]);
+  // A row per cell that holds a link: each link's own cell and the totals it
+  // feeds (facility-type row 10, area-type column 6, lane class 10).
+  std::set<std::array<int, 3>> cells;
+  std::set<int> rows_with_links;
+  for (const TestLink& t : k_links) {
+    const int k = static_cast<int>(t.two_way ? 2 * t.lanes : t.lanes);
+    for (int i : {static_cast<int>(t.ft), 10})
+      for (int j : {static_cast<int>(t.at), 6})
+        for (int lane_class : {k, 10}) cells.insert({i, j, lane_class});
+    rows_with_links.insert({static_cast<int>(t.ft), 10});
+  }
+  rows_with_links.insert(10);
+  EXPECT_EQ(static_cast<int>(cells.size()) * k_slot_count, per_table["stats"]);
+  EXPECT_EQ(static_cast<int>(rows_with_links.size()) * 7, per_table["los_miles"]);
   EXPECT_EQ(0, per_table["los_percent"]) << "formed only in analysis runs";
   // Screenline 2's only link has no count, so it carries nothing in a
   // validation run and is left out, as on the screenline pages.
@@ -260,6 +281,48 @@ TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {
   ASSERT_FALSE(screenline_1.empty());
   EXPECT_EQ("RIVER, NORTH \"A\"", screenline_1[7]);
   EXPECT_DOUBLE_EQ(3600 + 3400, std::stod(screenline_1[11]));
+}
+
+// Values that a single-precision product or the shortest general form would
+// spoil: 0.72 miles, 1.44 minutes, 100000 and more.
+TEST(CsvOutputs, NumbersReadBackWithoutExponentsOrArtefacts) {
+  ScratchDir dir;
+  const std::vector<TestLink> links = {
+      {1, 2, 1, 1, 1, 72, 144, 1000000, 200000, 1, false, 100000},
+      {2, 3, 2, 1, 1, 1, 5, 0, 0, 0, false, 7},
+  };
+  write_run(dir, k_all_keys, links, " 1 Z\x81RICH BR\x9c\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const std::string text = dir.read("NXLINKS.CSV");
+  Rows rows = parse_csv(text);
+  ASSERT_EQ(3u, rows.size());
+  const std::vector<std::string>& header = rows[0];
+  auto field = [&](std::size_t r, const std::string& name) {
+    for (std::size_t c = 0; c < header.size(); ++c)
+      if (header[c] == name) return rows[r][c];
+    throw std::runtime_error("no column " + name);
+  };
+  EXPECT_EQ("0.72", field(1, "miles"));
+  EXPECT_EQ("1.44", field(1, "ff_minutes"));
+  EXPECT_EQ("1.44", field(1, "minutes"));
+  EXPECT_EQ("100000", field(1, "volume"));
+  EXPECT_EQ("200000", field(1, "count"));
+  EXPECT_EQ("1000000", field(1, "capacity"));
+  EXPECT_EQ("-100000", field(1, "volume_minus_count"));
+  EXPECT_EQ("0.1", field(1, "volume_capacity"));
+  EXPECT_EQ("0.5", field(1, "volume_count"));
+  EXPECT_EQ("0.01", field(2, "miles"));
+  EXPECT_EQ("0.05", field(2, "minutes"));
+  EXPECT_EQ("", field(2, "volume_capacity")) << "no capacity: undefined";
+  EXPECT_EQ("", field(2, "volume_count")) << "no count: undefined";
+  for (const char* artefact : {"e+", "e-", "9999", "0000001"}) EXPECT_EQ(std::string::npos, text.find(artefact)) << artefact;
+
+  // The screenline name's bytes above 127 arrive as the UTF-8 of the
+  // characters the report shows.
+  const std::string stats = dir.read("NXSTATS.CSV");
+  EXPECT_NE(std::string::npos, stats.find("Z\u00fcRICH BR\u00a3")) << "u-umlaut and pound sign";
+  EXPECT_EQ(std::string::npos, stats.find("\x81"));
+  EXPECT_NE(std::string::npos, dir.read("NORAX.HTML").find("Z\u00fcRICH BR\u00a3"));
 }
 
 }  // namespace

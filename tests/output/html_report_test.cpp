@@ -41,7 +41,9 @@ void fill(Run& run, bool analysis) {
 EvaluatedLink link(int ft_cell, float volume, float count, std::int32_t code = 0) {
   EvaluatedLink l;
   l.ft_cell = ft_cell;
+  l.ft_code = ft_cell;
   l.at_cell = 1;
+  l.at_code = 1;
   l.volume = volume;
   l.count = count;
   l.miles = 2.0f;
@@ -54,13 +56,18 @@ TEST(HtmlReport, ValidationPageShowsEveryCountedLinkAndEscapesText) {
   testing::ScratchDir dir;
   norax::Run run{RunEnvironment{dir.path(), Console{std::cout, std::cin, std::cerr}, nullptr}};
   fill(run, false);
-  HtmlLinkCollector links(false, run.eval.rates);
-  for (float count : {1000.0f, 2000.0f, 3000.0f}) links.add(link(1, count * 1.1f, count));
-  links.add(link(2, 500.0f, 0.0f));  // no count: not on the plots
+  FitCollector counted(default_fit_targets(), 10.0);
+  DataChecks checks;
+  for (float count : {1000.0f, 2000.0f, 3000.0f}) {
+    counted.add(link(1, count * 1.1f, count));
+    checks.add(link(1, count * 1.1f, count));
+  }
+  counted.add(link(2, 500.0f, 0.0f));  // no count: not on the plots
   run.eval.no_volume_list.resize(7);
-  const std::string page = joined(html_page(html_run(run), links, default_fit_targets()));
+  const FitReport report = counted.report(run.eval.screenlines);
+  const FitTargets targets = default_fit_targets();
+  const std::string page = joined(html_page(html_run(run), PageInputs{checks, nullptr, &report, &targets}));
 
-  EXPECT_EQ(3u, links.counted().size());
   EXPECT_EQ(0u, page.find("<!DOCTYPE html>"));
   EXPECT_NE(std::string::npos, page.find("<h1>TOWN &quot;A&quot; &amp; B</h1>"));
   EXPECT_NE(std::string::npos, page.find("RAMPS &amp; &lt;LOOPS&gt;"));
@@ -68,13 +75,17 @@ TEST(HtmlReport, ValidationPageShowsEveryCountedLinkAndEscapesText) {
   // Three points on the scatter plot (the screenline chart has none).
   EXPECT_EQ(3u, occurrences(page, "<circle"));
   for (const char* heading : {"Volume against count", "Volume/count by facility type", "%RMSE by volume group",
-                              "GEH distribution", "Screenlines", "largest absolute differences",
-                              "Links without volume</h2><p>7 links"})
+                              "GEH distribution", "Screenlines", "largest absolute differences", "Verdicts",
+                              "Definitions", "Data checks"})
     EXPECT_NE(std::string::npos, page.find(heading)) << heading;
   // Volume = 1.1 x count exactly: the fitted line has slope 1.1 and R^2 1.
   EXPECT_NE(std::string::npos, page.find("volume = 1.1000 \u00d7 count"));
   EXPECT_NE(std::string::npos, page.find("R\u00b2 = 1.0000"));
   EXPECT_EQ(occurrences(page, "<svg"), occurrences(page, "</svg>"));
+  // Every table has a caption and a head; every heading cell has a scope.
+  EXPECT_EQ(occurrences(page, "<table>"), occurrences(page, "<caption>"));
+  EXPECT_EQ(occurrences(page, "<table>"), occurrences(page, "<thead>"));
+  EXPECT_EQ(occurrences(page, "<th"), occurrences(page, "<th scope=") + occurrences(page, "<thead"));
 }
 
 TEST(HtmlReport, AnalysisPageSumsConstructionByCode) {
@@ -85,7 +96,9 @@ TEST(HtmlReport, AnalysisPageSumsConstructionByCode) {
   run.eval.rates.construction[3][2] = 40.0f;
   run.eval.los_miles.at(1, 1) = 3.0f;
   run.eval.los_miles.at(1, 7) = 3.0f;
-  HtmlLinkCollector links(true, run.eval.rates);
+  HtmlLinkCollector links(run.eval.rates);
+  DataChecks checks;
+  checks.add(link(1, 900, 0, 1));
   links.add(link(1, 900, 0, 1));  // 2 miles: 2 x 1 x 2 new lane miles, cost 200
   links.add(link(2, 900, 0, 3));  // 2 miles: 2 x 3 x 2 new lane miles, cost 80
   EXPECT_DOUBLE_EQ(4.0, links.code_new_lane_miles()[1]);
@@ -93,18 +106,18 @@ TEST(HtmlReport, AnalysisPageSumsConstructionByCode) {
   EXPECT_DOUBLE_EQ(200.0, links.code_cost()[1]);
   EXPECT_DOUBLE_EQ(80.0, links.code_cost()[3]);
   EXPECT_FALSE(links.code_inconsistency());
-  const std::string page = joined(html_page(html_run(run), links, default_fit_targets()));
+  const std::string page = joined(html_page(html_run(run), PageInputs{checks, &links}));
   for (const char* heading : {"Level of service", "Travel by facility class", "Emissions and fuel by facility class",
                               "Construction by code"})
     EXPECT_NE(std::string::npos, page.find(heading)) << heading;
   EXPECT_EQ(std::string::npos, page.find("Volume against count"));
-  EXPECT_NE(std::string::npos, page.find("<td>Code 3</td><td class=\"n\">2.00</td><td class=\"n\">12.00</td>"));
+  EXPECT_NE(std::string::npos, page.find("<th scope=\"row\">Code 3</th><td class=\"n\">2.00</td><td class=\"n\">12.00</td>"));
 
   // A code above 10 zeroes the cost, as the link pass does.
   links.add(link(1, 900, 0, 12));
   EXPECT_TRUE(links.code_inconsistency());
-  const std::string zeroed = joined(html_page(html_run(run), links, default_fit_targets()));
-  EXPECT_NE(std::string::npos, zeroed.find("<td>Code 1</td><td class=\"n\">2.00</td><td class=\"n\">4.00</td><td class=\"n\">0</td>"));
+  const std::string zeroed = joined(html_page(html_run(run), PageInputs{checks, &links}));
+  EXPECT_NE(std::string::npos, zeroed.find("<th scope=\"row\">Code 1</th><td class=\"n\">2.00</td><td class=\"n\">4.00</td><td class=\"n\">0</td>"));
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#!/bin/sh
+# Measures the reviewer's outputs on large synthetic networks: whole runs with
+# and without NORAX.HTML, NXSTATS.CSV, NXLINKS.CSV and NXFIT.CSV, the page's
+# size and the time headless Chromium takes to render it.
+#
+#   sh bench/page-bench.sh [--sizes "1000000 5000000 16000000"] [--runs N] [--keep]
+#
+# Builds NORAX in Release (BUILD_DIR, default build-bench-run), makes a network
+# of each size with `norax-net synth` under SCRATCH (default /tmp), and for
+# each, after one warm-up round, runs N times (default 3):
+#   plain     a validation run without the new outputs
+#   all       the same run with HTMLREPORT, STATCSV, LINKCSV and FITCSV
+#   render    /usr/bin/chromium --headless --dump-dom of NORAX.HTML, with a
+#             fresh profile (browser start included)
+# and prints the median wall time and peak resident memory of each, their
+# ratio, the page's size and number of SVG points, the size of NXLINKS.CSV and
+# its rate: its size over the CPU time (user + system) the run with the new
+# outputs adds to the plain run.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-bench-run}
+scratch_root=${SCRATCH:-/tmp}
+sizes="1000000 5000000 16000000"
+runs=3
+keep=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sizes) sizes=$2; shift ;;
+    --runs) runs=$2; shift ;;
+    --keep) keep=1 ;;
+    *) echo "usage: sh bench/page-bench.sh [--sizes \"N ...\"] [--runs N] [--keep]" >&2; exit 2 ;;
+  esac
+  shift
+done
+for tool in /usr/bin/time /usr/bin/chromium; do
+  if [ ! -x "$tool" ]; then
+    echo "page-bench: $tool is missing (tools/install-deps.sh installs it)" >&2
+    exit 1
+  fi
+done
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNORAX_BENCH=ON >/dev/null
+cmake --build "$build" -j2 --target norax norax-net >/dev/null
+
+scratch=$(mktemp -d "$scratch_root/norax-page-bench.XXXXXX")
+cleanup() { [ "$keep" = 1 ] || rm -rf "$scratch"; }
+trap cleanup EXIT INT TERM
+
+now_ns() { date +%s%N; }
+
+# measure NAME DIR COMMAND...: appends "NAME wall_us peak_kb cpu_s".
+measure() {
+  name=$1 dir=$2
+  shift 2
+  start=$(now_ns)
+  (cd "$dir" && /usr/bin/time -f "%M %U %S" -o "$scratch/mem" "$@" >"$scratch/out" 2>"$scratch/err") || {
+    echo "page-bench: $name failed in $dir" >&2
+    cat "$scratch/err" >&2
+    exit 1
+  }
+  stop=$(now_ns)
+  set -- $(tail -n 1 "$scratch/mem")
+  echo "$name $(( (stop - start) / 1000 )) $1 $(awk -v u="$2" -v s="$3" 'BEGIN { print u + s }')" >>"$scratch/samples"
+}
+
+# median NAME FIELD: 2 wall microseconds, 3 peak KB, 4 CPU seconds.
+median() {
+  awk -v name="$1" -v field="$2" '$1 == name { print $field }' "$scratch/samples" | sort -g |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+setup_run() {
+  mkdir -p "$1"
+  ln -sf "$scratch/net" "$1/VAVUZI.XXX"
+  awk 'BEGIN { for (i = 0; i < 75; ++i) print "" }' >"$1/NXRATES.SYN"
+  cat >"$1/NXLABELS.SYN" <<'LABELS'
+LABEL FT 11  1  1 FREEWAY  Freeway
+LABEL FT 21  2  2 DIV ART  Divided Arterial
+LABEL FT 31  3  3 UNDV ART Undivided Arterial
+LABEL FT 41  4  4 COLLECTR Collector Street
+LABEL FT 61  5  5 LOCAL    Local Street
+LABEL AT  1  1  1      CBD Central Business District
+LABEL AT  2  2  2   Fringe CBD Fringe
+LABEL AT  3  3  3    Resid Residential
+LABEL AT  4  4  4  Out CBD Outlying Business District
+LABEL AT  5  5  5    Rural Rural Areas
+LABELS
+  printf "%b" "$2" >"$1/PROFILE.MAS"
+}
+
+printf "%10s %9s %7s %9s %7s %6s %8s %8s %9s %9s %9s\n" links "plain s" "MB" "all s" "MB" "x" "page KB" points "render s" "links MB" "MB/s"
+for links in $sizes; do
+  echo "page-bench: $links links" >&2
+  rm -rf "$scratch/plain" "$scratch/all" "$scratch/net"
+  "$build/norax-net" synth "$scratch/net" --links "$links" --seed 1 >/dev/null
+  setup_run "$scratch/plain" " VALIDATE\nY\n"
+  setup_run "$scratch/all" " VALIDATE\nY\n HTMLREPORT\nY\n STATCSV\nY\n LINKCSV\nY\n FITCSV\nY\n"
+  : >"$scratch/samples"
+  round=0
+  while [ $round -le "$runs" ]; do
+    measure plain "$scratch/plain" "$build/norax"
+    measure all "$scratch/all" "$build/norax"
+    rm -rf "$scratch/profile"
+    measure render "$scratch" /usr/bin/chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+      --disable-background-networking --disable-component-update --disable-sync \
+      --user-data-dir="$scratch/profile" --dump-dom "file://$scratch/all/NORAX.HTML"
+    [ $round = 0 ] && : >"$scratch/samples"  # the warm-up round is not counted
+    round=$((round + 1))
+  done
+  page=$(wc -c <"$scratch/all/NORAX.HTML")
+  points=$(grep -o "<circle" "$scratch/all/NORAX.HTML" | wc -l)
+  csv=$(wc -c <"$scratch/all/NXLINKS.CSV")
+  awk -v links="$links" -v pw="$(median plain 2)" -v pm="$(median plain 3)" -v aw="$(median all 2)" \
+      -v am="$(median all 3)" -v rw="$(median render 2)" -v page="$page" -v points="$points" -v csv="$csv" \
+      -v pc="$(median plain 4)" -v ac="$(median all 4)" 'BEGIN {
+    extra = ac - pc; if (extra <= 0) extra = 0.001
+    printf "%10d %9.3f %7.1f %9.3f %7.1f %6.1f %8.0f %8d %9.2f %9.0f %9.0f\n", links, pw / 1e6, pm / 1024,
+      aw / 1e6, am / 1024, aw / pw, page / 1024, points, rw / 1e6, csv / 1e6, csv / 1e6 / extra }'
+done

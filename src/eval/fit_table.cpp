@@ -1,0 +1,123 @@
+#include "eval/fit_table.h"
+
+namespace norax {
+namespace {
+
+constexpr double k_geh_limit = 5.0;
+
+Verdict judge(const FitFigure& figure) {
+  if (!figure.value || !figure.has_target()) return Verdict::none;
+  const double v = *figure.value;
+  const bool meets = (!figure.target_low || v >= *figure.target_low) && (!figure.target_high || v <= *figure.target_high);
+  return meets ? Verdict::meets : Verdict::does_not_meet;
+}
+
+class FigureList {
+ public:
+  explicit FigureList(std::vector<FitFigure>& figures) : m_figures(figures) {}
+
+  FitFigure& add(StratumKind kind, std::string stratum, int code, std::string measure, std::optional<double> value) {
+    FitFigure figure;
+    figure.kind = kind;
+    figure.stratum = std::move(stratum);
+    figure.code = code;
+    figure.measure = std::move(measure);
+    figure.value = value;
+    m_figures.push_back(std::move(figure));
+    return m_figures.back();
+  }
+
+  // The measures of a set of counted records; returns the index of the first.
+  std::size_t summary(StratumKind kind, const std::string& stratum, int code, const FitSummary& s) {
+    const std::size_t first = m_figures.size();
+    add(kind, stratum, code, "count_links", s.counts);
+    add(kind, stratum, code, "total_volume", s.total_volume);
+    add(kind, stratum, code, "total_count", s.total_count);
+    add(kind, stratum, code, "volume_count_ratio", s.volume_over_count);
+    add(kind, stratum, code, "percent_difference", s.percent_difference);
+    add(kind, stratum, code, "rmse", s.rmse);
+    add(kind, stratum, code, "percent_rmse", s.percent_rmse);
+    add(kind, stratum, code, "r_squared", s.r_squared);
+    add(kind, stratum, code, "slope", s.slope);
+    add(kind, stratum, code, "intercept", s.intercept);
+    add(kind, stratum, code, "geh_below_5_share", s.geh_below_5_share);
+    return first;
+  }
+
+  FitFigure& at(std::size_t first, std::string_view measure) {
+    for (std::size_t i = first;; ++i)
+      if (m_figures[i].measure == measure) return m_figures[i];
+  }
+
+ private:
+  std::vector<FitFigure>& m_figures;
+};
+
+}  // namespace
+
+std::string_view stratum_kind_name(StratumKind kind) {
+  switch (kind) {
+    case StratumKind::system: return "system";
+    case StratumKind::facility_type: return "facility_type";
+    case StratumKind::area_type: return "area_type";
+    case StratumKind::volume_group: return "volume_group";
+    case StratumKind::screenline: return "screenline";
+    case StratumKind::parameter: return "parameter";
+  }
+  return "";
+}
+
+std::string_view verdict_text(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::meets: return "meets";
+    case Verdict::does_not_meet: return "does not meet";
+    case Verdict::none: return "";
+  }
+  return "";
+}
+
+std::vector<FitFigure> fit_figures(const FitReport& fit, const FitTargets& targets, double geh_percent) {
+  std::vector<FitFigure> figures;
+  FigureList list(figures);
+
+  std::size_t first = list.summary(StratumKind::system, "all", 0, fit.system);
+  const VolumeCountBand system_band = targets.band_for(0);
+  FitFigure& system_ratio = list.at(first, "volume_count_ratio");
+  system_ratio.target_low = system_band.low;
+  system_ratio.target_high = system_band.high;
+  list.at(first, "geh_below_5_share").target_low = targets.geh_share_target;
+
+  for (const CodeFit& type : fit.by_ft_code) {
+    first = list.summary(StratumKind::facility_type, std::to_string(type.code), type.code, type.fit);
+    const VolumeCountBand band = targets.band_for(type.code);
+    FitFigure& ratio = list.at(first, "volume_count_ratio");
+    ratio.target_low = band.low;
+    ratio.target_high = band.high;
+  }
+  for (const CodeFit& type : fit.by_at_code)
+    list.summary(StratumKind::area_type, std::to_string(type.code), type.code, type.fit);
+  for (const GroupFit& group : fit.by_group) {
+    first = list.summary(StratumKind::volume_group, group.label, 0, group.fit);
+    list.at(first, "percent_rmse").target_high = group.rmse_target;
+  }
+  for (const ScreenlineFit& s : fit.screenlines) {
+    const std::string name = std::to_string(s.screenline);
+    list.add(StratumKind::screenline, name, s.screenline, "crossing_links", s.crossings);
+    list.add(StratumKind::screenline, name, s.screenline, "count_links", s.counted_crossings);
+    list.add(StratumKind::screenline, name, s.screenline, "volume", s.volume);
+    list.add(StratumKind::screenline, name, s.screenline, "count", s.count);
+    FitFigure& deviation = list.add(StratumKind::screenline, name, s.screenline, "percent_deviation", s.deviation);
+    if (s.deviation) {
+      deviation.target_low = -s.max_deviation;
+      deviation.target_high = s.max_deviation;
+    }
+  }
+  list.add(StratumKind::parameter, "", 0, "geh_percent", geh_percent);
+  list.add(StratumKind::parameter, "", 0, "geh_limit", k_geh_limit);
+  list.add(StratumKind::parameter, "", 0, "rmse_divisor", std::nullopt).value_text = "n-1";
+
+  for (FitFigure& figure : figures) figure.verdict = judge(figure);
+  return figures;
+}
+
+}  // namespace norax

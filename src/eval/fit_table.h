@@ -1,0 +1,53 @@
+// Every figure of the fit statistics in long form, one row per stratum and
+// measure, with its target and the verdict: the one table that both the
+// verdict table of NORAX.HTML and NXFIT.CSV are written from.
+//
+// Strata and their measures:
+//   system, facility_type (by code), area_type (by code), volume_group (by its
+//   label): count_links, total_volume, total_count, volume_count_ratio,
+//   percent_difference, rmse, percent_rmse, r_squared, slope, intercept,
+//   geh_below_5_share
+//   screenline (by number): crossing_links, count_links, volume, count,
+//   percent_deviation
+//   parameter: geh_percent, geh_limit, rmse_divisor ("n-1")
+// Targets:
+//   volume_count_ratio of the system and of each facility type: its band
+//   percent_rmse of each volume group: at most the group's target
+//   geh_below_5_share of the system: at least the GEH target
+//   percent_deviation of each screenline with counts: within plus or minus
+//   the maximum desirable deviation
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "eval/fit_statistics.h"
+
+namespace norax {
+
+enum class StratumKind { system, facility_type, area_type, volume_group, screenline, parameter };
+enum class Verdict { none, meets, does_not_meet };  // none: no target, or no figure to judge
+
+struct FitFigure {
+  StratumKind kind = StratumKind::system;
+  std::string stratum;  // "all", a code, a group label, a screenline number; empty for a parameter
+  int code = 0;         // facility-type or area-type code, screenline number
+  std::string measure;
+  std::optional<double> value;
+  std::string value_text;  // a parameter that is not a number
+  std::optional<double> target_low;
+  std::optional<double> target_high;
+  Verdict verdict = Verdict::none;
+
+  bool has_target() const { return target_low || target_high; }
+};
+
+std::string_view stratum_kind_name(StratumKind kind);
+// "meets", "does not meet", or empty.
+std::string_view verdict_text(Verdict verdict);
+
+std::vector<FitFigure> fit_figures(const FitReport& fit, const FitTargets& targets, double geh_percent);
+
+}  // namespace norax

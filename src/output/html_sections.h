@@ -1,0 +1,50 @@
+// The sections of NORAX.HTML, each a piece of markup: the fit sections of a
+// validation run (with the verdict table at their head) and the data checks of
+// every run. The page writer puts them in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "eval/data_checks.h"
+#include "input/auxiliary.h"
+#include "input/node_map.h"
+#include "eval/fit_table.h"
+#include "eval/fit_statistics.h"
+
+namespace norax {
+
+struct TypeMaps;
+
+// The words of a verdict on the page, and its table cell's class.
+std::string verdict_words(Verdict verdict);
+
+// Criteria met or not, one row each, with the counts of criteria met.
+std::string verdict_section(const std::vector<FitFigure>& figures, const TypeMaps& types);
+// What the fit figures mean, as the page computes them.
+std::string definitions_section(double geh_percent, const FitTargets& targets);
+std::string scatter_section(const FitReport& fit);
+std::string facility_type_section(const FitReport& fit, const FitTargets& targets, const TypeMaps& types);
+std::string area_type_section(const FitReport& fit, const TypeMaps& types);
+std::string group_section(const FitReport& fit);
+std::string geh_section(const FitReport& fit, double geh_percent, const FitTargets& targets);
+std::string screenline_section(const FitReport& fit, const FitTargets& targets, const TypeMaps& types);
+// With node ids (NXNODEMAP.CSV), each node also shows its original id.
+std::string largest_section(const FitReport& fit, double geh_percent, const NodeMap& node_ids);
+
+// What in the inputs a reviewer should know; `novol_report_pairs` is the
+// length of the report's list of links without volume.
+std::string data_checks_section(const DataChecks& checks, const UnmatchedRows& unmatched,
+                                std::int64_t novol_report_pairs, const NodeMap& node_ids);
+// "1042", or "1042 (N-17)" when the node map names the node.
+std::string node_text(const NodeMap& node_ids, std::int32_t node);
+
+// Text of an input file (labels, names, the title) for the page: without its
+// padding, its code-page-437 bytes as UTF-8.
+std::string page_text(const std::string& padded);
+// "11 Freeways": a facility-type or area-type code and the label of the grid
+// row or column it lands in.
+std::string ft_name(const TypeMaps& types, int code);
+std::string at_name(const TypeMaps& types, int code);
+
+}  // namespace norax
