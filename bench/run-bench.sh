@@ -77,18 +77,7 @@ setup_run() {
   awk 'BEGIN { for (i = 0; i < 75; ++i) print "" }' >"$1/NXRATES.SYN"
   # Labels for the facility and area types of the synthetic networks, so that
   # every link is classified (none goes to the skip list).
-  cat >"$1/NXLABELS.SYN" <<'LABELS'
-LABEL FT 11  1  1 FREEWAY  Freeway
-LABEL FT 21  2  2 DIV ART  Divided Arterial
-LABEL FT 31  3  3 UNDV ART Undivided Arterial
-LABEL FT 41  4  4 COLLECTR Collector Street
-LABEL FT 61  5  5 LOCAL    Local Street
-LABEL AT  1  1  1      CBD Central Business District
-LABEL AT  2  2  2   Fringe CBD Fringe
-LABEL AT  3  3  3    Resid Residential
-LABEL AT  4  4  4  Out CBD Outlying Business District
-LABEL AT  5  5  5    Rural Rural Areas
-LABELS
+  cp "$root/bench/synth-labels.SYN" "$1/NXLABELS.SYN"
   printf "%b" "$2" >"$1/PROFILE.MAS"
 }
 

@@ -142,6 +142,11 @@ void labels_seeds(const std::filesystem::path& folder) {
              std::string(1, '\0') + validation + "#SCREEN#\n 1 River crossing\r\n07 Railway line\r\n");
 }
 
+void node_coordinates_seeds(const std::filesystem::path& folder) {
+  write_seed(folder, "node_coordinates_fuzz", 1, "node,x,y\r\n1,-93.4,44.99\r\n2,-93.38,44.99\r\n");
+  write_seed(folder, "node_coordinates_fuzz", 2, "\xEF\xBB\xBFY,name,X,Node\n45,\"Main, north\",-93,7\n\n2.5e6,x,4e5,3\n");
+}
+
 void node_map_seeds(const std::filesystem::path& folder) {
   write_seed(folder, "node_map_fuzz", 1, "node,id\r\n1,100001\r\n2,\"Main St, north\"\r\n3,\"say \"\"hi\"\"\"\r\n");
   write_seed(folder, "node_map_fuzz", 2, "\xEF\xBB\xBFnode,id\n40000,A-7\n\n7,B\n");
@@ -203,6 +208,7 @@ int main(int argc, char** argv) {
   labels_seeds(folder);
   rates_seeds(folder);
   two_way_seeds(folder);
+  node_coordinates_seeds(folder);
   node_map_seeds(folder);
   return 0;
 }

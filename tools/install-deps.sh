@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs what building and testing NORAX needs and is missing: a C++
-# compiler, CMake, GoogleTest, Google Benchmark and Chromium, which the test of
-# the HTML page renders it with, and time, which the benchmark script uses
-# (Debian packages).
+# compiler, CMake, GoogleTest, Google Benchmark, Chromium, which the tests of
+# the HTML page render it with, zlib, which they read its screenshots with,
+# gdal-bin, whose ogrinfo the test of NXLINKS.GEOJSON opens it with, and time,
+# which the benchmark script uses (Debian packages).
 set -eu
 missing=""
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
@@ -10,7 +11,9 @@ command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v make >/dev/null 2>&1 || missing="$missing make"
 [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
 [ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
+[ -f /usr/include/zlib.h ] || missing="$missing zlib1g-dev"
 [ -x /usr/bin/chromium ] || missing="$missing chromium"
+command -v ogrinfo >/dev/null 2>&1 || missing="$missing gdal-bin"
 [ -x /usr/bin/time ] || missing="$missing time"
 if [ -n "$missing" ]; then
   echo "installing:$missing"

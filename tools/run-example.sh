@@ -34,6 +34,10 @@ for example in "$root"/examples/*/; do
     # A GMNS network; NXNODES.CSV and NXNODEMAP.CSV land beside the network.
     "$net" build "$example/link.csv" "$run/VAVUZI.$ext" --options "$example/network-options" \
       --counts "$example/counts.csv" --volumes "$example/link_performance.csv" --nodes "$example/node.csv"
+  elif [ -f "$example/node.csv" ]; then
+    # Node coordinates: NXNODES.CSV lands beside the network, for the maps.
+    "$net" build "$example/links.csv" "$run/VAVUZI.$ext" --options "$example/network-options" \
+      --nodes "$example/node.csv"
   else
     "$net" build "$example/links.csv" "$run/VAVUZI.$ext" --options "$example/network-options"
   fi

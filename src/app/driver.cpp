@@ -15,13 +15,16 @@
 #include "eval/fit_table.h"
 #include "eval/link_pass.h"
 #include "eval/totals.h"
+#include "input/node_coordinates.h"
 #include "input/node_map.h"
 #include "output/csv_outputs.h"
 #include "output/dbf_listing.h"
 #include "output/fit_csv.h"
 #include "output/front_pages.h"
+#include "output/html_map.h"
 #include "output/label_pages.h"
 #include "output/link_export.h"
+#include "output/link_geojson.h"
 #include "output/output_files.h"
 #include "output/rate_pages.h"
 #include "output/report_driver.h"
@@ -206,16 +209,26 @@ void run_driver(Run& run) {
   // machine-readable outputs watch the link pass and are written after it,
   // from the completed tables; they never touch the report.
   const RunSettings& settings = run.settings;
+  const NodeCoordinates nodes = NodeCoordinates::load(dir);
+  if (settings.link_geojson && !nodes.present())
+    file_error(std::string(k_node_coordinates_file_name) + ": file not found; " + k_links_geojson_file_name +
+               " (LINKGEO) needs the node coordinates");
   std::unique_ptr<LinkCsvWriter> link_csv;
+  std::unique_ptr<LinkGeoJsonWriter> link_geojson;
   std::unique_ptr<HtmlLinkCollector> html_links;
+  std::unique_ptr<LinkMap> link_map;
   std::unique_ptr<FitCollector> fit_links;
   DataChecks checks;
   LinkFanOut observers;
   NodeMap node_ids;
-  if (settings.link_csv || settings.html_report) node_ids = read_node_map(dir);
+  if (settings.link_csv || settings.link_geojson || settings.html_report) node_ids = read_node_map(dir);
   if (settings.link_csv) {
     link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent, node_ids);
     observers.attach(*link_csv);
+  }
+  if (settings.link_geojson) {
+    link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, settings.geh_percent, node_ids);
+    observers.attach(*link_geojson);
   }
   // The targets are read before the link pass, so a faulty NXTARGET.SYN stops
   // the run before any page is written.
@@ -227,6 +240,10 @@ void run_driver(Run& run) {
       html_links = std::make_unique<HtmlLinkCollector>(run.eval.rates);
       observers.attach(*html_links);
     }
+    if (!nodes.empty()) {
+      link_map = std::make_unique<LinkMap>(nodes, settings.analysis, settings.geh_percent);
+      observers.attach(*link_map);
+    }
   }
   if (fit_wanted) {
     fit_links = std::make_unique<FitCollector>(targets, settings.geh_percent);
@@ -236,12 +253,14 @@ void run_driver(Run& run) {
   evaluate(run);
   run.eval.link_observer = nullptr;
   if (link_csv) link_csv->close();
+  if (link_geojson) link_geojson->close();
   if (settings.stat_csv) write_stats_csv(dir, run.eval, run.types, settings.analysis);
   std::optional<FitReport> fit;
   if (fit_links) fit = fit_links->report(run.eval.screenlines);
   if (fit && settings.fit_csv) write_fit_csv(dir, fit_figures(*fit, targets, settings.geh_percent));
   if (settings.html_report)
-    write_html_report(html_run(run), PageInputs{checks, html_links.get(), fit ? &*fit : nullptr, &targets, &node_ids});
+    write_html_report(html_run(run), PageInputs{checks, html_links.get(), fit ? &*fit : nullptr, &targets, &node_ids,
+                                                link_map.get()});
 
   // The two-way export.
   if (run.settings.ascii && run.settings.twoway)

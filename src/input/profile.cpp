@@ -13,7 +13,7 @@ enum class Key {
   gencost, counts, ascii, valida, analys, twoway, noraxl, zarnauxdbf,
   dbf_anode, dbf_bnode, dbf_seq, dbf_cc, dbf_sl, dbf_gl, dbf_zon, dbf_oneway,
   statcsv, linkcsv, htmlreport,
-  fitcsv, gehpct,
+  fitcsv, gehpct, linkgeo,
 };
 
 struct KeyRule {
@@ -47,6 +47,7 @@ constexpr KeyRule k_first_pass_keys[] = {
     {"HTMLREPORT ", 11, ValueType::yes_no, Key::htmlreport},
     {"FITCSV     ", 11, ValueType::yes_no, Key::fitcsv},
     {"GEHPCT     ", 11, ValueType::integer32, Key::gehpct},
+    {"LINKGEO    ", 11, ValueType::yes_no, Key::linkgeo},
 };
 
 bool yes(const TextFile& profile) {
@@ -107,6 +108,7 @@ void read_profile_first_pass(TextFile& profile, RunSettings& settings, const std
         case Key::linkcsv: settings.link_csv = yes(profile); break;
         case Key::htmlreport: settings.html_report = yes(profile); break;
         case Key::fitcsv: settings.fit_csv = yes(profile); break;
+        case Key::linkgeo: settings.link_geojson = yes(profile); break;
         case Key::zarnauxdbf: {
           settings.dbf_table_name = profile.text(1, 80);
           std::string none_upper = std::string("NONE") + std::string(76, ' ');

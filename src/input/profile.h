@@ -42,6 +42,7 @@ struct RunSettings {
   bool link_csv = false;     // NXLINKS.CSV
   bool html_report = false;  // NORAX.HTML
   bool fit_csv = false;      // NXFIT.CSV (validation runs)
+  bool link_geojson = false; // NXLINKS.GEOJSON
   std::int32_t geh_percent = 10;  // design-hour share of a daily count, percent
 
   RunSettings() { dbf_field_names.fill(std::string("NONE") + std::string(7, ' ')); }

@@ -226,38 +226,77 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   file.close();
 }
 
+namespace {
+
+// The attributes in their order; a_id and b_id only with a node map.
+constexpr LinkAttribute k_all_link_attributes[] = {
+    {"a_node", true},     {"b_node", true},       {"a_id", false},           {"b_id", false},
+    {"ft_code", true},    {"ft_cell", true},      {"at_code", true},         {"at_cell", true},
+    {"lanes", true},      {"lane_class", true},   {"weight", true},          {"miles", true},
+    {"ff_minutes", true}, {"minutes", true},      {"speed", true},           {"volume", true},
+    {"count", true},      {"capacity", true},     {"volume_capacity", true}, {"los", false},
+    {"screenline", true}, {"construction_code", true}, {"group_value", true}, {"volume_minus_count", true},
+    {"volume_count", true}, {"geh", true},
+};
+constexpr std::size_t k_id_attributes_at = 2;
+constexpr std::size_t k_id_attributes = 2;
+
+}  // namespace
+
+std::vector<LinkAttribute> link_attributes(bool with_ids) {
+  std::vector<LinkAttribute> attributes;
+  for (std::size_t i = 0; i < std::size(k_all_link_attributes); ++i)
+    if (with_ids || i < k_id_attributes_at || i >= k_id_attributes_at + k_id_attributes)
+      attributes.push_back(k_all_link_attributes[i]);
+  return attributes;
+}
+
+std::vector<std::string> link_attribute_values(const EvaluatedLink& link, double hour_percent,
+                                               const NodeMap& node_ids) {
+  std::vector<std::string> values;
+  values.reserve(std::size(k_all_link_attributes));
+  auto put = [&](std::string text) { values.push_back(std::move(text)); };
+  put(std::to_string(link.a_node));
+  put(std::to_string(link.b_node));
+  if (!node_ids.empty()) {
+    put(node_ids.id(link.a_node));
+    put(node_ids.id(link.b_node));
+  }
+  for (std::int32_t whole : {link.ft_code, link.ft_cell, link.at_code, link.at_cell, link.lanes, link.lane_class})
+    put(std::to_string(whole));
+  put(csv_number(link.weight));
+  put(hundredths_text(link.distance_hundredths));
+  put(hundredths_text(link.ff_time_hundredths));
+  put(hundredths_text(link.time_hundredths));
+  for (float real : {link.speed, link.volume, link.count, link.capacity}) put(csv_number(real));
+  put(link.capacity != 0.0f ? csv_number(static_cast<double>(link.volume) / static_cast<double>(link.capacity)) : "");
+  put(link.los_class >= 1 && link.los_class <= 6 ? std::string(k_los_names[link.los_class - 1]) : "");
+  for (std::int32_t whole : {link.screenline, link.construction_code, link.group_value}) put(std::to_string(whole));
+  if (link.count != 0.0f) {
+    const double v = static_cast<double>(link.volume);
+    const double c = static_cast<double>(link.count);
+    put(csv_number(v - c));
+    put(csv_number(v / c));
+    put(csv_number(geh(v, c, hour_percent)));
+  } else {
+    put("");
+    put("");
+    put("");
+  }
+  return values;
+}
+
 LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent, const NodeMap& node_ids)
     : m_hour_percent(hour_percent), m_node_ids(node_ids) {
   create_optional_output(m_file, dir, k_links_csv_file_name);
-  m_file.line(std::string(m_node_ids.empty() ? "a_node,b_node," : "a_node,b_node,a_id,b_id,") +
-      "ft_code,ft_cell,at_code,at_cell,lanes,lane_class,weight,miles,ff_minutes,minutes,speed,"
-      "volume,count,capacity,volume_capacity,los,screenline,construction_code,group_value,volume_minus_count,"
-      "volume_count,geh");
+  Row header(m_line);
+  for (const LinkAttribute& attribute : link_attributes(!m_node_ids.empty())) header.text(attribute.name);
+  m_file.line(header.line());
 }
 
 void LinkCsvWriter::add(const EvaluatedLink& link) {
   Row row(m_line);
-  row.number(link.a_node).number(link.b_node);
-  if (!m_node_ids.empty()) row.text(m_node_ids.id(link.a_node)).text(m_node_ids.id(link.b_node));
-  row.number(link.ft_code).number(link.ft_cell);
-  row.number(link.at_code).number(link.at_cell).number(link.lanes).number(link.lane_class);
-  row.value(link.weight);
-  row.text(hundredths_text(link.distance_hundredths)).text(hundredths_text(link.ff_time_hundredths));
-  row.text(hundredths_text(link.time_hundredths)).value(link.speed);
-  row.value(link.volume).value(link.count).value(link.capacity);
-  if (link.capacity != 0.0f)
-    row.value(static_cast<double>(link.volume) / static_cast<double>(link.capacity));
-  else
-    row.empty();
-  row.text(link.los_class >= 1 && link.los_class <= 6 ? k_los_names[link.los_class - 1] : "");
-  row.number(link.screenline).number(link.construction_code).number(link.group_value);
-  if (link.count != 0.0f) {
-    const double v = static_cast<double>(link.volume);
-    const double c = static_cast<double>(link.count);
-    row.value(v - c).value(v / c).value(geh(v, c, m_hour_percent));
-  } else {
-    row.empty(3);
-  }
+  for (const std::string& value : link_attribute_values(link, m_hour_percent, m_node_ids)) row.text(value);
   m_file.line(row.line());
 }
 

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text_output.h"
 #include "eval/evaluated_link.h"
@@ -50,6 +51,20 @@ void append_csv_field(std::string& out, std::string_view text);
 std::string csv_number(double value);
 std::string csv_number(float value);
 
+
+// The attributes of one evaluated link record, the columns of NXLINKS.CSV and
+// the properties of NXLINKS.GEOJSON: each attribute's name, and whether its
+// value is a number or a text. a_id and b_id, the original ids, come only
+// `with_ids` (a run whose folder holds NXNODEMAP.CSV).
+struct LinkAttribute {
+  std::string_view name;
+  bool number;
+};
+std::vector<LinkAttribute> link_attributes(bool with_ids);
+// The texts of one record's attribute values, in the order of
+// link_attributes(!node_ids.empty()); an undefined value is empty.
+std::vector<std::string> link_attribute_values(const EvaluatedLink& link, double hour_percent,
+                                               const NodeMap& node_ids);
 
 // Writes NXSTATS.CSV in `dir` from the completed evaluation.
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,

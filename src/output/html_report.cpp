@@ -11,6 +11,7 @@
 #include "base/text_output.h"
 #include "input/rates.h"
 #include "output/csv_outputs.h"
+#include "output/html_map.h"
 #include "output/html_parts.h"
 #include "output/html_sections.h"
 #include "output/output_files.h"
@@ -205,7 +206,8 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
   page.push_back("<!DOCTYPE html>");
   page.push_back("<html lang=\"en\"><head><meta charset=\"utf-8\">");
   page.push_back("<title>NORAX -- " + escape(page_text(run.title)) + "</title>");
-  page.push_back("<style>" + std::string(k_page_style) + "</style></head><body>");
+  page.push_back("<style>" + std::string(k_page_style) + (inputs.map ? std::string(k_map_style) : "") +
+                 "</style></head><body>");
   page.push_back("<h1>" + escape(page_text(run.title)) + "</h1>");
   if (!trim_blanks(run.settings.subtitle).empty())
     page.push_back("<p class=\"sub\">" + escape(page_text(run.settings.subtitle)) + "</p>");
@@ -224,6 +226,12 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
   if (counted) page.push_back(verdict_section(fit_figures(*fit, *inputs.targets, hour_percent), run.types));
   page.push_back("<section><h2>Run</h2><div class=\"pair\">" + input_list(run) + summary_table(run, fit, checks) +
                  "</div></section>");
+  if (inputs.map) {
+    std::vector<const EvaluatedLink*> ranked;
+    if (counted)
+      for (const EvaluatedLink& link : fit->largest) ranked.push_back(&link);
+    page.push_back(inputs.map->section(ranked));
+  }
   if (counted) {
     page.push_back(definitions_section(hour_percent, *inputs.targets));
     page.push_back(scatter_section(*fit));
@@ -248,6 +256,7 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
   }
   page.push_back(data_checks_section(checks, run.eval.aux.unmatched(),
                                      static_cast<std::int64_t>(run.eval.no_volume_list.size()), node_ids));
+  if (inputs.map) page.push_back("<script>" + std::string(k_map_script) + "</script>");
   page.push_back("</body></html>");
   return page;
 }

@@ -38,6 +38,7 @@
 
 namespace norax {
 
+class LinkMap;
 struct Rates;
 
 // What the page shows of a completed run; nothing of it is changed.
@@ -83,6 +84,7 @@ struct PageInputs {
   const FitReport* fit = nullptr;                   // validation runs
   const FitTargets* targets = nullptr;              // with `fit`
   const NodeMap* node_ids = nullptr;                // original node ids, when given
+  const LinkMap* map = nullptr;                     // the map, with NXNODES.CSV
 };
 
 // The page of a completed run, lines without their line ends.

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/json_reader.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -84,6 +85,8 @@ void run_example(const std::string& name, const ScratchDir& dir) {
   if (fs::exists(example / "link.csv"))
     build.insert(build.end(), {"--counts", in_example("counts.csv"), "--volumes", in_example("link_performance.csv"),
                                "--nodes", in_example("node.csv")});
+  else if (fs::exists(example / "node.csv"))
+    build.insert(build.end(), {"--nodes", in_example("node.csv")});
   testing::RunResult built = dir.run(NORAX_NET_EXE, build);
   ASSERT_EQ(0, built.exit_status) << built.err;
   if (fs::exists(example / "table.csv")) {
@@ -93,6 +96,21 @@ void run_example(const std::string& name, const ScratchDir& dir) {
   }
   testing::RunResult run = dir.norax();
   ASSERT_EQ(0, run.exit_status) << run.err;
+}
+
+// Midvale's node table gives both runs their map and their GIS file.
+TEST(Examples, MidvaleRunsDrawTheirMaps) {
+  for (const char* name : {"base-year-validation", "future-year-analysis"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    ASSERT_NO_FATAL_FAILURE(run_example(name, dir));
+    EXPECT_NE(std::string::npos, dir.read("NORAX.HTML").find("<svg class=\"map\""));
+    const testing::JsonValue links = testing::parse_json(dir.read("NXLINKS.GEOJSON"));
+    const std::size_t rows = testing::crlf_lines(dir.read("NXLINKS.CSV")).size() - 1;
+    ASSERT_EQ(rows, links["features"].items.size());
+    for (const testing::JsonValue& feature : links["features"].items)
+      EXPECT_EQ("LineString", feature["geometry"]["type"].text) << "every Midvale node has its point";
+  }
 }
 
 TEST(Examples, FutureYearAppliesEveryRowOfItsTable) {

@@ -1,0 +1,185 @@
+#include "input/node_coordinates.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <string_view>
+
+#include "base/run_exit.h"
+
+namespace norax {
+namespace {
+
+std::string_view strip_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The cells of one row: comma-separated, a cell in double quotes may hold
+// commas and doubled quotes. Empty when a quote is left open.
+std::optional<std::vector<std::string>> split_row(std::string_view line) {
+  std::vector<std::string> cells;
+  std::string cell;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        cell += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cell += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      cells.emplace_back(strip_blanks(cell));
+      cell.clear();
+    } else {
+      cell += c;
+    }
+  }
+  if (quoted) return std::nullopt;
+  cells.emplace_back(strip_blanks(cell));
+  return cells;
+}
+
+class RowError {
+ public:
+  RowError(const std::string& file, long line) : m_where(file + ": line " + std::to_string(line) + ": ") {}
+  [[noreturn]] void fail(const std::string& what) const { file_error(m_where + what); }
+
+ private:
+  std::string m_where;
+};
+
+}  // namespace
+
+NodeCoordinates NodeCoordinates::read(std::istream& in, const std::string& display_name) {
+  NodeCoordinates nodes;
+  std::vector<long> lines;  // the line of each point, for the message on a node given twice
+  std::size_t node_column = 0, x_column = 0, y_column = 0, columns = 0;
+  bool header_read = false;
+  long line_number = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line_number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a byte order mark
+    const RowError error(display_name, line_number);
+    if (strip_blanks(line).empty()) continue;
+    const std::optional<std::vector<std::string>> cells = split_row(line);
+    if (!cells) error.fail("a double quote is not closed");
+    if (!header_read) {
+      auto column_of = [&](std::string_view name) {
+        for (std::size_t c = 0; c < cells->size(); ++c) {
+          std::string lower = (*cells)[c];
+          for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+          if (lower == name) return c;
+        }
+        error.fail("no column named \"" + std::string(name) +
+                   "\" (the first row names the columns node, x and y)");
+      };
+      node_column = column_of("node");
+      x_column = column_of("x");
+      y_column = column_of("y");
+      columns = cells->size();
+      header_read = true;
+      continue;
+    }
+    if (cells->size() != columns)
+      error.fail(std::to_string(cells->size()) + " fields, expected " + std::to_string(columns) + " as in the first row");
+    NodePoint point;
+    const std::string& node_text = (*cells)[node_column];
+    const char* node_end = node_text.data() + node_text.size();
+    std::from_chars_result parsed = std::from_chars(node_text.data(), node_end, point.node);
+    if (node_text.empty() || parsed.ec != std::errc() || parsed.ptr != node_end || point.node <= 0)
+      error.fail("node \"" + node_text + "\" is not a node number");
+    auto coordinate = [&](std::size_t column, const char* name) {
+      const std::string& text = (*cells)[column];
+      const bool plus = text.size() > 1 && text[0] == '+' && text[1] != '-';
+      const char* begin = text.data() + (plus ? 1 : 0);
+      const char* end = text.data() + text.size();
+      double value = 0.0;
+      std::from_chars_result r = std::from_chars(begin, end, value);
+      if (text.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(value))
+        error.fail(std::string(name) + " \"" + text + "\" is not a number");
+      return value;
+    };
+    // A node whose place is not known keeps its row with x and y empty.
+    if ((*cells)[x_column].empty() && (*cells)[y_column].empty()) {
+      point.x = point.y = std::nan("");
+    } else {
+      point.x = coordinate(x_column, "x");
+      point.y = coordinate(y_column, "y");
+    }
+    nodes.m_points.push_back(point);
+    lines.push_back(line_number);
+  }
+  if (in.bad()) file_error(display_name + ": cannot read the file");
+  if (nodes.m_points.empty()) file_error(display_name + ": no node rows after the first row");
+
+  std::vector<std::size_t> order(nodes.m_points.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return nodes.m_points[a].node < nodes.m_points[b].node;
+  });
+  std::vector<NodePoint> sorted;
+  sorted.reserve(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && nodes.m_points[order[i]].node == nodes.m_points[order[i - 1]].node) {
+      const std::size_t second = std::max(order[i], order[i - 1]);
+      const std::size_t first = std::min(order[i], order[i - 1]);
+      RowError(display_name, lines[second])
+          .fail("node " + std::to_string(nodes.m_points[second].node) + " is given again (first on line " +
+                std::to_string(lines[first]) + ")");
+    }
+    sorted.push_back(nodes.m_points[order[i]]);
+  }
+  nodes.m_points.clear();
+  nodes.m_present = true;
+  bool first = true;
+  for (const NodePoint& p : sorted) {
+    if (std::isnan(p.x)) {
+      ++nodes.m_unplaced;
+      continue;
+    }
+    nodes.m_points.push_back(p);
+    if (first) {
+      nodes.m_min_x = nodes.m_max_x = p.x;
+      nodes.m_min_y = nodes.m_max_y = p.y;
+      first = false;
+    }
+    nodes.m_min_x = std::min(nodes.m_min_x, p.x);
+    nodes.m_max_x = std::max(nodes.m_max_x, p.x);
+    nodes.m_min_y = std::min(nodes.m_min_y, p.y);
+    nodes.m_max_y = std::max(nodes.m_max_y, p.y);
+  }
+  return nodes;
+}
+
+NodeCoordinates NodeCoordinates::load(const std::filesystem::path& dir) {
+  const std::filesystem::path path = dir / k_node_coordinates_file_name;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return NodeCoordinates{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) file_error(std::string(k_node_coordinates_file_name) + ": cannot read the file");
+  return read(in, k_node_coordinates_file_name);
+}
+
+const NodePoint* NodeCoordinates::find(std::int32_t node) const {
+  auto it = std::lower_bound(m_points.begin(), m_points.end(), node,
+                             [](const NodePoint& p, std::int32_t n) { return p.node < n; });
+  return it != m_points.end() && it->node == node ? &*it : nullptr;
+}
+
+bool NodeCoordinates::lon_lat() const {
+  return !empty() && m_min_x >= -180.0 && m_max_x <= 180.0 && m_min_y >= -90.0 && m_max_y <= 90.0;
+}
+
+}  // namespace norax

@@ -1,0 +1,65 @@
+// NXNODES.CSV: where the nodes of the network lie.
+//
+// A CSV file (RFC 4180, UTF-8) whose first row names its columns; the columns
+// node, x and y are read and any others are passed over, in any order:
+//
+//   node,x,y
+//   1,-93.2650,44.9778
+//
+// node is the network's node number (a whole number), x and y are decimal
+// numbers: longitude and latitude in degrees, or the easting and northing of a
+// projected system. A node whose place is not known has x and y both empty;
+// it is counted, and has no point. Blank rows are passed over. A row that cannot be read, a
+// node given twice or a file without a data row ends the run with a file error
+// naming the line.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace norax {
+
+inline constexpr const char* k_node_coordinates_file_name = "NXNODES.CSV";
+
+struct NodePoint {
+  std::int32_t node = 0;
+  double x = 0.0;
+  double y = 0.0;
+};
+
+class NodeCoordinates {
+ public:
+  // Reads the file from `in`; errors name the file as `display_name`.
+  static NodeCoordinates read(std::istream& in, const std::string& display_name);
+  // Reads NXNODES.CSV from `dir`; empty (no nodes) when the file is absent.
+  static NodeCoordinates load(const std::filesystem::path& dir);
+
+  // Whether the file was there.
+  bool present() const { return m_present; }
+  // No point at all (no file, or only nodes without a place).
+  bool empty() const { return m_points.empty(); }
+  // Nodes with a point, and nodes without a place.
+  std::size_t size() const { return m_points.size(); }
+  std::size_t unplaced() const { return m_unplaced; }
+  // The point of `node`, or null when the file does not place it.
+  const NodePoint* find(std::int32_t node) const;
+
+  // Bounds of every point.
+  double min_x() const { return m_min_x; }
+  double max_x() const { return m_max_x; }
+  double min_y() const { return m_min_y; }
+  double max_y() const { return m_max_y; }
+  // Every x within -180..180 and every y within -90..90: longitude and latitude.
+  bool lon_lat() const;
+
+ private:
+  std::vector<NodePoint> m_points;  // by node number
+  std::size_t m_unplaced = 0;
+  bool m_present = false;
+  double m_min_x = 0.0, m_max_x = 0.0, m_min_y = 0.0, m_max_y = 0.0;
+};
+
+}  // namespace norax
