@@ -19,66 +19,17 @@
 # --quick: the 1 million link network only. The networks are deleted at the
 # end unless --keep is given.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build-bench-run}
-scratch_root=${SCRATCH:-/tmp}
-runs=5
-quick=0
-keep=0
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --quick) quick=1; runs=3 ;;
-    --runs) runs=$2; shift ;;
-    --keep) keep=1 ;;
-    *) echo "usage: sh bench/run-bench.sh [--quick] [--runs N] [--keep]" >&2; exit 2 ;;
-  esac
-  shift
-done
-
-if [ ! -x /usr/bin/time ]; then
-  echo "run-bench: /usr/bin/time is missing (apt-get install time)" >&2
-  exit 1
-fi
+bench_name=run-bench
+bench_usage="sh bench/run-bench.sh [--quick] [--runs N] [--keep]"
+. "$(dirname "$0")/common.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNORAX_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target norax norax-net >/dev/null
 synth="$build/norax-net synth"
 
-scratch=$(mktemp -d "$scratch_root/norax-bench.XXXXXX")
-cleanup() { [ "$keep" = 1 ] || rm -rf "$scratch"; }
-trap cleanup EXIT INT TERM
-
-now_ns() { date +%s%N; }
-
-# measure NAME DIR COMMAND...: one timed run; appends "NAME seconds peak_kb".
-measure() {
-  name=$1 dir=$2
-  shift 2
-  start=$(now_ns)
-  (cd "$dir" && /usr/bin/time -f %M -o "$scratch/mem" "$@" >/dev/null 2>"$scratch/err") || {
-    echo "run-bench: $name failed in $dir" >&2
-    cat "$scratch/err" >&2
-    exit 1
-  }
-  stop=$(now_ns)
-  echo "$name $(( (stop - start) / 1000 )) $(tail -n 1 "$scratch/mem")" >>"$scratch/samples"
-}
-
-# median NAME FIELD: the median of a field (2 = microseconds, 3 = peak KB).
-median() {
-  awk -v name="$1" -v field="$2" '$1 == name { print $field }' "$scratch/samples" | sort -n |
-    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 setup_run() {
-  mkdir -p "$1"
+  synth_run_files "$1" "$2"
   ln -sf "$scratch/net" "$1/VAVUZI.XXX"
-  # A rates file of blank records: every rate is zero, the work is the same.
-  awk 'BEGIN { for (i = 0; i < 75; ++i) print "" }' >"$1/NXRATES.SYN"
-  # Labels for the facility and area types of the synthetic networks, so that
-  # every link is classified (none goes to the skip list).
-  cp "$root/bench/synth-labels.SYN" "$1/NXLABELS.SYN"
-  printf "%b" "$2" >"$1/PROFILE.MAS"
 }
 
 if [ "$quick" = 1 ]; then

@@ -151,6 +151,8 @@ std::string csv_number(float value) {
   return text;
 }
 
+void append_csv_number(std::string& line, double value) { append_shortest(line, value); }
+
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
                      bool analysis) {
   TextOutput file;

@@ -50,6 +50,8 @@ void append_csv_field(std::string& out, std::string_view text);
 // Shortest round-trip text of a value; empty when not finite.
 std::string csv_number(double value);
 std::string csv_number(float value);
+// The same text appended to `line`, for writers of millions of rows.
+void append_csv_number(std::string& line, double value);
 
 
 // The attributes of one evaluated link record, the columns of NXLINKS.CSV and

@@ -155,6 +155,12 @@ Table::Table(std::string_view caption, std::initializer_list<std::string_view> h
   m_text += "</tr></thead><tbody>";
 }
 
+Table::Table(std::string_view caption, const std::vector<std::string>& headings) {
+  m_text = "<table><caption>" + escape(caption) + "</caption><thead><tr>";
+  for (const std::string& h : headings) m_text += "<th scope=\"col\">" + escape(h) + "</th>";
+  m_text += "</tr></thead><tbody>";
+}
+
 Table& Table::row() {
   if (m_open) m_text += "</tr>";
   m_text += "<tr>";

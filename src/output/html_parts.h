@@ -75,6 +75,7 @@ std::optional<std::array<double, 4>> clip_line(const Frame& f, double a, double 
 class Table {
  public:
   Table(std::string_view caption, std::initializer_list<std::string_view> headings);
+  Table(std::string_view caption, const std::vector<std::string>& headings);
   Table& row();
   // A cell that heads its row.
   Table& label(std::string_view text);

@@ -95,6 +95,8 @@ TEST(CsvOutputs, FieldsAreQuotedWhenTheyMustBe) {
   for (const Case& c : cases) EXPECT_EQ(c.expected, csv_field(c.text)) << c.text;
   EXPECT_EQ("0.1", csv_number(0.1f)) << "shortest text that reads back to the float";
   EXPECT_EQ("1234.5", csv_number(1234.5));
+  EXPECT_EQ("100000", csv_number(100000.0f)) << "never an exponent";
+  EXPECT_EQ("0.00001", csv_number(0.00001));
   EXPECT_EQ("", csv_number(std::nan("")));
 }
 

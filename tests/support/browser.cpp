@@ -32,10 +32,14 @@ RunResult render(const ScratchDir& dir, const std::string& page, const std::stri
 
 bool chromium_available() {
   if (std::filesystem::exists(k_chromium)) return true;
-  const char* ci = std::getenv("CI");
-  if (ci != nullptr && std::string(ci) == "true")
-    ADD_FAILURE() << k_chromium << " is missing (tools/install-deps.sh installs it)";
+  ADD_FAILURE() << k_chromium << " is missing (tools/install-deps.sh installs it)";
   return false;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
 }
 
 }  // namespace norax::testing

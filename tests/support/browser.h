@@ -16,8 +16,11 @@ inline constexpr const char* k_chromium = "/usr/bin/chromium";
 RunResult render(const ScratchDir& dir, const std::string& page, const std::string& png, bool dump_dom,
                  const std::string& window = "1200,2000");
 
-// True when Chromium is there; when it is not, fails the test on CI and
-// otherwise tells the caller to skip.
+// True when Chromium is there; when it is not, fails the test (a page test
+// that cannot look at its page has not passed) and the caller returns.
 bool chromium_available();
+
+// Occurrences of `what` in `text`.
+std::size_t occurrences(const std::string& text, const std::string& what);
 
 }  // namespace norax::testing

@@ -1,0 +1,94 @@
+#include "figure_table.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "output/csv_outputs.h"
+#include "base/text_output.h"
+#include "decimal_text.h"
+
+namespace norax::compare {
+
+std::optional<double> ComparedFigure::difference(std::size_t run) const {
+  const std::optional<double>& base = runs[0].value;
+  const std::optional<double>& value = runs[run].value;
+  if (!base || !value) return std::nullopt;
+  return *value - *base;
+}
+
+std::string ComparedFigure::difference_text(std::size_t run) const {
+  const std::optional<double> change = difference(run);
+  if (!change) return "";
+  return compare::difference_text(*change, std::max(runs[0].decimals, runs[run].decimals));
+}
+
+std::optional<double> ComparedFigure::percent_change(std::size_t run) const {
+  const std::optional<double> change = difference(run);
+  if (!change || *runs[0].value == 0.0) return std::nullopt;
+  return *change / *runs[0].value * 100.0;
+}
+
+bool ComparedFigure::shared() const {
+  for (const PerRun& r : runs)
+    if (!r.present) return false;
+  return true;
+}
+
+std::vector<ComparedFigure> compare_figures(const std::vector<RunOutputs>& runs) {
+  using Key = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>;
+  std::map<Key, std::size_t> index;
+  std::vector<ComparedFigure> figures;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    for (const RunFigure& f : runs[r].figures) {
+      const Key key{f.table, f.stratum_kind, f.stratum, f.measure, f.label, f.basis};
+      auto [at, inserted] = index.try_emplace(key, figures.size());
+      if (inserted) {
+        ComparedFigure c;
+        c.table = f.table;
+        c.stratum_kind = f.stratum_kind;
+        c.stratum = f.stratum;
+        c.stratum_name = f.stratum_name;
+        c.measure = f.measure;
+        c.label = f.label;
+        c.basis = f.basis;
+        c.slot = f.slot;
+        c.runs.resize(runs.size());
+        figures.push_back(std::move(c));
+      }
+      ComparedFigure::PerRun& p = figures[at->second].runs[r];
+      p.present = true;
+      p.value = f.value;
+      p.decimals = f.decimals;
+      p.target_low = f.target_low;
+      p.target_high = f.target_high;
+      p.verdict = f.verdict;
+    }
+  }
+  return figures;
+}
+
+void write_compare_csv(const std::filesystem::path& file, const std::vector<RunOutputs>& runs,
+                       const std::vector<ComparedFigure>& figures) {
+  TextOutput out;
+  out.create(file, file.string());
+  out.line(
+      "table,stratum_kind,stratum,stratum_name,measure,label,basis,run,value,difference,percent_change,target_low,"
+      "target_high,verdict");
+  auto number = [](const std::optional<double>& v) { return v ? csv_number(*v) : std::string(); };
+  for (const ComparedFigure& f : figures) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const ComparedFigure::PerRun& p = f.runs[r];
+      std::string line;
+      for (const std::string* text : {&f.table, &f.stratum_kind, &f.stratum, &f.stratum_name, &f.measure, &f.label, &f.basis,
+                                      &runs[r].name})
+        line += csv_field(*text) + ",";
+      line += number(p.value) + "," + f.difference_text(r) + "," + number(f.percent_change(r)) + ",";
+      line += number(p.target_low) + "," + number(p.target_high) + "," + csv_field(p.verdict);
+      out.line(line);
+    }
+  }
+  out.close();
+}
+
+}  // namespace norax::compare

@@ -1,0 +1,599 @@
+#include "link_join.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <queue>
+
+#include "csv_reader.h"
+#include "decimal_text.h"
+#include "output/csv_outputs.h"
+#include "base/text_output.h"
+#include "base/run_exit.h"
+
+namespace norax::compare {
+namespace {
+
+constexpr double k_none = std::numeric_limits<double>::quiet_NaN();
+
+// One end of a link key: a whole number when its text is the canonical
+// digits of one, otherwise text.
+struct KeyPart {
+  std::int64_t number = -1;  // -1: text
+  std::string text;
+
+  void assign(std::string_view field) {
+    constexpr std::size_t k_max_digits = 18;
+    const bool digits = !field.empty() && field.size() <= k_max_digits &&
+                        std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                        (field.size() == 1 || field[0] != '0');
+    if (digits) {
+      std::from_chars(field.data(), field.data() + field.size(), number);
+      text.clear();
+    } else {
+      number = -1;
+      text.assign(field);
+    }
+  }
+  std::string str() const { return number >= 0 ? std::to_string(number) : text; }
+};
+
+int compare_parts(const KeyPart& l, const KeyPart& r) {
+  if (l.number >= 0 && r.number >= 0) return l.number < r.number ? -1 : (l.number > r.number ? 1 : 0);
+  if (l.number >= 0) return -1;
+  if (r.number >= 0) return 1;
+  return l.text.compare(r.text) < 0 ? -1 : (l.text == r.text ? 0 : 1);
+}
+
+template <typename T>
+int three_way(T l, T r) {
+  return l < r ? -1 : (l > r ? 1 : 0);
+}
+
+// What a run says of a link.
+struct LinkValues {
+  double volume = k_none, count = k_none, volume_capacity = k_none, speed = k_none;
+  std::int64_t a_node = 0, b_node = 0;  // network node numbers, for the map
+  // Decimals of the texts, for their differences.
+  std::int8_t volume_decimals = 0, vc_decimals = 0, speed_decimals = 0;
+  char los = 0;
+};
+
+struct Link {
+  KeyPart a, b;
+  std::int64_t occurrence = 0;
+  LinkValues values;
+};
+
+// Order of (a, b) only.
+int compare_nodes(const Link& l, const Link& r) {
+  const int c = compare_parts(l.a, r.a);
+  return c != 0 ? c : compare_parts(l.b, r.b);
+}
+int compare_keys(const Link& l, const Link& r) {
+  const int c = compare_nodes(l, r);
+  return c != 0 ? c : three_way(l.occurrence, r.occurrence);
+}
+
+// The records of a run's NXLINKS.CSV in file order.
+class LinkFile {
+ public:
+  LinkFile(const RunOutputs& run, bool on_ids) : m_reader(run.links_file, run.links_file.string()) {
+    m_c_a = m_reader.required_column(on_ids ? "a_id" : "a_node");
+    m_c_b = m_reader.required_column(on_ids ? "b_id" : "b_node");
+    m_c_a_node = m_reader.required_column("a_node");
+    m_c_b_node = m_reader.required_column("b_node");
+    m_c_volume = m_reader.required_column("volume");
+    m_c_count = m_reader.required_column("count");
+    m_c_vc = m_reader.required_column("volume_capacity");
+    m_c_los = m_reader.required_column("los");
+    m_c_speed = m_reader.required_column("speed");
+  }
+
+  // The next record; occurrence is left 0.
+  bool read(Link& link) {
+    CsvReader& r = m_reader;
+    if (!r.next()) return false;
+    link.a.assign(r.field(m_c_a));
+    link.b.assign(r.field(m_c_b));
+    link.occurrence = 0;
+    LinkValues& v = link.values;
+    v.a_node = r.whole_number(m_c_a_node);
+    v.b_node = r.whole_number(m_c_b_node);
+    v.volume = r.number(m_c_volume).value_or(k_none);
+    v.count = r.number(m_c_count).value_or(k_none);
+    v.volume_capacity = r.number(m_c_vc).value_or(k_none);
+    v.speed = r.number(m_c_speed).value_or(k_none);
+    v.volume_decimals = decimals(r.field(m_c_volume));
+    v.vc_decimals = decimals(r.field(m_c_vc));
+    v.speed_decimals = decimals(r.field(m_c_speed));
+    const std::string_view los = r.field(m_c_los);
+    if (los.size() > 1) file_error(r.where() + ": column los: not a level of service: \"" + std::string(los) + "\"");
+    v.los = los.empty() ? 0 : los[0];
+    return true;
+  }
+
+ private:
+  static std::int8_t decimals(std::string_view text) {
+    return static_cast<std::int8_t>(std::min(decimals_of(text), 127));
+  }
+
+  CsvReader m_reader;
+  int m_c_a, m_c_b, m_c_a_node, m_c_b_node, m_c_volume, m_c_count, m_c_vc, m_c_los, m_c_speed;
+};
+
+struct OutOfOrder {};
+
+// A run's records in key order, read as the file goes; a key below the one
+// before it throws OutOfOrder.
+class SortedStream {
+ public:
+  SortedStream(const RunOutputs& run, bool on_ids) : m_file(run, on_ids) { advance(); }
+  bool at_end() const { return m_end; }
+  const Link& current() const { return m_current; }
+  void advance() {
+    if (!m_file.read(m_next)) {
+      m_end = true;
+      return;
+    }
+    if (m_started) {
+      const int order = compare_nodes(m_next, m_current);
+      if (order < 0) throw OutOfOrder{};
+      m_next.occurrence = order == 0 ? m_current.occurrence + 1 : 0;
+    }
+    m_started = true;
+    std::swap(m_current, m_next);
+  }
+
+ private:
+  LinkFile m_file;
+  Link m_current, m_next;
+  bool m_started = false;
+  bool m_end = false;
+};
+
+// A run's records held in memory in key order, each to be taken once. A
+// record keeps its key as two numbers (text keys aside), so a link costs
+// about 90 bytes.
+class HeldRun {
+ public:
+  struct Held {
+    std::int64_t a = -1, b = -1;  // the key's numbers; -1 where it is text
+    std::uint32_t text = k_no_text;  // index of the key's texts
+    std::uint32_t occurrence = 0;
+    std::uint32_t taken_in_range = 0;  // on a key's first record: records of the key taken
+    bool taken = false;
+    LinkValues values;
+  };
+
+  HeldRun(const RunOutputs& run, bool on_ids) {
+    LinkFile file(run, on_ids);
+    Link link;
+    while (file.read(link)) {
+      Held h;
+      h.a = link.a.number;
+      h.b = link.b.number;
+      if (h.a < 0 || h.b < 0) {
+        h.text = static_cast<std::uint32_t>(m_texts.size());
+        m_texts.emplace_back(link.a.text, link.b.text);
+      }
+      h.values = link.values;
+      m_links.push_back(h);
+    }
+    sort();
+    for (std::size_t i = 1; i < m_links.size(); ++i)
+      if (same_nodes(m_links[i - 1], m_links[i])) m_links[i].occurrence = m_links[i - 1].occurrence + 1;
+  }
+
+  // The link of a held record, key and values.
+  Link link_of(const Held& h) const {
+    Link link = key_of(h);
+    link.values = h.values;
+    return link;
+  }
+
+  // The first record of the key not yet taken, taken now; null when none.
+  const Held* take(const Link& key) {
+    auto first = std::lower_bound(m_links.begin(), m_links.end(), key,
+                                  [this](const Held& h, const Link& k) { return compare(h, k) < 0; });
+    if (first == m_links.end() || compare(*first, key) != 0) return nullptr;
+    const std::size_t index = static_cast<std::size_t>(first - m_links.begin()) + first->taken_in_range;
+    if (index >= m_links.size() || compare(m_links[index], key) != 0) return nullptr;
+    ++first->taken_in_range;
+    m_links[index].taken = true;
+    return &m_links[index];
+  }
+
+  // The records not taken, in key order.
+  const Held* next_left() {
+    while (m_cursor < m_links.size() && m_links[m_cursor].taken) ++m_cursor;
+    return m_cursor < m_links.size() ? &m_links[m_cursor] : nullptr;
+  }
+  void skip() { m_links[m_cursor].taken = true; }
+
+ private:
+  static constexpr std::uint32_t k_no_text = 0xffffffffu;
+
+  Link key_of(const Held& h) const {
+    Link link;
+    link.a.number = h.a;
+    link.b.number = h.b;
+    if (h.text != k_no_text) {
+      link.a.text = m_texts[h.text].first;
+      link.b.text = m_texts[h.text].second;
+    }
+    link.occurrence = h.occurrence;
+    return link;
+  }
+  bool same_nodes(const Held& l, const Held& r) const {
+    if (l.text == k_no_text && r.text == k_no_text) return l.a == r.a && l.b == r.b;
+    return compare(l, key_of(r)) == 0;
+  }
+
+  // Into key order, records of one key in file order. Keys of numbers only
+  // (the usual case) are sorted as small triples and the records moved once.
+  void sort() {
+    const bool numbers_only = m_texts.empty();
+    if (!numbers_only) {
+      std::stable_sort(m_links.begin(), m_links.end(),
+                       [this](const Held& l, const Held& r) { return compare(l, key_of(r)) < 0; });
+      return;
+    }
+    struct Order {
+      std::int64_t a, b;
+      std::size_t index;
+    };
+    std::vector<Order> order(m_links.size());
+    bool sorted = true;
+    for (std::size_t i = 0; i < m_links.size(); ++i) {
+      order[i] = {m_links[i].a, m_links[i].b, i};
+      if (i > 0 && (order[i - 1].a > order[i].a || (order[i - 1].a == order[i].a && order[i - 1].b > order[i].b)))
+        sorted = false;
+    }
+    if (sorted) return;
+    std::sort(order.begin(), order.end(), [](const Order& l, const Order& r) {
+      if (l.a != r.a) return l.a < r.a;
+      if (l.b != r.b) return l.b < r.b;
+      return l.index < r.index;
+    });
+    // Record i takes the place of record order[i].index: followed cycle by
+    // cycle, each record moves once and no second copy is made.
+    constexpr std::size_t k_placed = static_cast<std::size_t>(-1);
+    for (std::size_t start = 0; start < order.size(); ++start) {
+      if (order[start].index == k_placed || order[start].index == start) continue;
+      Held first = m_links[start];
+      std::size_t to = start;
+      for (;;) {
+        const std::size_t from = order[to].index;
+        order[to].index = k_placed;
+        if (from == start) {
+          m_links[to] = first;
+          break;
+        }
+        m_links[to] = m_links[from];
+        to = from;
+      }
+    }
+  }
+
+  // Order of (a, b) only.
+  int compare(const Held& h, const Link& key) const {
+    if (h.text == k_no_text && key.a.number >= 0 && key.b.number >= 0) {
+      const int c = three_way(h.a, key.a.number);
+      return c != 0 ? c : three_way(h.b, key.b.number);
+    }
+    return compare_nodes(key_of(h), key);
+  }
+
+  std::vector<Held> m_links;
+  std::vector<std::pair<std::string, std::string>> m_texts;
+  std::size_t m_cursor = 0;
+};
+
+// The k largest items by a weight, ties to the earlier item; kept in a heap.
+template <typename T>
+class LargestK {
+ public:
+  explicit LargestK(std::size_t k) : m_k(k) {}
+  bool wants(double weight) const { return m_k > 0 && (m_heap.size() < m_k || weight > m_heap.top().weight); }
+  void add(double weight, std::int64_t order, T item) {
+    if (!wants(weight)) return;
+    m_heap.push({weight, order, std::move(item)});
+    if (m_heap.size() > m_k) m_heap.pop();
+  }
+  // Largest weight first.
+  std::vector<T> take() {
+    std::vector<Entry> entries;
+    while (!m_heap.empty()) {
+      entries.push_back(m_heap.top());
+      m_heap.pop();
+    }
+    std::vector<T> items;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) items.push_back(std::move(it->item));
+    return items;
+  }
+
+ private:
+  struct Entry {
+    double weight;
+    std::int64_t order;
+    T item;
+    // The heap's top is the entry that leaves first: the smallest weight,
+    // and of equal weights the later item.
+    bool operator<(const Entry& other) const {
+      if (weight != other.weight) return weight > other.weight;
+      return order < other.order;
+    }
+  };
+  std::size_t m_k;
+  std::priority_queue<Entry> m_heap;
+};
+
+// A fixed hash of the key, so the scatter sample is the same in every run of
+// the tool and picks the same links for every run compared.
+std::uint64_t key_hash(const Link& link) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](std::uint64_t word) {
+    h ^= word;
+    h *= 1099511628211ull;
+    h ^= h >> 29;
+  };
+  for (const KeyPart* part : {&link.a, &link.b}) {
+    if (part->number >= 0) {
+      mix(static_cast<std::uint64_t>(part->number));
+    } else {
+      for (char c : part->text) mix(static_cast<unsigned char>(c));
+      mix(0xff);
+    }
+  }
+  mix(static_cast<std::uint64_t>(link.occurrence));
+  return h;
+}
+
+bool every_run_has_ids(const std::vector<RunOutputs>& runs) {
+  for (const RunOutputs& run : runs) {
+    if (!run.has_node_map) return false;
+    CsvReader header(run.links_file, run.links_file.string());
+    if (header.column("a_id") < 0 || header.column("b_id") < 0) return false;
+  }
+  return true;
+}
+
+LinkChange change_of(const Link& key, const LinkValues* base, const LinkValues* run, double base_value,
+                     double value) {
+  LinkChange c;
+  c.a = key.a.str();
+  c.b = key.b.str();
+  const LinkValues& nodes = base != nullptr ? *base : *run;
+  c.a_node = nodes.a_node;
+  c.b_node = nodes.b_node;
+  c.base = base_value;
+  c.value = value;
+  c.change = value - base_value;
+  c.base_los = base != nullptr ? base->los : 0;
+  c.los = run != nullptr ? run->los : 0;
+  return c;
+}
+
+// Writes the rows of COMPARE-LINKS.CSV and gathers what the page shows.
+class Joiner {
+ public:
+  Joiner(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file, bool on_ids)
+      : m_runs(runs), m_collect(runs.size()) {
+    for (const RunOutputs& run : runs) m_names.push_back(csv_field(run.name));
+    m_join.on_ids = on_ids;
+    m_join.runs.resize(runs.size());
+    m_out.create(out_file, out_file.string());
+    std::string line = on_ids ? "a_id,b_id,in_runs" : "a_node,b_node,in_runs";
+    for (const RunOutputs& run : runs)
+      for (const char* column : {"volume_", "count_", "volume_capacity_", "los_", "speed_"})
+        line += "," + csv_field(column + run.name);
+    for (std::size_t r = 1; r < runs.size(); ++r)
+      for (const char* column : {"volume_change_", "volume_change_pct_", "volume_capacity_change_", "speed_change_"})
+        line += "," + csv_field(column + runs[r].name);
+    m_out.line(line);
+  }
+
+  // One link: `present` holds each run's values, null where the run lacks it.
+  void row(const Link& key, const std::vector<const LinkValues*>& present) {
+    const std::size_t n = m_runs.size();
+    const std::int64_t order = m_join.links++;
+    std::string& line = m_line;
+    line.clear();
+    key_text(line, key.a);
+    line += ',';
+    key_text(line, key.b);
+    line += ',';
+    bool first = true;
+    for (std::size_t r = 0; r < n; ++r)
+      if (present[r] != nullptr) {
+        if (!first) line += ';';
+        line += m_names[r];
+        first = false;
+      }
+    for (std::size_t r = 0; r < n; ++r) {
+      const LinkValues* p = present[r];
+      if (p == nullptr) {
+        line += ",,,,,";
+        continue;
+      }
+      ++m_join.runs[r].links;
+      line += ',';
+      append_csv_number(line, p->volume);
+      line += ',';
+      append_csv_number(line, p->count);
+      line += ',';
+      append_csv_number(line, p->volume_capacity);
+      line += ',';
+      if (p->los != 0) line += p->los;
+      line += ',';
+      append_csv_number(line, p->speed);
+    }
+    const LinkValues* base = present[0];
+    for (std::size_t r = 1; r < n; ++r) {
+      const LinkValues* p = present[r];
+      RunLinkSummary& s = m_join.runs[r];
+      if (base == nullptr || p == nullptr) {
+        line += ",,,,";
+        if (p != nullptr) {
+          ++s.added;
+          if (s.added_links.size() < k_listed_added_removed)
+            s.added_links.push_back(change_of(key, nullptr, p, k_none, p->volume));
+        } else if (base != nullptr) {
+          ++s.removed;
+          if (s.removed_links.size() < k_listed_added_removed)
+            s.removed_links.push_back(change_of(key, base, nullptr, base->volume, k_none));
+        }
+        continue;
+      }
+      const double volume_change = p->volume - base->volume;
+      const double vc_change = p->volume_capacity - base->volume_capacity;
+      line += ',';
+      append_difference(line, volume_change, std::max(p->volume_decimals, base->volume_decimals));
+      line += ',';
+      if (base->volume != 0.0) append_csv_number(line, volume_change / base->volume * 100.0);
+      line += ',';
+      append_difference(line, vc_change, std::max(p->vc_decimals, base->vc_decimals));
+      line += ',';
+      append_difference(line, p->speed - base->speed, std::max(p->speed_decimals, base->speed_decimals));
+      ++s.shared;
+      Collectors& c = m_collect[r];
+      const double size = std::isnan(volume_change) ? -1.0 : std::fabs(volume_change);
+      if (c.volume.wants(size)) c.volume.add(size, order, change_of(key, base, p, base->volume, p->volume));
+      if (c.map.wants(size)) c.map.add(size, order, change_of(key, base, p, base->volume, p->volume));
+      const double vc_size = std::isnan(vc_change) ? -1.0 : std::fabs(vc_change);
+      if (c.vc.wants(vc_size))
+        c.vc.add(vc_size, order, change_of(key, base, p, base->volume_capacity, p->volume_capacity));
+      // The sample keeps the links of smallest hash: the same links in every run.
+      const double pick = -static_cast<double>(key_hash(key) >> 11);
+      if (c.scatter.wants(pick)) c.scatter.add(pick, order, ScatterPoint{base->volume, p->volume});
+    }
+    m_out.line(line);
+  }
+
+  LinkJoin finish() {
+    m_out.close();
+    for (std::size_t r = 1; r < m_runs.size(); ++r) {
+      m_join.runs[r].largest_volume_change = m_collect[r].volume.take();
+      m_join.runs[r].largest_vc_change = m_collect[r].vc.take();
+      m_join.runs[r].scatter = m_collect[r].scatter.take();
+      m_join.runs[r].map_changes = m_collect[r].map.take();
+    }
+    return std::move(m_join);
+  }
+
+ private:
+  struct Collectors {
+    LargestK<LinkChange> volume{k_largest_changes};
+    LargestK<LinkChange> vc{k_largest_changes};
+    LargestK<ScatterPoint> scatter{k_scatter_points};
+    LargestK<LinkChange> map{k_map_links};
+  };
+  static void key_text(std::string& line, const KeyPart& part) {
+    if (part.number >= 0) {
+      char buffer[24];
+      const char* end = std::to_chars(buffer, buffer + sizeof buffer, part.number).ptr;
+      line.append(buffer, static_cast<std::size_t>(end - buffer));
+    } else {
+      line += csv_field(part.text);
+    }
+  }
+
+  const std::vector<RunOutputs>& m_runs;
+  std::vector<std::string> m_names;  // as CSV fields
+  std::vector<Collectors> m_collect;
+  LinkJoin m_join;
+  TextOutput m_out;
+  std::string m_line;
+};
+
+// Every file in key order: one merge, nothing held.
+LinkJoin merge_sorted(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file, bool on_ids) {
+  const std::size_t n = runs.size();
+  std::vector<std::unique_ptr<SortedStream>> streams;
+  for (const RunOutputs& run : runs) streams.push_back(std::make_unique<SortedStream>(run, on_ids));
+  Joiner joiner(runs, out_file, on_ids);
+  std::vector<const LinkValues*> present(n);
+  for (;;) {
+    const Link* first = nullptr;
+    for (const auto& s : streams)
+      if (!s->at_end() && (first == nullptr || compare_keys(s->current(), *first) < 0)) first = &s->current();
+    if (first == nullptr) break;
+    for (std::size_t r = 0; r < n; ++r)
+      present[r] = !streams[r]->at_end() && compare_keys(streams[r]->current(), *first) == 0
+                       ? &streams[r]->current().values
+                       : nullptr;
+    joiner.row(*first, present);
+    for (std::size_t r = 0; r < n; ++r)
+      if (present[r] != nullptr) streams[r]->advance();
+  }
+  return joiner.finish();
+}
+
+// A file out of order: every run but the last is held in memory in key
+// order, and the last is read in its own order, each record meeting the
+// held records of its key; the held records no record met follow in key
+// order.
+LinkJoin join_held(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file, bool on_ids) {
+  const std::size_t n = runs.size();
+  std::vector<HeldRun> held;
+  held.reserve(n - 1);
+  for (std::size_t r = 0; r + 1 < n; ++r) held.emplace_back(runs[r], on_ids);
+  Joiner joiner(runs, out_file, on_ids);
+  std::vector<const LinkValues*> present(n);
+
+  // The streamed run numbers a key's records as they come, which is the
+  // order the held run's records of that key are taken in.
+  LinkFile last(runs[n - 1], on_ids);
+  Link link;
+  while (last.read(link)) {
+    for (std::size_t r = 0; r + 1 < n; ++r) {
+      const HeldRun::Held* match = held[r].take(link);
+      present[r] = match != nullptr ? &match->values : nullptr;
+      if (match != nullptr) link.occurrence = match->occurrence;
+    }
+    present[n - 1] = &link.values;
+    joiner.row(link, present);
+  }
+
+  present[n - 1] = nullptr;
+  for (;;) {
+    std::optional<Link> first;
+    for (HeldRun& h : held)
+      if (const HeldRun::Held* next = h.next_left(); next != nullptr) {
+        Link candidate = h.link_of(*next);
+        if (!first || compare_keys(candidate, *first) < 0) first = std::move(candidate);
+      }
+    if (!first) break;
+    std::vector<Link> links(n - 1);
+    for (std::size_t r = 0; r + 1 < n; ++r) {
+      const HeldRun::Held* next = held[r].next_left();
+      present[r] = nullptr;
+      if (next == nullptr) continue;
+      links[r] = held[r].link_of(*next);
+      if (compare_keys(links[r], *first) == 0) present[r] = &links[r].values;
+    }
+    joiner.row(*first, present);
+    for (std::size_t r = 0; r + 1 < n; ++r)
+      if (present[r] != nullptr) held[r].skip();
+  }
+  return joiner.finish();
+}
+
+}  // namespace
+
+LinkJoin join_links(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file) {
+  const bool on_ids = every_run_has_ids(runs);
+  try {
+    return merge_sorted(runs, out_file, on_ids);
+  } catch (const OutOfOrder&) {
+  }
+  LinkJoin join = join_held(runs, out_file, on_ids);
+  join.held_in_memory = true;
+  return join;
+}
+
+}  // namespace norax::compare

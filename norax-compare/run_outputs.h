@@ -1,0 +1,90 @@
+// What a finished run left in its folder, as the comparison needs it.
+//
+// A run folder must hold NXSTATS.CSV (profile key STATCSV) and NXLINKS.CSV
+// (profile key LINKCSV); NXFIT.CSV (validation runs with FITCSV), NORAX.OUT
+// (title and date from its first page header), NXNODEMAP.CSV (original node
+// ids) and NXNODES.CSV (node coordinates) are used when present. Every file
+// is read by column name.
+//
+// The figures taken from NXSTATS.CSV: the system totals (the cells that total
+// every facility type, every area type and every lane class: the highest
+// facility-type and area-type cells and lane class 10), the facility-class
+// totals (a facility-type cell over every area type and lane class), the
+// miles and percent of mileage at each level of service (system and by
+// facility class) and the screenline totals.
+//
+// The run's mode comes from NXSTATS.CSV: the measures that compare volumes
+// with counts in a validation run compare them with capacities in an analysis
+// run, and their labels say so ("TOTAL CAPACITIES" against "TOTAL COUNT
+// VOLUME"); only analysis runs have a los_percent table and screenline
+// capacities. A run whose file settles neither is a validation run when it
+// has NXFIT.CSV. PROFILE.MAS is not read.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norax::compare {
+
+inline constexpr const char* k_stats_file = "NXSTATS.CSV";
+inline constexpr const char* k_links_file = "NXLINKS.CSV";
+inline constexpr const char* k_fit_file = "NXFIT.CSV";
+inline constexpr const char* k_report_file = "NORAX.OUT";
+inline constexpr const char* k_node_map_file = "NXNODEMAP.CSV";
+inline constexpr const char* k_nodes_file = "NXNODES.CSV";
+
+enum class RunMode { validation, analysis, unknown };
+const char* mode_name(RunMode mode);
+
+// One figure of a run.
+struct RunFigure {
+  std::string table;         // stats, los_miles, los_percent, screenline, fit
+  std::string stratum_kind;  // system, facility_class, screenline, or the kind NXFIT.CSV gives
+  std::string stratum;       // facility-class label, screenline number, NXFIT.CSV stratum
+  std::string stratum_name;  // screenline name
+  std::string measure;       // the name the run's file gives
+  std::string label;         // the title the report prints it under
+  int slot = 0;              // slot of the statistics block (stats only)
+  // What a volume is set against, for measures whose meaning depends on the
+  // mode: "count" (validation) or "capacity" (analysis); empty otherwise.
+  std::string basis;
+  std::optional<double> value;
+  int decimals = 0;  // shown by the value's text
+  std::optional<double> target_low, target_high;  // fit only
+  std::string verdict;                            // fit only
+};
+
+struct RunOutputs {
+  std::string name;
+  std::filesystem::path dir;
+  std::string title, subtitle, date, time;  // empty without NORAX.OUT
+  RunMode mode = RunMode::unknown;
+  std::vector<RunFigure> figures;
+  bool has_fit = false;
+  bool has_node_map = false;
+  std::filesystem::path links_file;
+  std::optional<std::filesystem::path> nodes_file;
+};
+
+// Reads the outputs of the run in `dir`. A folder without NXSTATS.CSV or
+// NXLINKS.CSV is a file error that names the folder and the profile key.
+RunOutputs read_run_outputs(const std::filesystem::path& dir, std::string name);
+
+// Page-header fields of a report's first page: title, subtitle, date and time.
+struct ReportHeader {
+  std::string title, subtitle, date, time;
+};
+std::optional<ReportHeader> read_report_header(std::istream& report);
+
+// Node coordinates of NXNODES.CSV (node,x,y), by node number.
+struct NodePoint {
+  std::int64_t node = 0;
+  double x = 0.0, y = 0.0;
+};
+std::vector<NodePoint> read_node_points(const std::filesystem::path& file, const std::string& display_name);
+
+}  // namespace norax::compare

@@ -1,0 +1,408 @@
+// norax-compare over hand-sized runs whose CSV files the tests write: the
+// figures of COMPARE.CSV and COMPARE-LINKS.CSV computed here from the same
+// tables, links in one run only, runs of different modes, folders without
+// the CSV files.
+#include "compare_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "csv_reader.h"
+#include "support/scratch_run.h"
+
+namespace norax::compare {
+namespace {
+
+using testing::ScratchDir;
+
+constexpr const char* k_vmt = "TOTAL VMT FOR ALL LINKS USING VOLUMES";
+constexpr const char* k_vmt_counts = "TOTAL VMT USING VOLUMES ON LINKS WITH COUNTS";
+constexpr const char* k_vmt_capacities = "TOTAL VMT USING VOLUMES ON LINKS WITH CAPACITIES";
+constexpr const char* k_vmt_ratio = "RATIO OF VOLUME OVER COUNT VMT";
+constexpr const char* k_delay = "TOTAL DELAY DUE TO CONGESTION (VEH-HRS)";
+
+struct Stat {
+  const char* table;
+  int ft_cell;
+  const char* ft_label;
+  int at_cell, lane_class, screenline;
+  const char* screenline_name;
+  int slot;
+  const char* name;
+  const char* label;
+  const char* value;
+};
+
+// NXSTATS.CSV of the rows; `reordered` writes the columns in another order,
+// as a later version of the program may.
+std::string stats_csv(const std::vector<Stat>& rows, bool reordered = false) {
+  auto cell = [](int v) { return v == 0 ? std::string() : std::to_string(v); };
+  std::string text = reordered ? "value,label,name,slot,screenline_name,screenline,lane_class,at_label,at_cell,"
+                                 "ft_label,ft_cell,table\n"
+                               : "table,ft_cell,ft_label,at_cell,at_label,lane_class,screenline,screenline_name,"
+                                 "slot,name,label,value\n";
+  for (const Stat& s : rows) {
+    std::vector<std::string> f = {s.table,         cell(s.ft_cell), s.ft_label, cell(s.at_cell),  "",      cell(s.lane_class),
+                                  cell(s.screenline), s.screenline_name, cell(s.slot), s.name, s.label, s.value};
+    if (reordered) f = {f[11], f[10], f[9], f[8], f[7], f[6], f[5], f[4], f[3], f[2], f[1], f[0]};
+    for (std::size_t i = 0; i < f.size(); ++i) text += (i ? "," : "") + f[i];
+    text += "\r\n";
+  }
+  return text;
+}
+
+struct Link {
+  const char* a;
+  const char* b;
+  const char* volume;
+  const char* count;
+  const char* volume_capacity;
+  const char* los;
+  const char* speed;
+};
+
+std::string links_csv(const std::vector<Link>& links, bool with_ids = false) {
+  std::string text = with_ids ? "a_node,b_node,a_id,b_id,ft_code,volume,count,capacity,volume_capacity,los,speed\n"
+                              : "a_node,b_node,ft_code,volume,count,capacity,volume_capacity,los,speed\n";
+  int node = 0;
+  for (const Link& l : links) {
+    node += 2;
+    text += with_ids ? std::to_string(node - 1) + "," + std::to_string(node) + "," + l.a + "," + l.b
+                     : std::string(l.a) + "," + l.b;
+    text += std::string(",11,") + l.volume + "," + l.count + ",2000," + l.volume_capacity + "," + l.los + "," +
+            l.speed + "\n";
+  }
+  return text;
+}
+
+void write_run(const ScratchDir& dir, const std::string& folder, const std::vector<Stat>& stats,
+               const std::vector<Link>& links, bool reordered = false) {
+  std::filesystem::create_directory(dir.path() / folder);
+  dir.write(folder + "/NXSTATS.CSV", stats_csv(stats, reordered));
+  dir.write(folder + "/NXLINKS.CSV", links_csv(links));
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome compare(const ScratchDir& dir, std::vector<std::string> args) {
+  for (std::string& arg : args)
+    if (std::filesystem::is_directory(dir.path() / arg)) arg = (dir.path() / arg).string();
+  std::ostringstream out, err;
+  const int status = run_compare(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// A CSV file read by column name: one map per record.
+std::vector<std::map<std::string, std::string>> table(const std::filesystem::path& file) {
+  CsvReader reader(file, file.string());
+  std::vector<std::map<std::string, std::string>> rows;
+  while (reader.next()) {
+    std::map<std::string, std::string> row;
+    for (std::size_t i = 0; i < reader.names().size(); ++i)
+      row[reader.names()[i]] = reader.field(static_cast<int>(i));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The COMPARE.CSV row of a figure and run; fails when there is not exactly one.
+std::map<std::string, std::string> figure(const std::vector<std::map<std::string, std::string>>& rows,
+                                          const std::string& kind, const std::string& stratum,
+                                          const std::string& label, const std::string& run,
+                                          const std::string& basis = "") {
+  std::vector<std::map<std::string, std::string>> found;
+  for (const auto& row : rows)
+    if (row.at("stratum_kind") == kind && row.at("stratum") == stratum && row.at("label") == label &&
+        row.at("run") == run && row.at("basis") == basis)
+      found.push_back(row);
+  EXPECT_EQ(1u, found.size()) << kind << " " << stratum << " " << label << " " << run;
+  return found.empty() ? std::map<std::string, std::string>{} : found[0];
+}
+
+double number(const std::string& text) { return std::stod(text); }
+
+// Base and a later iteration, both validation runs: 3 facility-type cells
+// (the third the total) and 2 area-type cells (the second the total).
+const std::vector<Stat> k_base_stats = {
+    {"stats", 3, "", 2, 10, 0, "", 4, "VMT_ALL", k_vmt, "1000.5"},
+    {"stats", 3, "", 2, 10, 0, "", 1, "VMT_VOL_CNT", k_vmt_counts, "800"},
+    {"stats", 3, "", 2, 10, 0, "", 8, "VMT_RATIO", k_vmt_ratio, "0.95"},
+    {"stats", 3, "", 2, 10, 0, "", 7, "DELAY", k_delay, "0"},
+    {"stats", 1, "Freeway", 2, 10, 0, "", 4, "VMT_ALL", k_vmt, "600.25"},
+    {"stats", 2, "Arterial", 2, 10, 0, "", 4, "VMT_ALL", k_vmt, "400.25"},
+    // Not totals over every area type and lane class: left out.
+    {"stats", 1, "Freeway", 1, 3, 0, "", 4, "VMT_ALL", k_vmt, "300"},
+    {"stats", 3, "", 1, 10, 0, "", 4, "VMT_ALL", k_vmt, "1000.5"},
+    {"los_miles", 3, "", 0, 0, 0, "", 0, "A", "MILES OF ROADWAY AT LEVEL OF SERVICE A", "10.5"},
+    {"screenline", 0, "", 0, 0, 1, "RIVER", 0, "SL_VOL", "VOLUME ON CROSSING LINKS WITH COUNTS", "5000"},
+};
+const std::vector<Stat> k_next_stats = {
+    {"stats", 3, "", 2, 10, 0, "", 4, "VMT_ALL", k_vmt, "1200.75"},
+    {"stats", 3, "", 2, 10, 0, "", 1, "VMT_VOL_CNT", k_vmt_counts, "900"},
+    {"stats", 3, "", 2, 10, 0, "", 8, "VMT_RATIO", k_vmt_ratio, "1.05"},
+    {"stats", 1, "Freeway", 2, 10, 0, "", 4, "VMT_ALL", k_vmt, "700.5"},
+    // The arterial cell carries no link in this run: its rows are dropped.
+    {"los_miles", 3, "", 0, 0, 0, "", 0, "A", "MILES OF ROADWAY AT LEVEL OF SERVICE A", "0"},
+    {"screenline", 0, "", 0, 0, 1, "RIVER", 0, "SL_VOL", "VOLUME ON CROSSING LINKS WITH COUNTS", "5100"},
+};
+// An analysis run: the same slots mean volume over capacity.
+const std::vector<Stat> k_analysis_stats = {
+    {"stats", 3, "", 2, 10, 0, "", 4, "VMT_ALL", k_vmt, "1300"},
+    {"stats", 3, "", 2, 10, 0, "", 1, "VMT_VOL_CNT", k_vmt_capacities, "950"},
+    {"stats", 3, "", 2, 10, 0, "", 8, "VMT_RATIO", k_vmt_ratio, "0.7"},
+    {"stats", 3, "", 2, 10, 0, "", 7, "DELAY", k_delay, "55"},
+    {"los_percent", 3, "", 0, 0, 0, "", 0, "A", "PERCENT OF MILEAGE AT LEVEL OF SERVICE A", "100"},
+};
+
+const std::vector<Link> k_base_links = {{"1", "2", "100", "90", "0.5", "A", "30"},
+                                        {"2", "1", "50", "", "0.25", "A", "30.5"},
+                                        {"2", "10", "0", "", "0", "A", "25"},
+                                        {"3", "4", "70", "", "0.35", "A", "40"}};
+const std::vector<Link> k_next_links = {{"1", "2", "150.5", "90", "0.7525", "A", "28.25"},
+                                        {"2", "1", "50", "", "0.25", "A", "30.5"},
+                                        {"2", "10", "10", "", "0.005", "A", "25"},
+                                        {"4", "5", "20", "", "0.01", "A", "45"}};
+
+TEST(CompareCommand, FiguresOfEachRunTheirDifferencesAndPercentChanges) {
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "next", k_next_stats, k_next_links, /*reordered=*/true);
+  const Outcome outcome = compare(dir, {"base", "next", "--out", (dir.path() / "out").string()});
+  ASSERT_EQ(0, outcome.status) << outcome.err;
+  const auto rows = table(dir.path() / "out" / "COMPARE.CSV");
+
+  struct Case {
+    const char* kind;
+    const char* stratum;
+    const char* label;
+    const char* base;
+    const char* next;
+  };
+  const Case cases[] = {{"system", "", k_vmt, "1000.5", "1200.75"},
+                        {"system", "", k_vmt_counts, "800", "900"},
+                        {"facility_class", "Freeway", k_vmt, "600.25", "700.5"},
+                        {"system", "", "MILES OF ROADWAY AT LEVEL OF SERVICE A", "10.5", "0"},
+                        {"screenline", "1", "VOLUME ON CROSSING LINKS WITH COUNTS", "5000", "5100"}};
+  for (const Case& c : cases) {
+    const std::string basis = std::string(c.label) == k_vmt_counts || c.stratum == std::string("1") ? "count" : "";
+    const auto base = figure(rows, c.kind, c.stratum, c.label, "base", basis);
+    const auto next = figure(rows, c.kind, c.stratum, c.label, "next", basis);
+    EXPECT_EQ(c.base, base.at("value")) << c.label;
+    EXPECT_EQ("0", base.at("difference")) << c.label;
+    EXPECT_EQ(c.next, next.at("value")) << c.label;
+    const double change = number(c.next) - number(c.base);
+    EXPECT_NEAR(change, number(next.at("difference")), 1e-9) << c.label;
+    EXPECT_NEAR(change / number(c.base) * 100.0, number(next.at("percent_change")), 1e-9) << c.label;
+  }
+  // 1200.75 - 1000.5 written as the decimals show it, not as binary leaves it.
+  EXPECT_EQ("200.25", figure(rows, "system", "", k_vmt, "next").at("difference"));
+  EXPECT_EQ("600.25", figure(rows, "facility_class", "Freeway", k_vmt, "base").at("value"))
+      << "the total over area types, not a cell";
+
+  // A cell without links in the later run is absent there, never 0.
+  const auto arterial = figure(rows, "facility_class", "Arterial", k_vmt, "next");
+  EXPECT_EQ("", arterial.at("value"));
+  EXPECT_EQ("", arterial.at("difference"));
+  EXPECT_EQ("", arterial.at("percent_change"));
+  EXPECT_EQ("-100", figure(rows, "system", "", "MILES OF ROADWAY AT LEVEL OF SERVICE A", "next").at("percent_change"));
+  // Delay is not a measure of a validation run: absent, not 0.
+  EXPECT_EQ(0, std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.at("label") == k_delay; }));
+  EXPECT_NE(std::string::npos, outcome.out.find("wrote COMPARE.CSV"));
+}
+
+TEST(CompareCommand, LinksJoinedOnTheirNodesWithLinksOfOneRunOnly) {
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "next", k_next_stats, k_next_links);
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", dir.path().string()}).status);
+  const auto rows = table(dir.path() / "COMPARE-LINKS.CSV");
+
+  // Every link of either run once, in ascending A and B (10 after 2).
+  std::vector<std::string> keys;
+  for (const auto& row : rows) keys.push_back(row.at("a_node") + "-" + row.at("b_node"));
+  EXPECT_EQ((std::vector<std::string>{"1-2", "2-1", "2-10", "3-4", "4-5"}), keys);
+
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& row = rows[i];
+    const Link* base = nullptr;
+    const Link* next = nullptr;
+    for (const Link& l : k_base_links)
+      if (row.at("a_node") == l.a && row.at("b_node") == l.b) base = &l;
+    for (const Link& l : k_next_links)
+      if (row.at("a_node") == l.a && row.at("b_node") == l.b) next = &l;
+    const std::string in_runs = std::string(base ? "base" : "") + (base && next ? ";" : "") + (next ? "next" : "");
+    EXPECT_EQ(in_runs, row.at("in_runs")) << keys[i];
+    EXPECT_EQ(base ? base->volume : "", row.at("volume_base")) << keys[i];
+    EXPECT_EQ(next ? next->los : "", row.at("los_next")) << keys[i];
+    EXPECT_EQ(next ? next->volume_capacity : "", row.at("volume_capacity_next")) << keys[i];
+    if (base == nullptr || next == nullptr) {
+      for (const char* column : {"volume_change_next", "volume_change_pct_next", "volume_capacity_change_next",
+                                 "speed_change_next"})
+        EXPECT_EQ("", row.at(column)) << keys[i] << " " << column;
+      continue;
+    }
+    const double change = number(next->volume) - number(base->volume);
+    EXPECT_NEAR(change, number(row.at("volume_change_next")), 1e-9) << keys[i];
+    if (number(base->volume) == 0.0)
+      EXPECT_EQ("", row.at("volume_change_pct_next")) << keys[i];
+    else
+      EXPECT_NEAR(change / number(base->volume) * 100.0, number(row.at("volume_change_pct_next")), 1e-9) << keys[i];
+    EXPECT_NEAR(number(next->volume_capacity) - number(base->volume_capacity),
+                number(row.at("volume_capacity_change_next")), 1e-12)
+        << keys[i];
+    EXPECT_NEAR(number(next->speed) - number(base->speed), number(row.at("speed_change_next")), 1e-12) << keys[i];
+  }
+  EXPECT_EQ("0.2525", rows[0].at("volume_capacity_change_next"));
+  EXPECT_EQ("-1.75", rows[0].at("speed_change_next"));
+
+  const std::string page = dir.read("COMPARE.HTML");
+  EXPECT_NE(std::string::npos, page.find("Links added or removed"));
+  EXPECT_NE(std::string::npos, page.find("<td>4</td><td>5</td>")) << "the added link is listed";
+}
+
+TEST(CompareCommand, LinksOutOfOrderJoinAsSortedOnes) {
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "next", k_next_stats, k_next_links);
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / "sorted").string()}).status);
+  std::vector<Link> shuffled = {k_next_links[3], k_next_links[0], k_next_links[2], k_next_links[1]};
+  std::vector<Link> base_shuffled = {k_base_links[2], k_base_links[1], k_base_links[0], k_base_links[3]};
+  write_run(dir, "base", k_base_stats, base_shuffled);
+  write_run(dir, "next", k_next_stats, shuffled);
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / "shuffled").string()}).status);
+  // The same rows; a file out of order gives them in that file's order.
+  std::vector<std::string> sorted = testing::crlf_lines(dir.read("sorted/COMPARE-LINKS.CSV"));
+  std::vector<std::string> shuffled_rows = testing::crlf_lines(dir.read("shuffled/COMPARE-LINKS.CSV"));
+  EXPECT_EQ(sorted[0], shuffled_rows[0]);
+  EXPECT_EQ("4,5", shuffled_rows[1].substr(0, 3)) << "the last run's first link comes first";
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(shuffled_rows.begin(), shuffled_rows.end());
+  EXPECT_EQ(sorted, shuffled_rows);
+  // Keys met more than once join occurrence by occurrence.
+  write_run(dir, "base", k_base_stats, {k_base_links[1], k_base_links[0], k_base_links[0]});
+  write_run(dir, "next", k_next_stats, {k_next_links[0], k_next_links[0], k_next_links[1]});
+  for (const char* out : {"twice-shuffled", "twice-sorted"}) {
+    ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / out).string()}).status);
+    write_run(dir, "base", k_base_stats, {k_base_links[0], k_base_links[0], k_base_links[1]});
+  }
+  for (const char* out : {"twice-shuffled", "twice-sorted"}) {
+    const std::vector<std::string> rows = testing::crlf_lines(dir.read(std::string(out) + "/COMPARE-LINKS.CSV"));
+    EXPECT_EQ(4u, rows.size()) << out;
+    EXPECT_EQ(2, std::count_if(rows.begin(), rows.end(), [](const std::string& row) {
+                return row.rfind("1,2,base;next,100,", 0) == 0;
+              })) << out;
+  }
+}
+
+TEST(CompareCommand, OriginalNodeIdsJoinWhenEveryRunHasTheNodeMap) {
+  ScratchDir dir;
+  // The same roads numbered differently in the two networks.
+  for (const char* folder : {"base", "next"}) {
+    std::filesystem::create_directory(dir.path() / folder);
+    dir.write(std::string(folder) + "/NXSTATS.CSV", stats_csv(k_base_stats));
+    dir.write(std::string(folder) + "/NXNODEMAP.CSV", "node,id\n");
+  }
+  dir.write("base/NXLINKS.CSV", links_csv({{"N10", "N2", "100", "", "0.5", "A", "30"},
+                                           {"N2", "N10", "80", "", "0.4", "A", "30"}},
+                                          true));
+  dir.write("next/NXLINKS.CSV", links_csv({{"N2", "N10", "90", "", "0.45", "A", "30"},
+                                           {"N10", "N2", "130", "", "0.65", "B", "30"}},
+                                          true));
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", dir.path().string()}).status);
+  std::map<std::string, std::string> change;
+  for (const auto& row : table(dir.path() / "COMPARE-LINKS.CSV"))
+    change[row.at("a_id") + "-" + row.at("b_id")] = row.at("volume_change_next");
+  EXPECT_EQ((std::map<std::string, std::string>{{"N10-N2", "30"}, {"N2-N10", "10"}}), change);
+}
+
+TEST(CompareCommand, RunsOfDifferentModesCompareWhatTheyShare) {
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "next", k_next_stats, k_next_links);
+  write_run(dir, "future", k_analysis_stats, k_next_links);
+  ASSERT_EQ(0, compare(dir, {"base", "next", "future", "--out", dir.path().string()}).status);
+  const auto rows = table(dir.path() / "COMPARE.CSV");
+
+  // Shared: VMT of every link.
+  EXPECT_EQ("299.5", figure(rows, "system", "", k_vmt, "future").at("difference"));
+  // Same slot, other meaning: volume over capacity is not compared with
+  // volume over count.
+  const auto ratio_counts = figure(rows, "system", "", k_vmt_ratio, "future", "count");
+  EXPECT_EQ("", ratio_counts.at("value"));
+  EXPECT_EQ("", ratio_counts.at("difference"));
+  const auto ratio_capacities = figure(rows, "system", "", k_vmt_ratio, "future", "capacity");
+  EXPECT_EQ("0.7", ratio_capacities.at("value"));
+  EXPECT_EQ("", ratio_capacities.at("difference"));
+  EXPECT_EQ("", figure(rows, "system", "", k_vmt_capacities, "future", "capacity").at("difference"));
+  // Delay exists only in the analysis run.
+  EXPECT_EQ("55", figure(rows, "system", "", k_delay, "future").at("value"));
+  EXPECT_EQ("", figure(rows, "system", "", k_delay, "future").at("difference"));
+
+  const std::string page = dir.read("COMPARE.HTML");
+  for (const char* text : {"validation", "analysis", "These runs are of different modes", "What the runs do not share",
+                           k_delay})
+    EXPECT_NE(std::string::npos, page.find(text)) << text;
+}
+
+TEST(CompareCommand, AFolderWithoutTheCsvFilesNamesTheFolderAndTheProfileKey) {
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, k_base_links);
+  std::filesystem::create_directory(dir.path() / "bare");
+  const std::string bare = (dir.path() / "bare").string();
+  Outcome outcome = compare(dir, {"base", "bare", "--out", dir.path().string()});
+  EXPECT_EQ(2, outcome.status);
+  EXPECT_EQ("norax-compare: " + bare + ": no NXSTATS.CSV (run NORAX there with STATCSV set to Y in PROFILE.MAS)\n",
+            outcome.err);
+  dir.write("bare/NXSTATS.CSV", stats_csv(k_base_stats));
+  outcome = compare(dir, {"base", "bare", "--out", dir.path().string()});
+  EXPECT_EQ(2, outcome.status);
+  EXPECT_EQ("norax-compare: " + bare + ": no NXLINKS.CSV (run NORAX there with LINKCSV set to Y in PROFILE.MAS)\n",
+            outcome.err);
+  // A broken file of a later run leaves no output behind, not even a part.
+  dir.write("bare/NXLINKS.CSV", "a_node,b_node,volume,count,volume_capacity,los,speed\n1,2,x,,,,\n");
+  outcome = compare(dir, {"base", "bare", "--out", dir.path().string()});
+  EXPECT_EQ(2, outcome.status);
+  EXPECT_EQ("norax-compare: " + bare + "/NXLINKS.CSV: line 2: column volume: invalid number: \"x\"\n", outcome.err);
+  for (const char* file : {"COMPARE.CSV", "COMPARE-LINKS.CSV", "COMPARE.HTML", "COMPARE-LINKS.CSV.partial"})
+    EXPECT_FALSE(dir.exists(file)) << file;
+}
+
+TEST(CompareCommand, ArgumentsAreChecked) {
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "next", k_next_stats, k_next_links);
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"base"}, "give at least two run folders, the base first"},
+      {{"base", "next", "--names", "a"}, "--names gives 1 names for 2 run folders"},
+      {{"base", "next", "--names", "a,a"}, "--names: the name a is given twice"},
+      {{"base", "next", "--names", "a,"}, "--names: a name is empty"},
+      {{"base", "next", "--out"}, "--out needs a value"},
+      {{"base", "next", "--colour"}, "unknown option --colour (norax-compare --help lists them)"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = compare(dir, c.args);
+    EXPECT_EQ(2, outcome.status) << c.message;
+    EXPECT_EQ(std::string("norax-compare: ") + c.message + "\n", outcome.err);
+  }
+  EXPECT_EQ(0, compare(dir, {"--help"}).status);
+  EXPECT_NE(std::string::npos, compare(dir, {"--help"}).out.find("COMPARE-LINKS.CSV"));
+  EXPECT_EQ(0, compare(dir, {"--version"}).status);
+  EXPECT_EQ(2, compare(dir, {}).status);
+}
+
+}  // namespace
+}  // namespace norax::compare

@@ -1,0 +1,134 @@
+// norax-compare over two real runs of NORAX, and its page rendered by a real
+// browser (headless Chromium): the tables, the scatter and the map must be
+// drawn, and the page must need nothing from outside itself.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "csv_reader.h"
+#include "network_writer.h"
+#include "support/browser.h"
+#include "support/scratch_run.h"
+
+namespace norax {
+namespace {
+
+using testing::occurrences;
+using testing::render;
+using testing::ScratchDir;
+
+constexpr const char* k_vmt = "TOTAL VMT FOR ALL LINKS USING VOLUMES";
+
+// A street grid of `size` x `size` nodes, one-way links to the east and to
+// the north; volumes grow by `growth` percent and with the link's position.
+// The later run leaves out the first link and adds one across the grid.
+void write_run(const ScratchDir& dir, const std::string& folder, int growth, bool later) {
+  constexpr std::uint32_t k_size = 5;
+  tools::NetworkFileBuilder file{tools::HeaderSpec{}};
+  auto add = [&](std::uint32_t a, std::uint32_t b, std::int32_t volume) {
+    tools::LinkSpec link;
+    link.a_node = a;
+    link.b_node = b;
+    link.type8 = 1 + (a % 3);
+    link.type4 = 2;
+    link.area_type = 1 + (b % 2);
+    link.distance = 50;
+    link.ff_time = 100;
+    link.congested_times = {120};
+    link.capacity = 4000;
+    link.check = 1;
+    link.volumes = {volume * (100 + growth) / 100};
+    file.link(link);
+  };
+  for (std::uint32_t node = 1; node <= k_size * k_size; ++node) {
+    const std::int32_t base = static_cast<std::int32_t>(400 + 97 * node % 3000);
+    if (node % k_size != 0 && !(later && node == 1)) add(node, node + 1, base);
+    if (node + k_size <= k_size * k_size) add(node, node + k_size, base / 2 + static_cast<std::int32_t>(node * 13));
+    if (later && node == 1) add(1, k_size * k_size, 900);
+  }
+  std::filesystem::create_directory(dir.path() / folder);
+  dir.write_bytes(folder + "/VAVUZI.XXX", file.bytes());
+  dir.write(folder + "/PROFILE.MAS", " VALIDATE\nY\n STATCSV\nY\n LINKCSV\nY\n");
+  dir.write(folder + "/NXRATES.SYN", std::string(75, '\n'));
+  std::string nodes = "node,x,y\n";
+  for (std::uint32_t node = 1; node <= k_size * k_size; ++node)
+    nodes += std::to_string(node) + "," + std::to_string((node - 1) % k_size) + "," +
+             std::to_string((node - 1) / k_size) + "\n";
+  dir.write(folder + "/NXNODES.CSV", nodes);
+}
+
+// The value of the statistics row of a run's NXSTATS.CSV that totals every
+// cell, by the measure's label.
+std::string system_total(const std::filesystem::path& file, const std::string& label) {
+  compare::CsvReader reader(file, file.string());
+  const int c_table = reader.required_column("table"), c_label = reader.required_column("label");
+  const int c_ft = reader.required_column("ft_cell"), c_at = reader.required_column("at_cell");
+  const int c_lanes = reader.required_column("lane_class"), c_value = reader.required_column("value");
+  std::string value;
+  std::int64_t ft_total = 0, at_total = 0;
+  while (reader.next()) {
+    if (reader.field(c_table) != "stats" || reader.field(c_label) != label || reader.field(c_lanes) != "10") continue;
+    const std::int64_t ft = reader.whole_number(c_ft), at = reader.whole_number(c_at);
+    if (ft >= ft_total && at >= at_total) {
+      ft_total = ft;
+      at_total = at;
+      value = reader.field(c_value);
+    }
+  }
+  return value;
+}
+
+TEST(CompareBrowser, TwoRunsComparedAndThePageDrawnOffline) {
+  ScratchDir dir;
+  write_run(dir, "base", 0, false);
+  write_run(dir, "later", 25, true);
+  for (const char* folder : {"base", "later"}) {
+    testing::RunResult run = dir.run("sh", {"-c", std::string("cd ") + folder + " && " + NORAX_EXE});
+    ASSERT_EQ(0, run.exit_status) << run.out << run.err;
+  }
+  testing::RunResult compared = dir.run(NORAX_COMPARE_EXE, {"base", "later", "--out", "out"});
+  ASSERT_EQ(0, compared.exit_status) << compared.err;
+
+  // The system figures are the runs' own.
+  compare::CsvReader figures(dir.path() / "out/COMPARE.CSV", "COMPARE.CSV");
+  std::map<std::string, std::string> vmt;
+  while (figures.next())
+    if (figures.field(figures.required_column("stratum_kind")) == "system" &&
+        figures.field(figures.required_column("label")) == k_vmt)
+      vmt[std::string(figures.field(figures.required_column("run")))] =
+          figures.field(figures.required_column("value"));
+  for (const char* run : {"base", "later"})
+    EXPECT_EQ(system_total(dir.path() / run / "NXSTATS.CSV", k_vmt), vmt[run]) << run;
+
+  const std::string html = dir.read("out/COMPARE.HTML");
+  for (const char* outside : {"http:", "https:", "//", "@import", "url(", "<script", "src=", "href=", "<link"})
+    EXPECT_EQ(std::string::npos, html.find(outside)) << outside;
+
+  if (!testing::chromium_available()) return;
+  // 40 links in the base, 40 in the later run, 39 in both.
+  testing::RunResult dom = render(dir, "out/COMPARE.HTML", "dom.png", true);
+  ASSERT_EQ(0, dom.exit_status) << dom.err;
+  EXPECT_EQ(39u, occurrences(dom.out, "<circle")) << "one point per shared link on the scatter";
+  EXPECT_GE(occurrences(dom.out, "<svg"), 3u) << "change chart, scatter, map";
+  EXPECT_GE(occurrences(dom.out, "<table"), 8u);
+  EXPECT_GE(occurrences(dom.out, "stroke-linecap=\"round\""), 39u) << "the map draws every shared link";
+  for (const char* heading : {"System figures", "By facility class", "Link volumes against the base",
+                              "Largest changes", "Links added or removed", "Map of volume change"})
+    EXPECT_NE(std::string::npos, dom.out.find(heading)) << heading;
+
+  testing::RunResult shot = render(dir, "out/COMPARE.HTML", "page.png", false, "1300,3000");
+  ASSERT_EQ(0, shot.exit_status) << shot.err;
+  const std::string png = dir.read("page.png");
+  ASSERT_EQ(0u, png.compare(0, 8, "\x89PNG\r\n\x1a\n")) << "not a PNG";
+  EXPECT_GT(png.size(), 80000u) << "a blank page compresses to a few kilobytes";
+  // NORAX_KEEP_SCREENSHOT=FILE keeps the screenshot, to look at it.
+  if (const char* keep = std::getenv("NORAX_KEEP_SCREENSHOT"))
+    std::filesystem::copy_file(dir.path() / "page.png", keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace norax
