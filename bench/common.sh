@@ -30,23 +30,26 @@ trap cleanup EXIT INT TERM
 now_ns() { date +%s%N; }
 
 # measure NAME DIR COMMAND...: one timed run in DIR; appends
-# "NAME microseconds peak_kb" to the samples.
+# "NAME microseconds peak_kb cpu_seconds" to the samples (processor time,
+# user and system, is steadier than wall time on a shared machine).
 measure() {
   name=$1 dir=$2
   shift 2
   start=$(now_ns)
-  (cd "$dir" && /usr/bin/time -f %M -o "$scratch/mem" "$@" >/dev/null 2>"$scratch/err") || {
+  (cd "$dir" && /usr/bin/time -f "%M %U %S" -o "$scratch/mem" "$@" >/dev/null 2>"$scratch/err") || {
     echo "$bench_name: $name failed in $dir" >&2
     cat "$scratch/err" >&2
     exit 1
   }
   stop=$(now_ns)
-  echo "$name $(( (stop - start) / 1000 )) $(tail -n 1 "$scratch/mem")" >>"$scratch/samples"
+  set -- $(tail -n 1 "$scratch/mem")
+  echo "$name $(( (stop - start) / 1000 )) $1 $(awk -v u="$2" -v s="$3" 'BEGIN { print u + s }')" >>"$scratch/samples"
 }
 
-# median NAME FIELD: the median of a field (2 = microseconds, 3 = peak KB).
+# median NAME FIELD: the median of a field (2 = microseconds, 3 = peak KB,
+# 4 = processor seconds).
 median() {
-  awk -v name="$1" -v field="$2" '$1 == name { print $field }' "$scratch/samples" | sort -n |
+  awk -v name="$1" -v field="$2" '$1 == name { print $field }' "$scratch/samples" | sort -g |
     awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 

@@ -18,9 +18,11 @@
 # and prints the median wall time, the ratio of compare to cat and to read,
 # the peak resident memory and the memory per link. The synthetic networks
 # are not in ascending A and B order (each street's two directions follow
-# each other, and beyond 260 000 links the grid repeats), so the join holds
-# the base run in memory; the sorted case is measured by sorting both files
-# first (compare-sorted). The files are deleted at the end unless --keep.
+# each other, and beyond 260 000 links the grid repeats), but the two runs
+# hold the same links in the same order, so the join reads them side by
+# side. Two more cases: both files sorted by A and B first (compare-sorted,
+# the merge), and the second run's rows reversed (compare-held: the base run
+# held in memory). The files are deleted at the end unless --keep.
 set -eu
 bench_name=compare-bench
 bench_usage="sh bench/compare-bench.sh [--quick] [--runs N] [--keep]"
@@ -45,17 +47,26 @@ sorted_copy() {
   tail -n +2 "$1/NXLINKS.CSV" | LC_ALL=C sort -t, -k1,1n -k2,2n -s -S 25% >>"$2/NXLINKS.CSV"
 }
 
+# reversed_copy FROM TO: the run folder with the rows of NXLINKS.CSV reversed.
+reversed_copy() {
+  mkdir -p "$2"
+  cp "$1/NXSTATS.CSV" "$2/"
+  head -n 1 "$1/NXLINKS.CSV" >"$2/NXLINKS.CSV"
+  tail -n +2 "$1/NXLINKS.CSV" | tac >>"$2/NXLINKS.CSV"
+}
+
 sizes="1000000 16000000"
 [ "$quick" = 1 ] && sizes=1000000
 
-printf '| links | NXLINKS MB (both) | cat s | read s | compare s | x cat | x read | MB | bytes/link | compare-sorted s | x read | MB |\n'
-printf '|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+printf '| links | NXLINKS MB (both) | cat s | read s | compare s | x cat | x read | MB | compare-sorted s | x read | MB | compare-held s | x read | MB | bytes/link |\n'
+printf '|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 for links in $sizes; do
   base="$scratch/base-$links" alt="$scratch/alt-$links"
   make_run "$base" 1 "$links"
   make_run "$alt" 2 "$links"
   sorted_copy "$base" "$scratch/sbase-$links"
   sorted_copy "$alt" "$scratch/salt-$links"
+  reversed_copy "$alt" "$scratch/ralt-$links"
   out="$scratch/out-$links"
   mkdir -p "$out"
   : >"$scratch/samples"
@@ -65,15 +76,22 @@ for links in $sizes; do
     measure read "$scratch" "$build/norax-compare-read" "$base/NXLINKS.CSV" "$alt/NXLINKS.CSV"
     measure compare "$scratch" "$build/norax-compare" "$base" "$alt" --out "$out"
     measure sorted "$scratch" "$build/norax-compare" "$scratch/sbase-$links" "$scratch/salt-$links" --out "$out"
+    measure held "$scratch" "$build/norax-compare" "$base" "$scratch/ralt-$links" --out "$out"
     if [ $round = 0 ]; then : >"$scratch/samples"; fi  # the warm-up round
     round=$((round + 1))
   done
   mb=$(( ($(stat -c %s "$base/NXLINKS.CSV") + $(stat -c %s "$alt/NXLINKS.CSV")) / 1000000 ))
   awk -v links="$links" -v mb="$mb" -v cat_us="$(median cat 2)" -v read_us="$(median read 2)" \
       -v cmp_us="$(median compare 2)" -v cmp_kb="$(median compare 3)" \
-      -v srt_us="$(median sorted 2)" -v srt_kb="$(median sorted 3)" 'BEGIN {
-    printf "| %d | %d | %.3f | %.3f | %.3f | %.1f | %.2f | %.0f | %.0f | %.3f | %.2f | %.0f |\n",
+      -v srt_us="$(median sorted 2)" -v srt_kb="$(median sorted 3)" \
+      -v held_us="$(median held 2)" -v held_kb="$(median held 3)" 'BEGIN {
+    printf "| %d | %d | %.3f | %.3f | %.3f | %.1f | %.2f | %.0f | %.3f | %.2f | %.0f | %.3f | %.2f | %.0f | %.0f |\n",
       links, mb, cat_us / 1e6, read_us / 1e6, cmp_us / 1e6, cmp_us / cat_us, cmp_us / read_us, cmp_kb / 1024,
-      cmp_kb * 1024 / links, srt_us / 1e6, srt_us / read_us, srt_kb / 1024 }'
-  rm -rf "$base" "$alt" "$scratch/sbase-$links" "$scratch/salt-$links" "$out"
+      srt_us / 1e6, srt_us / read_us, srt_kb / 1024, held_us / 1e6, held_us / read_us, held_kb / 1024,
+      held_kb * 1024 / links }'
+  awk -v links="$links" -v read_s="$(median read 4)" -v cmp_s="$(median compare 4)" \
+      -v srt_s="$(median sorted 4)" -v held_s="$(median held 4)" 'BEGIN {
+    printf "|   processor s (%d links) | read %.2f | compare %.2f (x %.2f) | sorted %.2f (x %.2f) | held %.2f (x %.2f) |\n",
+      links, read_s, cmp_s, cmp_s / read_s, srt_s, srt_s / read_s, held_s, held_s / read_s }'
+  rm -rf "$base" "$alt" "$scratch/sbase-$links" "$scratch/salt-$links" "$scratch/ralt-$links" "$out"
 done

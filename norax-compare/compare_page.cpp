@@ -96,7 +96,7 @@ std::string runs_section(const std::vector<RunOutputs>& runs, const LinkJoin& jo
          "matched on " +
          std::string(join.on_ids ? "the original node ids of NXNODEMAP.CSV" : "A node and B node") +
          ". Titles and dates come from the first page header of each run's NORAX.OUT." +
-         (join.held_in_memory ? std::string(" A NXLINKS.CSV was not in ascending A and B order: COMPARE-LINKS.CSV "
+         (join.in_file_order ? std::string(" A NXLINKS.CSV was not in ascending A and B order: COMPARE-LINKS.CSV "
                                             "follows the order of the last run's file, then the links it lacks.")
                               : std::string()) +
          "</p></section>";

@@ -332,8 +332,9 @@ class LargestK {
   std::priority_queue<Entry> m_heap;
 };
 
-// A fixed hash of the key, so the scatter sample is the same in every run of
-// the tool and picks the same links for every run compared.
+// A fixed hash of the key's nodes, so the scatter sample is the same in every
+// run of the tool and picks the same links for every run compared. Records of
+// one key hash alike and are taken in the order of the rows.
 std::uint64_t key_hash(const Link& link) {
   std::uint64_t h = 14695981039346656037ull;
   auto mix = [&h](std::uint64_t word) {
@@ -349,7 +350,6 @@ std::uint64_t key_hash(const Link& link) {
       mix(0xff);
     }
   }
-  mix(static_cast<std::uint64_t>(link.occurrence));
   return h;
 }
 
@@ -533,6 +533,33 @@ LinkJoin merge_sorted(const std::vector<RunOutputs>& runs, const std::filesystem
   return joiner.finish();
 }
 
+struct NotInStep {};
+
+// Every file holding the same keys in the same order, as runs of one network
+// do: the files are read side by side and nothing is held. The rows are those
+// of the held join, in the same order.
+LinkJoin join_in_step(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file, bool on_ids) {
+  const std::size_t n = runs.size();
+  std::vector<std::unique_ptr<LinkFile>> files;
+  for (const RunOutputs& run : runs) files.push_back(std::make_unique<LinkFile>(run, on_ids));
+  Joiner joiner(runs, out_file, on_ids);
+  std::vector<Link> links(n);
+  std::vector<const LinkValues*> present(n);
+  for (;;) {
+    std::size_t ended = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      if (!files[r]->read(links[r])) ++ended;
+      present[r] = &links[r].values;
+    }
+    if (ended == n) break;
+    if (ended != 0) throw NotInStep{};
+    for (std::size_t r = 1; r < n; ++r)
+      if (compare_nodes(links[r], links[0]) != 0) throw NotInStep{};
+    joiner.row(links[0], present);
+  }
+  return joiner.finish();
+}
+
 // A file out of order: every run but the last is held in memory in key
 // order, and the last is read in its own order, each record meeting the
 // held records of its key; the held records no record met follow in key
@@ -591,8 +618,13 @@ LinkJoin join_links(const std::vector<RunOutputs>& runs, const std::filesystem::
     return merge_sorted(runs, out_file, on_ids);
   } catch (const OutOfOrder&) {
   }
-  LinkJoin join = join_held(runs, out_file, on_ids);
-  join.held_in_memory = true;
+  LinkJoin join;
+  try {
+    join = join_in_step(runs, out_file, on_ids);
+  } catch (const NotInStep&) {
+    join = join_held(runs, out_file, on_ids);
+  }
+  join.in_file_order = true;
   return join;
 }
 

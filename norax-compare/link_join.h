@@ -9,11 +9,15 @@
 // NXLINKS.CSV is written in network order, ascending A and B in a
 // well-formed network, so the files are merged as they are read and memory
 // does not grow with the network; the rows come in key order. When a file is
-// found out of order the join starts over: every run but the last is held in
+// found out of order the join starts over. Files that hold the same keys in
+// the same order (runs of one network: the base year against its forecast,
+// one calibration iteration against the last) are read side by side, and
+// memory does not grow either. Otherwise every run but the last is held in
 // memory in key order (for two runs, memory of one run's links), the last
 // run is read in its own order and each of its links meets the held links of
 // its key, and the held links no link met follow in key order. The rows are
-// the same either way; only their order differs.
+// the same every way; only their order differs, and side by side it is the
+// order of the held join.
 //
 // COMPARE-LINKS.CSV, one row per link of any run:
 //   a_node,b_node (or a_id,b_id),in_runs,
@@ -72,7 +76,7 @@ struct LinkJoin {
   bool on_ids = false;
   std::int64_t links = 0;  // rows written
   std::vector<RunLinkSummary> runs;
-  bool held_in_memory = false;  // a file was out of order: all runs but the last were held
+  bool in_file_order = false;  // a file was out of A,B order: the rows follow the last run's file
 };
 
 // Joins the runs' NXLINKS.CSV into `out_file`.

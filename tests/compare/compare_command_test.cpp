@@ -288,6 +288,23 @@ TEST(CompareCommand, LinksOutOfOrderJoinAsSortedOnes) {
   std::sort(sorted.begin(), sorted.end());
   std::sort(shuffled_rows.begin(), shuffled_rows.end());
   EXPECT_EQ(sorted, shuffled_rows);
+  // Files with the same keys in the same order, out of A,B order (runs of one
+  // network), are read side by side: the rows come in that order and are the
+  // rows of the sorted join of the same links.
+  write_run(dir, "base", k_base_stats, {k_base_links[2], k_base_links[1], k_base_links[0]});
+  write_run(dir, "next", k_next_stats, {k_next_links[2], k_next_links[1], k_next_links[0]});
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / "in-step").string()}).status);
+  write_run(dir, "base", k_base_stats, {k_base_links[0], k_base_links[1], k_base_links[2]});
+  write_run(dir, "next", k_next_stats, {k_next_links[0], k_next_links[1], k_next_links[2]});
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / "in-step-sorted").string()}).status);
+  const std::vector<std::string> in_step = testing::crlf_lines(dir.read("in-step/COMPARE-LINKS.CSV"));
+  const std::vector<std::string> in_step_sorted = testing::crlf_lines(dir.read("in-step-sorted/COMPARE-LINKS.CSV"));
+  ASSERT_EQ(4u, in_step.size());
+  ASSERT_EQ(4u, in_step_sorted.size());
+  EXPECT_EQ((std::vector<std::string>{in_step_sorted[0], in_step_sorted[3], in_step_sorted[2], in_step_sorted[1]}),
+            in_step);
+  EXPECT_NE(std::string::npos, dir.read("in-step/COMPARE.HTML").find("was not in ascending A and B order"));
+
   // Keys met more than once join occurrence by occurrence.
   write_run(dir, "base", k_base_stats, {k_base_links[1], k_base_links[0], k_base_links[0]});
   write_run(dir, "next", k_next_stats, {k_next_links[0], k_next_links[0], k_next_links[1]});
