@@ -6,7 +6,12 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <queue>
+#include <thread>
 
 #include "csv_reader.h"
 #include "decimal_text.h"
@@ -78,10 +83,10 @@ int compare_keys(const Link& l, const Link& r) {
   return c != 0 ? c : three_way(l.occurrence, r.occurrence);
 }
 
-// The records of a run's NXLINKS.CSV in file order.
-class LinkFile {
+// The records of one NXLINKS.CSV in file order, as its reader parses them.
+class LinkRecords {
  public:
-  LinkFile(const RunOutputs& run, bool on_ids) : m_reader(run.links_file, run.links_file.string()) {
+  LinkRecords(const RunOutputs& run, bool on_ids) : m_reader(run.links_file, run.links_file.string()) {
     m_c_a = m_reader.required_column(on_ids ? "a_id" : "a_node");
     m_c_b = m_reader.required_column(on_ids ? "b_id" : "b_node");
     m_c_a_node = m_reader.required_column("a_node");
@@ -123,6 +128,100 @@ class LinkFile {
 
   CsvReader m_reader;
   int m_c_a, m_c_b, m_c_a_node, m_c_b_node, m_c_volume, m_c_count, m_c_vc, m_c_los, m_c_speed;
+};
+
+// The records of a run's NXLINKS.CSV in file order, read and parsed ahead on
+// a thread of their own, a batch at a time and at most a few batches ahead:
+// reading the files and writing the joined rows then share the processors,
+// and memory stays that of the batches. A fault of the file reaches the
+// caller where the record it was found in would have come.
+class LinkFile {
+ public:
+  // The header is read here: a missing file or column fails at once.
+  LinkFile(const RunOutputs& run, bool on_ids) : m_records(run, on_ids), m_thread([this] { read_ahead(); }) {}
+  ~LinkFile() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+  LinkFile(const LinkFile&) = delete;
+  LinkFile& operator=(const LinkFile&) = delete;
+
+  // The next record; occurrence is left 0.
+  bool read(Link& link) {
+    if (m_at == m_batch.size() && !next_batch()) return false;
+    link = std::move(m_batch[m_at++]);
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t k_batch = 4096;
+  static constexpr std::size_t k_batches_ahead = 4;
+
+  bool next_batch() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_batch.empty()) m_free.push_back(std::move(m_batch));
+    m_batch.clear();
+    m_at = 0;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return !m_ready.empty() || m_done; });
+    if (m_ready.empty()) {
+      if (m_fault) std::rethrow_exception(m_fault);
+      return false;
+    }
+    m_batch = std::move(m_ready.front());
+    m_ready.pop_front();
+    m_changed.notify_all();
+    return true;
+  }
+
+  void read_ahead() {
+    try {
+      for (;;) {
+        std::vector<Link> batch;
+        {
+          std::unique_lock<std::mutex> lock(m_mutex);
+          m_changed.wait(lock, [this] { return m_ready.size() < k_batches_ahead || m_stop; });
+          if (m_stop) return;
+          if (!m_free.empty()) {
+            batch = std::move(m_free.back());
+            m_free.pop_back();
+          }
+        }
+        batch.resize(k_batch);
+        std::size_t n = 0;
+        while (n < k_batch && m_records.read(batch[n])) ++n;
+        batch.resize(n);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (n > 0) m_ready.push_back(std::move(batch));
+        if (n < k_batch) {
+          m_done = true;
+          m_changed.notify_all();
+          return;
+        }
+        m_changed.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_fault = std::current_exception();
+      m_done = true;
+      m_changed.notify_all();
+    }
+  }
+
+  LinkRecords m_records;  // used by the reading thread only, once it runs
+  std::vector<Link> m_batch;  // the caller's batch
+  std::size_t m_at = 0;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::vector<Link>> m_ready;
+  std::vector<std::vector<Link>> m_free;
+  bool m_stop = false, m_done = false;
+  std::exception_ptr m_fault;
+  std::thread m_thread;  // last: starts once every member above is made
 };
 
 struct OutOfOrder {};
@@ -197,10 +296,10 @@ class HeldRun {
 
   // The first record of the key not yet taken, taken now; null when none.
   const Held* take(const Link& key) {
-    auto first = std::lower_bound(m_links.begin(), m_links.end(), key,
-                                  [this](const Held& h, const Link& k) { return compare(h, k) < 0; });
-    if (first == m_links.end() || compare(*first, key) != 0) return nullptr;
-    const std::size_t index = static_cast<std::size_t>(first - m_links.begin()) + first->taken_in_range;
+    const std::size_t found = first_of(key);
+    if (found == m_links.size() || compare(m_links[found], key) != 0) return nullptr;
+    Held* first = &m_links[found];
+    const std::size_t index = found + first->taken_in_range;
     if (index >= m_links.size() || compare(m_links[index], key) != 0) return nullptr;
     ++first->taken_in_range;
     m_links[index].taken = true;
@@ -279,6 +378,56 @@ class HeldRun {
     }
   }
 
+  // The index of the first record whose key is not below `key`. Where every
+  // key is numbers the search starts at the key found last and widens step
+  // by doubling step, so a run read in nearly the held order, as runs of
+  // related networks are, finds its key in a step or two.
+  std::size_t first_of(const Link& key) {
+    const std::size_t n = m_links.size();
+    if (!m_texts.empty() || key.a.number < 0 || key.b.number < 0) {
+      return static_cast<std::size_t>(
+          std::lower_bound(m_links.begin(), m_links.end(), key,
+                           [this](const Held& h, const Link& k) { return compare(h, k) < 0; }) -
+          m_links.begin());
+    }
+    const std::int64_t a = key.a.number, b = key.b.number;
+    auto below = [&](std::size_t i) { return m_links[i].a < a || (m_links[i].a == a && m_links[i].b < b); };
+    // The answer lies in [low, high].
+    std::size_t low = 0, high = n;
+    const std::size_t from = std::min(m_finger, n);
+    if (from < n && below(from)) {
+      low = from + 1;
+      for (std::size_t step = 1; low < n; step *= 2) {
+        const std::size_t probe = std::min(n - 1, from + step);
+        if (!below(probe)) {
+          high = probe;
+          break;
+        }
+        low = probe + 1;
+      }
+    } else {
+      high = from;
+      for (std::size_t step = 1; high > 0; step *= 2) {
+        const std::size_t probe = step >= from ? 0 : from - step;
+        if (below(probe)) {
+          low = probe + 1;
+          break;
+        }
+        high = probe;
+        if (probe == 0) break;
+      }
+    }
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (below(middle))
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    m_finger = low;
+    return low;
+  }
+
   // Order of (a, b) only.
   int compare(const Held& h, const Link& key) const {
     if (h.text == k_no_text && key.a.number >= 0 && key.b.number >= 0) {
@@ -291,6 +440,7 @@ class HeldRun {
   std::vector<Held> m_links;
   std::vector<std::pair<std::string, std::string>> m_texts;
   std::size_t m_cursor = 0;
+  std::size_t m_finger = 0;  // where the last search ended
 };
 
 // The k largest items by a weight, ties to the earlier item; kept in a heap.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -321,6 +322,39 @@ TEST(CompareCommand, LinksOutOfOrderJoinAsSortedOnes) {
   }
 }
 
+// Hundreds of links in scattered orders: the held join finds every key
+// wherever its search starts, and gives the rows of the sorted join.
+TEST(CompareCommand, ScatteredOrdersJoinAsSortedOnes) {
+  std::vector<std::string> texts;
+  texts.reserve(2000);  // the links point into it
+  auto text = [&texts](std::string value) { return texts.emplace_back(std::move(value)).c_str(); };
+  std::vector<Link> base, next;  // in ascending A and B
+  std::size_t union_size = 0;
+  for (int i = 0; i < 300; ++i) {
+    const char* a = text(std::to_string(1 + i / 7));
+    const char* b = text(std::to_string(1000 + i % 7 * 13));
+    if (i % 11 != 0) base.push_back({a, b, text(std::to_string(i)), "", "0.5", "A", "30"});
+    if (i % 13 != 0) next.push_back({a, b, text(std::to_string(2 * i)), "", "0.25", "B", "31"});
+    if (i % 11 != 0 || i % 13 != 0) ++union_size;
+  }
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, base);
+  write_run(dir, "next", k_next_stats, next);
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / "sorted").string()}).status);
+  std::mt19937 random(7);
+  std::shuffle(base.begin(), base.end(), random);
+  std::shuffle(next.begin(), next.end(), random);
+  write_run(dir, "base", k_base_stats, base);
+  write_run(dir, "next", k_next_stats, next);
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / "scattered").string()}).status);
+  std::vector<std::string> sorted = testing::crlf_lines(dir.read("sorted/COMPARE-LINKS.CSV"));
+  std::vector<std::string> scattered = testing::crlf_lines(dir.read("scattered/COMPARE-LINKS.CSV"));
+  EXPECT_EQ(union_size + 1, sorted.size());
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(scattered.begin(), scattered.end());
+  EXPECT_EQ(sorted, scattered);
+}
+
 TEST(CompareCommand, OriginalNodeIdsJoinWhenEveryRunHasTheNodeMap) {
   ScratchDir dir;
   // The same roads numbered differently in the two networks.
@@ -390,6 +424,17 @@ TEST(CompareCommand, AFolderWithoutTheCsvFilesNamesTheFolderAndTheProfileKey) {
   outcome = compare(dir, {"base", "bare", "--out", dir.path().string()});
   EXPECT_EQ(2, outcome.status);
   EXPECT_EQ("norax-compare: " + bare + "/NXLINKS.CSV: line 2: column volume: invalid number: \"x\"\n", outcome.err);
+  for (const char* file : {"COMPARE.CSV", "COMPARE-LINKS.CSV", "COMPARE.HTML", "COMPARE-LINKS.CSV.partial"})
+    EXPECT_FALSE(dir.exists(file)) << file;
+  // So does one found ten thousand records in, however far the file is read
+  // ahead of the join.
+  std::string links = "a_node,b_node,volume,count,volume_capacity,los,speed\n";
+  for (int i = 1; i <= 10000; ++i) links += std::to_string(i) + ",1,5,,,,\n";
+  dir.write("bare/NXLINKS.CSV", links + "10001,1,5,,,AB,\n");
+  outcome = compare(dir, {"base", "bare", "--out", dir.path().string()});
+  EXPECT_EQ(2, outcome.status);
+  EXPECT_EQ("norax-compare: " + bare + "/NXLINKS.CSV: line 10002: column los: not a level of service: \"AB\"\n",
+            outcome.err);
   for (const char* file : {"COMPARE.CSV", "COMPARE-LINKS.CSV", "COMPARE.HTML", "COMPARE-LINKS.CSV.partial"})
     EXPECT_FALSE(dir.exists(file)) << file;
 }
