@@ -14,12 +14,11 @@
 #include "output/html_map.h"
 #include "output/html_parts.h"
 #include "output/html_sections.h"
+#include "output/html_text.h"
 #include "output/output_files.h"
 
 namespace norax {
 namespace {
-
-constexpr std::string_view k_los_colors[6] = {"#1a9850", "#91cf60", "#d9ef8b", "#fee08b", "#fc8d59", "#d73027"};
 
 // ---- analysis run ----
 

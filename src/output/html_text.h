@@ -1,4 +1,4 @@
-// Colours of the classes the map of NORAX.HTML draws.
+// Colours of the classes NORAX.HTML draws, on its charts and its map.
 #pragma once
 
 #include <array>

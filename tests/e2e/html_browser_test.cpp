@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "network_writer.h"
+#include "support/browser.h"
 #include "support/scratch_run.h"
 
 namespace norax {
 namespace {
 
 using testing::ScratchDir;
-
-constexpr const char* k_chromium = "/usr/bin/chromium";
+using testing::occurrences;
+using testing::render;
 
 struct TestLink {
   std::uint32_t a, b, ft, at, count, screenline;
@@ -53,41 +54,6 @@ void write_run(const ScratchDir& dir, const std::string& mode = " VALIDATE\nY\n"
   dir.write("NXRATES.SYN", std::string(75, '\n'));
 }
 
-// Renders `page` (a file of `dir`) to `png`; the browser's standard output
-// (the DOM when `dump_dom`).
-testing::RunResult render(const ScratchDir& dir, const std::string& page, const std::string& png, bool dump_dom) {
-  std::filesystem::path profile = dir.path() / ("profile-" + png);
-  std::vector<std::string> args = {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                    "--disable-remote-fonts",
-                                    // Any request that does leave the page goes nowhere.
-                                    "--proxy-server=127.0.0.1:9", "--user-data-dir=" + profile.string()};
-  if (dump_dom) {
-    args.push_back("--dump-dom");
-  } else {
-    args.push_back("--screenshot=" + (dir.path() / png).string());
-    args.push_back("--window-size=1200,2000");
-  }
-  args.push_back("file://" + (dir.path() / page).string());
-  // A browser that hangs fails the test instead of stopping the suite.
-  args.insert(args.begin(), {"120", k_chromium});
-  return dir.run("timeout", args);
-}
-
-std::size_t occurrences(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-// False, with a failure, when the browser is missing: tools/install-deps.sh
-// installs it, and a page test that cannot look at its page has not passed.
-bool chromium_present() {
-  if (std::filesystem::exists(k_chromium)) return true;
-  ADD_FAILURE() << k_chromium << " is missing (tools/install-deps.sh installs it)";
-  return false;
-}
-
 // The document as the browser built it: every table has a caption and a
 // head, and every heading cell says whether it heads a column or a row.
 void expect_accessible_tables(const std::string& dom) {
@@ -107,7 +73,7 @@ void expect_self_contained(const std::string& html) {
 }
 
 TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
-  if (!chromium_present()) return;
+  if (!testing::chromium_available()) return;
   ScratchDir dir;
   write_run(dir);
   ASSERT_EQ(0, dir.norax().exit_status);
@@ -148,7 +114,7 @@ TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
 }
 
 TEST(HtmlBrowser, AnalysisPageRenders) {
-  if (!chromium_present()) return;
+  if (!testing::chromium_available()) return;
   ScratchDir dir;
   write_run(dir, " ANALYSIS\nY\n");
   ASSERT_EQ(0, dir.norax().exit_status);
@@ -165,7 +131,7 @@ TEST(HtmlBrowser, AnalysisPageRenders) {
 // A page of a million links stays light: the scatter plot shows a sample and
 // says so, and the browser renders it.
 TEST(HtmlBrowser, MillionLinkPageStaysLight) {
-  if (!chromium_present()) return;
+  if (!testing::chromium_available()) return;
   ScratchDir dir;
   testing::RunResult synth = dir.run(NORAX_NET_EXE, {"synth", "VAVUZI.XXX", "--links", "1000000", "--seed", "1"});
   ASSERT_EQ(0, synth.exit_status) << synth.err;
