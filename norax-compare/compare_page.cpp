@@ -327,6 +327,11 @@ std::optional<double> miss(const ComparedFigure::PerRun& p) {
   return 0.0;
 }
 
+// The fit figures the page shows, the criteria a reviewer signs off on; the
+// rest stand in COMPARE.CSV.
+constexpr std::string_view k_fit_criteria[] = {"volume_count_ratio", "percent_rmse", "geh_below_5_share",
+                                               "percent_deviation"};
+
 std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures) {
   std::vector<std::string> headings = {"Stratum", "Measure", "Target"};
   std::vector<std::size_t> shown;
@@ -336,9 +341,11 @@ std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<C
       shown.push_back(r);
     }
   if (shown.empty()) return "";
-  Table table("Fit figures by run", headings);
+  Table table("Fit criteria by run", headings);
   for (const ComparedFigure& f : figures) {
-    if (f.table != "fit") continue;
+    if (f.table != "fit" || std::find(std::begin(k_fit_criteria), std::end(k_fit_criteria), f.measure) ==
+                                std::end(k_fit_criteria))
+      continue;
     table.row().text(f.stratum_kind + (f.stratum.empty() ? "" : ": " + f.stratum)).text(f.measure);
     const ComparedFigure::PerRun* targets = nullptr;
     for (std::size_t r : shown)
@@ -354,7 +361,7 @@ std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<C
     const ComparedFigure::PerRun* previous = nullptr;
     for (std::size_t r : shown) {
       const ComparedFigure::PerRun& p = f.runs[r];
-      std::string cell = p.present ? num(p.value, 3) : "not in run";
+      std::string cell = p.present ? num(p.value, std::min(p.decimals, 3)) : "not in run";
       if (!p.verdict.empty()) cell += " (" + p.verdict + ")";
       // Against the run before it: worse when it moved out of (or further
       // from) its band.
@@ -368,8 +375,8 @@ std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<C
       previous = &p;
     }
   }
-  std::string note = "Fit figures of the validation runs (NXFIT.CSV), each run against the one before it: red, "
-                     "further from its target; green, closer to it.";
+  std::string note = "The criteria of the validation runs (NXFIT.CSV), each run against the one before it: red, "
+                     "further from its target; green, closer to it. COMPARE.CSV holds every fit figure.";
   for (const RunOutputs& run : runs)
     if (!run.has_fit) note += " " + run.name + " has no fit figures (" + mode_name(run.mode) + " run).";
   return section("Fit to counts", table.finish(), "", note);
@@ -390,9 +397,12 @@ std::string map_section(const std::vector<RunOutputs>& runs, const LinkJoin& joi
     y_max = std::max(y_max, p.y);
   }
   const double span = std::max({x_max - x_min, y_max - y_min, 1e-9});
+  // The longer side of the network takes `size`; the drawing is as tall as
+  // the network is.
   const double size = 560.0, margin = 20.0;
+  const double map_width = (x_max - x_min) / span * size, map_height = (y_max - y_min) / span * size;
   auto sx = [&](double x) { return margin + (x - x_min) / span * size; };
-  auto sy = [&](double y) { return margin + size - (y - y_min) / span * size; };
+  auto sy = [&](double y) { return margin + map_height - (y - y_min) / span * size; };
   std::string charts;
   std::int64_t unplaced = 0;
   for (std::size_t r = 1; r < runs.size(); ++r) {
@@ -401,7 +411,8 @@ std::string map_section(const std::vector<RunOutputs>& runs, const LinkJoin& joi
     for (const LinkChange& c : changes)
       if (std::isfinite(c.change)) largest = std::max(largest, std::fabs(c.change));
     const std::string title = "Volume change: " + runs[r].name + " against " + runs[0].name;
-    Svg svg(static_cast<int>(size + 2 * margin), static_cast<int>(size + 2 * margin + 20), title);
+    Svg svg(static_cast<int>(std::max(map_width, 240.0) + 2 * margin), static_cast<int>(map_height + 2 * margin + 20),
+            title);
     svg.text(margin, 14, title, "start", "font-weight=\"bold\"");
     // Smallest first, so the large changes are drawn on top.
     for (auto it = changes.rbegin(); it != changes.rend(); ++it) {

@@ -36,12 +36,14 @@ bool ComparedFigure::shared() const {
 }
 
 std::vector<ComparedFigure> compare_figures(const std::vector<RunOutputs>& runs) {
-  using Key = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>;
+  using Key = std::tuple<std::string, std::string, std::string, int, std::string, std::string>;
   std::map<Key, std::size_t> index;
   std::vector<ComparedFigure> figures;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     for (const RunFigure& f : runs[r].figures) {
-      const Key key{f.table, f.stratum_kind, f.stratum, f.measure, f.label, f.basis};
+      // A facility class of NXSTATS.CSV by its cell; every other stratum by its name.
+      const bool by_cell = f.ft_cell != 0;
+      const Key key{f.table, f.stratum_kind, by_cell ? std::string() : f.stratum, f.ft_cell, f.measure, f.basis};
       auto [at, inserted] = index.try_emplace(key, figures.size());
       if (inserted) {
         ComparedFigure c;

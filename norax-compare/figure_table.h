@@ -1,10 +1,15 @@
 // The figures of several runs side by side, and COMPARE.CSV.
 //
 // A figure of one run meets the same figure of another when table, stratum
-// kind, stratum, measure, label and basis all agree. A validation run and an
-// analysis run give some measures the same name but a different meaning
-// (volume over count, volume over capacity): their basis says which, so runs
-// of different modes compare only what they share. The base of every difference is the first run.
+// kind, stratum, measure and basis all agree. Facility classes meet by their
+// facility-type cell, as the labels file numbers them: a validation run names
+// its classes with the long labels and an analysis run with the short ones,
+// and the figure takes the name the first run that has it gives. The
+// measure's own name, not the report's wording of it, identifies it. A
+// validation run and an analysis run give some measures the same name but a
+// different meaning (volume over count, volume over capacity): their basis
+// says which, so runs of different modes compare only what they share. The
+// base of every difference is the first run.
 //
 // COMPARE.CSV, one row per figure and run:
 //   table,stratum_kind,stratum,stratum_name,measure,label,basis,run,value,

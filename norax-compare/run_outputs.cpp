@@ -1,6 +1,7 @@
 #include "run_outputs.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <istream>
 #include <system_error>
@@ -122,6 +123,7 @@ void read_stats(RunOutputs& run) {
       } else {
         figure.stratum_kind = "facility_class";
         figure.stratum = label.empty() ? "facility type cell " + std::to_string(ft_cell) : label;
+        figure.ft_cell = ft_cell;
       }
     };
     if (row.table == "stats") {
@@ -160,6 +162,13 @@ void read_fit(RunOutputs& run) {
   const int c_high = file.column("target_high");
   const int c_verdict = file.column("verdict");
   while (file.next()) {
+    // A setting given in words (the divisor of the RMSE, "n-1") is the same
+    // in every run the program writes: it is not a figure to compare.
+    const std::string_view value = file.field(c_value);
+    double parsed = 0.0;
+    if (file.field(c_kind) == "parameter" && !value.empty() &&
+        std::from_chars(value.data(), value.data() + value.size(), parsed).ptr != value.data() + value.size())
+      continue;
     RunFigure figure;
     figure.table = "fit";
     figure.stratum_kind = file.field(c_kind);

@@ -45,6 +45,7 @@ struct RunFigure {
   std::string table;         // stats, los_miles, los_percent, screenline, fit
   std::string stratum_kind;  // system, facility_class, screenline, or the kind NXFIT.CSV gives
   std::string stratum;       // facility-class label, screenline number, NXFIT.CSV stratum
+  int ft_cell = 0;           // facility class: its facility-type cell
   std::string stratum_name;  // screenline name
   std::string measure;       // the name the run's file gives
   std::string label;         // the title the report prints it under

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "csv_reader.h"
+#include "support/browser.h"
 #include "support/scratch_run.h"
 
 namespace norax::compare {
@@ -163,6 +164,8 @@ const std::vector<Stat> k_analysis_stats = {
     {"stats", 3, "", 2, 10, 0, "", 8, "VMT_RATIO", k_vmt_ratio, "0.7"},
     {"stats", 3, "", 2, 10, 0, "", 7, "DELAY", k_delay, "55"},
     {"los_percent", 3, "", 0, 0, 0, "", 0, "A", "PERCENT OF MILEAGE AT LEVEL OF SERVICE A", "100"},
+    // The freeway class under its short label, the measure in other words.
+    {"stats", 1, "FREEWAY", 2, 10, 0, "", 4, "VMT_ALL", "VMT ON ALL LINKS", "800.75"},
 };
 
 const std::vector<Link> k_base_links = {{"1", "2", "100", "90", "0.5", "A", "30"},
@@ -381,7 +384,8 @@ TEST(CompareCommand, RunsOfDifferentModesCompareWhatTheyShare) {
   write_run(dir, "base", k_base_stats, k_base_links);
   write_run(dir, "next", k_next_stats, k_next_links);
   write_run(dir, "future", k_analysis_stats, k_next_links);
-  ASSERT_EQ(0, compare(dir, {"base", "next", "future", "--out", dir.path().string()}).status);
+  const Outcome outcome = compare(dir, {"base", "next", "future", "--out", dir.path().string()});
+  ASSERT_EQ(0, outcome.status) << outcome.err;
   const auto rows = table(dir.path() / "COMPARE.CSV");
 
   // Shared: VMT of every link.
@@ -395,6 +399,8 @@ TEST(CompareCommand, RunsOfDifferentModesCompareWhatTheyShare) {
   EXPECT_EQ("0.7", ratio_capacities.at("value"));
   EXPECT_EQ("", ratio_capacities.at("difference"));
   EXPECT_EQ("", figure(rows, "system", "", k_vmt_capacities, "future", "capacity").at("difference"));
+  // Facility classes meet by their cell, whatever each run calls them.
+  EXPECT_EQ("200.5", figure(rows, "facility_class", "Freeway", k_vmt, "future").at("difference"));
   // Delay exists only in the analysis run.
   EXPECT_EQ("55", figure(rows, "system", "", k_delay, "future").at("value"));
   EXPECT_EQ("", figure(rows, "system", "", k_delay, "future").at("difference"));
@@ -403,6 +409,37 @@ TEST(CompareCommand, RunsOfDifferentModesCompareWhatTheyShare) {
   for (const char* text : {"validation", "analysis", "These runs are of different modes", "What the runs do not share",
                            k_delay})
     EXPECT_NE(std::string::npos, page.find(text)) << text;
+}
+
+// Two iterations of a validation: the fit figures of NXFIT.CSV run by run,
+// the settings given in words passed over, and the iteration that moved
+// away from its target marked on the page.
+TEST(CompareCommand, FitFiguresOfValidationRunsSideBySide) {
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "next", k_next_stats, k_next_links);
+  const std::string header = "stratum_kind,stratum,measure,value,target_low,target_high,verdict\n";
+  const std::string parameters = "parameter,,geh_limit,5,,,\nparameter,,rmse_divisor,n-1,,,\n";
+  dir.write("base/NXFIT.CSV", header + "system,all,volume_count_ratio,0.95,0.9,1.1,meets\n" +
+                                  "volume_group,0-5000,percent_rmse,40,,45,meets\n" + parameters);
+  dir.write("next/NXFIT.CSV", header + "system,all,volume_count_ratio,1.15,0.9,1.1,does not meet\n" +
+                                  "volume_group,0-5000,percent_rmse,30,,45,meets\n" + parameters);
+  const Outcome outcome = compare(dir, {"base", "next", "--out", dir.path().string()});
+  ASSERT_EQ(0, outcome.status) << outcome.err;
+  const auto rows = table(dir.path() / "COMPARE.CSV");
+  const auto ratio = figure(rows, "system", "all", "", "next");
+  EXPECT_EQ("volume_count_ratio", ratio.at("measure"));
+  EXPECT_EQ("1.15", ratio.at("value"));
+  EXPECT_EQ("0.2", ratio.at("difference"));
+  EXPECT_EQ("0.9", ratio.at("target_low"));
+  EXPECT_EQ("1.1", ratio.at("target_high"));
+  EXPECT_EQ("does not meet", ratio.at("verdict"));
+  EXPECT_EQ("-10", figure(rows, "volume_group", "0-5000", "", "next").at("difference"));
+  EXPECT_EQ("0", figure(rows, "parameter", "", "", "next").at("difference")) << "geh_limit, the one number";
+  const std::string page = dir.read("COMPARE.HTML");
+  EXPECT_EQ(1u, testing::occurrences(page, "<td class=\"worse\">")) << "the ratio left its band";
+  EXPECT_EQ(0u, testing::occurrences(page, "<td class=\"better\">"));
+  EXPECT_EQ(std::string::npos, page.find("rmse_divisor"));
 }
 
 TEST(CompareCommand, AFolderWithoutTheCsvFilesNamesTheFolderAndTheProfileKey) {
