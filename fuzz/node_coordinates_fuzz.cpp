@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::run_reader([&] {
     std::istringstream in{std::string(fuzz::as_text(data, size))};
     const NodeCoordinates nodes = NodeCoordinates::read(in, k_node_coordinates_file_name);
-    if (nodes.empty()) std::abort();  // a file without nodes is an error, not an empty table
+    // A file without a data row is an error; a node without a place is
+    // counted, so a table with no point holds only such nodes.
+    if (nodes.empty() && nodes.unplaced() == 0) std::abort();
     for (std::int32_t node = 1; node <= 64; ++node) {
       const NodePoint* point = nodes.find(node);
       if (point == nullptr) continue;
