@@ -15,6 +15,28 @@ std::string_view without_blanks(std::string_view text) {
   return text;
 }
 
+// Splits a line without quotes at its commas into `fields`, from its start,
+// growing it only for a line of more fields than any before; the count.
+std::size_t split_plain(const char* start, const char* end, std::vector<std::string_view>& fields) {
+  std::string_view* out = fields.data();
+  std::size_t room = fields.size();
+  std::size_t count = 0;
+  const char* field_start = start;
+  for (const char* p = start;; ++p) {
+    if (p == end || *p == ',') {
+      if (count == room) {
+        room = room < 16 ? 16 : room * 2;
+        fields.resize(room);
+        out = fields.data();
+      }
+      out[count++] = std::string_view(field_start, static_cast<std::size_t>(p - field_start));
+      if (p == end) break;
+      field_start = p + 1;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 CsvRecordReader::CsvRecordReader(std::FILE* file, CsvOptions options)
@@ -30,14 +52,14 @@ CsvRecordReader::~CsvRecordReader() {
 }
 
 bool CsvRecordReader::blank() const {
-  for (std::size_t i = 0; i < m_fields.size(); ++i)
+  for (std::size_t i = 0; i < m_count; ++i)
     if (!m_fields[i].empty() || quoted(i)) return false;
   return true;
 }
 
 bool CsvRecordReader::stop(CsvFault fault) {
   m_fault = fault;
-  m_fields.clear();
+  m_count = 0;
   return false;
 }
 
@@ -61,7 +83,7 @@ bool CsvRecordReader::fill() {
 }
 
 bool CsvRecordReader::next() {
-  m_fields.clear();
+  m_count = 0;
   m_all_bare = true;
   if (m_fault != CsvFault::none) return false;
   if (!m_started) {
@@ -102,15 +124,9 @@ bool CsvRecordReader::next() {
                        !(m_options.cr_ends_line && std::memchr(start, '\r', length) != nullptr);
     if (plain) {
       if (max_bytes != 0 && length > max_bytes) return stop(CsvFault::record_too_long);
-      const char* field_start = start;
-      for (const char* p = start;; ++p) {
-        if (p == text_end || *p == ',') {
-          std::string_view text(field_start, static_cast<std::size_t>(p - field_start));
-          m_fields.push_back(m_options.trim_blanks ? without_blanks(text) : text);
-          if (p == text_end) break;
-          field_start = p + 1;
-        }
-      }
+      m_count = split_plain(start, text_end, m_fields);
+      if (m_options.trim_blanks)
+        for (std::size_t i = 0; i < m_count; ++i) m_fields[i] = without_blanks(m_fields[i]);
       m_pos = after;
       ++m_line;
       return true;
@@ -143,23 +159,36 @@ bool CsvRecordReader::split_general() {
   bool ended = false;
   std::size_t p = m_pos;
   std::size_t text_stop = m_end;  // where the record's text ends, before its line end
-  for (; p < m_end; ++p) {
+  // Runs of ordinary bytes are copied whole.
+  auto run_end = [&](std::size_t from, bool quoted) {
+    while (from < m_end) {
+      const char b = m_data[from];
+      if (b == '"' || b == '\n' || (!quoted && (b == ',' || b == '\r'))) break;
+      ++from;
+    }
+    return from;
+  };
+  while (p < m_end) {
     const char c = m_data[p];
     if (state == State::quoted) {
       if (c == '"') {
         if (p + 1 == m_end && !m_eof) return false;  // the next byte decides
         if (p + 1 < m_end && m_data[p + 1] == '"') {
           m_unquoted += '"';
-          ++p;
+          p += 2;
         } else {
           state = State::closed;
+          ++p;
         }
-      } else {
-        if (c == '\n') {
-          if (!m_options.quoted_line_ends) return stop(CsvFault::unclosed_quote);
-          ++lines;
-        }
+      } else if (c == '\n') {
+        if (!m_options.quoted_line_ends) return stop(CsvFault::unclosed_quote);
+        ++lines;
         m_unquoted += c;
+        ++p;
+      } else {
+        const std::size_t stop_at = run_end(p + 1, true);
+        m_unquoted.append(m_data + p, stop_at - p);
+        p = stop_at;
       }
       continue;
     }
@@ -182,23 +211,36 @@ bool CsvRecordReader::split_general() {
     }
     if (c == ',') {
       end_field();
+      ++p;
       continue;
     }
     switch (state) {
       case State::start:
         if (c == '"') {
           state = State::quoted;
-        } else if (!(trim && is_blank(c))) {
-          m_unquoted += c;
-          state = State::bare;
+          ++p;
+          break;
         }
-        break;
+        if (trim && is_blank(c)) {
+          ++p;
+          break;
+        }
+        state = State::bare;
+        [[fallthrough]];
       case State::bare:
-        if (c == '"' && !m_options.bare_quotes) return stop(CsvFault::quote_in_bare_field);
-        m_unquoted += c;
+        if (c == '"') {
+          if (!m_options.bare_quotes) return stop(CsvFault::quote_in_bare_field);
+          m_unquoted += c;
+          ++p;
+        } else {
+          const std::size_t stop_at = run_end(p + 1, false);
+          m_unquoted.append(m_data + p, stop_at - p);
+          p = stop_at;
+        }
         break;
       case State::closed:
         if (!(trim && is_blank(c))) return stop(CsvFault::text_after_quote);
+        ++p;
         break;
       case State::quoted:
         break;
@@ -211,7 +253,8 @@ bool CsvRecordReader::split_general() {
   }
   if (m_options.max_record_bytes != 0 && text_stop - m_pos > m_options.max_record_bytes)
     return stop(CsvFault::record_too_long);
-  for (const auto& [offset, length] : m_bounds) m_fields.emplace_back(m_unquoted.data() + offset, length);
+  if (m_fields.size() < m_bounds.size()) m_fields.resize(m_bounds.size());
+  for (const auto& [offset, length] : m_bounds) m_fields[m_count++] = std::string_view(m_unquoted.data() + offset, length);
   m_all_bare = false;
   m_pos = p;
   m_line += lines + 1;

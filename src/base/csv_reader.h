@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,9 +66,9 @@ class CsvRecordReader {
   CsvFault fault() const { return m_fault; }
 
   // The fields of the current record, valid until the next call of next().
-  std::size_t size() const { return m_fields.size(); }
+  std::size_t size() const { return m_count; }
   std::string_view field(std::size_t index) const { return m_fields[index]; }
-  const std::vector<std::string_view>& fields() const { return m_fields; }
+  std::span<const std::string_view> fields() const { return {m_fields.data(), m_count}; }
   // Whether a field was written in quotes ("" is an empty quoted field).
   bool quoted(std::size_t index) const { return !m_all_bare && m_quoted[index] != 0; }
   // Every field bare and empty: a line of nothing but commas (and, with
@@ -96,7 +97,8 @@ class CsvRecordReader {
   CsvFault m_fault = CsvFault::none;
   std::int64_t m_line = 1;         // line of the next unread byte
   std::int64_t m_record_line = 0;  // line of the current record
-  std::vector<std::string_view> m_fields;
+  std::vector<std::string_view> m_fields;  // the first m_count are the record's
+  std::size_t m_count = 0;
   std::vector<char> m_quoted;  // per field, when not m_all_bare
   bool m_all_bare = true;
   std::string m_unquoted;  // the text of a record with quoted fields
