@@ -97,6 +97,7 @@ bool CsvRecordReader::next() {
   for (;;) {
     // A whole line must be in the buffer: one without quotes is the record.
     m_record_line = m_line;
+    if (m_pos == m_end && m_eof) return false;
     const char* start = m_data + m_pos;
     const char* newline = static_cast<const char*>(std::memchr(start, '\n', m_end - m_pos));
     if (newline == nullptr && !m_eof) {
@@ -105,7 +106,6 @@ bool CsvRecordReader::next() {
       if (m_fault != CsvFault::none) return stop(m_fault);
       continue;
     }
-    if (m_pos == m_end) return false;
     const char* line_end = newline != nullptr ? newline : m_data + m_end;
     const std::size_t after = static_cast<std::size_t>(line_end - m_data) + (newline != nullptr ? 1 : 0);
     const char* text_end = line_end > start && line_end[-1] == '\r' ? line_end - 1 : line_end;

@@ -69,7 +69,7 @@ CsvOptions bounded(std::size_t bytes) {
 
 TEST(CsvRecordReader, SplitsRecordsAsTheOptionsSay) {
   struct Case {
-    const char* text;
+    std::string_view text;
     CsvOptions options;
     const char* records;
   };
@@ -79,6 +79,7 @@ TEST(CsvRecordReader, SplitsRecordsAsTheOptionsSay) {
       {"\xEF\xBB\xBF" "a,b\r\n\r\n1,\n\n,2\r", {}, "1:a|b 3:1| 5:|2"},
       {"a,b", {}, "1:a|b"},
       {"", {}, ""},
+      {std::string_view(), {}, ""},
       {"\xEF\xBB\xBF", {}, ""},
       // Quoted fields: commas, doubled quotes, line ends (the next record's
       // line counts them), an empty quoted field, a CR alone kept as text.
