@@ -8,7 +8,9 @@ using namespace norax;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::run_reader([&] {
     const NodeCoordinates nodes = NodeCoordinates::parse(fuzz::as_text(data, size), k_node_coordinates_file_name);
-    if (nodes.empty()) std::abort();  // a file without nodes is an error, not an empty table
+    // A file without node rows is an error; one whose nodes all lack a place
+    // has no point.
+    if (nodes.empty() && nodes.unplaced() == 0) std::abort();
     for (std::int32_t node = 1; node <= 64; ++node) {
       const NodePoint* point = nodes.find(node);
       if (point == nullptr) continue;
