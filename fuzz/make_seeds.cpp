@@ -192,6 +192,15 @@ void two_way_seeds(const std::filesystem::path& folder) {
   std::filesystem::remove(scratch);
 }
 
+// The first byte picks the options (1 trim blanks, 2 bare quotes, 4 quotes
+// held to one line, 8 a CR alone ends a line, 16 records of at most 64 bytes).
+void csv_records_seeds(const std::filesystem::path& folder) {
+  write_seed(folder, "csv_records_fuzz", 1,
+             std::string(1, '\0') + "\xEF\xBB\xBF" "a,b\r\n\"x, y\",\"say \"\"hi\"\"\"\r\n\r\n\"two\nlines\",\n");
+  write_seed(folder, "csv_records_fuzz", 2, std::string(1, '\x0B') + " a , \"b \" ,12\" wide\r\r,\r\"c\nd\"\re");
+  write_seed(folder, "csv_records_fuzz", 3, std::string(1, '\x16') + "node,id\n1,\"a\nb\"\n2,\"c\"d\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,5 +219,6 @@ int main(int argc, char** argv) {
   two_way_seeds(folder);
   node_coordinates_seeds(folder);
   node_map_seeds(folder);
+  csv_records_seeds(folder);
   return 0;
 }

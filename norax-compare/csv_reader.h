@@ -1,12 +1,11 @@
 // CSV files of finished runs, read a record at a time.
 //
-// Records follow RFC 4180: fields separated by commas, a field in double
-// quotes may hold commas, doubled quotes and line ends; lines end in LF or CR
-// LF. The first record names the columns, and every later record must have as
-// many fields. Columns are found by name, never by position, so a file may
-// gain or reorder columns without breaking its readers. The file is read in
-// large blocks and a record's fields point into the block, so a file of
-// millions of records costs no allocation per record.
+// The records are split by the programs' one CSV record reader
+// (base/csv_reader.h: RFC 4180, LF or CR LF, quoted commas, doubled quotes and
+// line ends, empty lines passed over). The first record names the columns,
+// and every later record must have as many fields. Columns are found by name,
+// never by position, so a file may gain or reorder columns without breaking
+// its readers.
 //
 // Every error ends the comparison with a file error naming the file, the line
 // and, for a value, the column.
@@ -20,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/csv_reader.h"
+
 namespace norax::compare {
 
 class CsvReader {
@@ -27,7 +28,6 @@ class CsvReader {
   // Opens the file and reads its header row; `display_name` names it in
   // messages. A missing or unreadable file is a file error.
   CsvReader(const std::filesystem::path& path, std::string display_name);
-  ~CsvReader();
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
 
@@ -43,7 +43,7 @@ class CsvReader {
   bool next();
   // A field of the current record; empty for a column index of -1.
   std::string_view field(int column) const {
-    return column < 0 ? std::string_view() : m_fields[static_cast<std::size_t>(column)];
+    return column < 0 ? std::string_view() : m_records.field(static_cast<std::size_t>(column));
   }
   // A number field: nothing when empty, a file error when it does not read
   // whole as a decimal number.
@@ -55,26 +55,16 @@ class CsvReader {
   std::string where() const;
   const std::string& name() const { return m_display_name; }
   // Line on which the current record starts.
-  std::int64_t line_number() const { return m_record_line; }
+  std::int64_t line_number() const { return m_records.line(); }
 
  private:
-  // Splits the next record into m_fields; false at the end of the file.
-  bool read_record();
-  // Makes at least one more byte available after m_pos; false at the end.
-  bool fill();
+  // A file error for the reader's fault, if it stopped on one.
+  void check_fault() const;
   [[noreturn]] void fail(const std::string& what) const;
 
-  std::FILE* m_file = nullptr;
   std::string m_display_name;
-  std::vector<char> m_buffer;
-  std::size_t m_pos = 0;  // next unread byte of m_buffer
-  std::size_t m_end = 0;  // end of the bytes read into m_buffer
-  bool m_eof = false;
-  std::int64_t m_line = 1;         // line of the next unread byte
-  std::int64_t m_record_line = 0;  // line of the current record
+  CsvRecordReader m_records;
   std::vector<std::string> m_names;
-  std::vector<std::string_view> m_fields;
-  std::string m_unquoted;  // the text of a record with quoted fields
 };
 
 }  // namespace norax::compare

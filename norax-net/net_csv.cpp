@@ -4,9 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+
+#include "base/csv_reader.h"
 
 namespace norax::tools {
 
@@ -53,67 +56,32 @@ std::vector<std::string> split_csv(const std::string& line) {
 }
 
 CsvTable::CsvTable(const std::string& file, const char* first_row) : path(file) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{path + ": cannot read the file"};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-
-  std::vector<Row> records;
-  Row record{1, {}};
-  std::string cell;
-  bool quoted = false;     // the cell began with a quote
-  bool in_quotes = false;  // inside the quotes now
-  bool blank_row = true;
-  int line = 1;
-  int quote_line = 0;
-  auto end_cell = [&] {
-    record.cells.push_back(quoted ? cell : trimmed(cell));
-    if (quoted || !trimmed(cell).empty()) blank_row = false;
-    cell.clear();
-    quoted = false;
-  };
-  auto end_record = [&] {
-    end_cell();
-    if (!blank_row) records.push_back(std::move(record));
-    record = Row{line, {}};
-    blank_row = true;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_quotes) {
-      if (c == '"') {
-        if (i + 1 < text.size() && text[i + 1] == '"') {
-          cell += '"';
-          ++i;
-        } else {
-          in_quotes = false;
-        }
-      } else {
-        if (c == '\n') ++line;
-        cell += c;
-      }
-    } else if (c == '"' && !quoted && trimmed(cell).empty()) {
-      cell.clear();
-      quoted = in_quotes = true;
-      quote_line = line;
-    } else if (c == ',') {
-      end_cell();
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      ++line;
-      end_record();
-    } else if (quoted) {
-      if (c != ' ' && c != '\t')
-        throw Failure{path + ": row " + std::to_string(line) + ": text after the closing quote of a cell"};
-    } else {
-      cell += c;
-    }
+  std::FILE* opened = std::fopen(path.c_str(), "rb");
+  if (opened == nullptr) throw Failure{path + ": cannot read the file"};
+  // As spreadsheets export tables: blanks around a cell dropped, a quote inside
+  // a bare cell kept as text, and a CR alone ending a line.
+  CsvOptions options;
+  options.trim_blanks = true;
+  options.bare_quotes = true;
+  options.cr_ends_line = true;
+  CsvRecordReader records(opened, options);
+  std::vector<Row> read;
+  while (records.next()) {
+    if (records.blank()) continue;
+    Row row{static_cast<int>(records.line()), {}};
+    row.cells.assign(records.fields().begin(), records.fields().end());
+    read.push_back(std::move(row));
   }
-  if (in_quotes) throw Failure{path + ": row " + std::to_string(quote_line) + ": a quote that is never closed"};
-  end_record();
-  if (records.empty()) throw Failure{path + ": the file is empty; a row of " + first_row + " was expected"};
-  names = std::move(records.front().cells);
-  rows.assign(std::make_move_iterator(records.begin() + 1), std::make_move_iterator(records.end()));
+  const std::string row_where = path + ": row " + std::to_string(records.line()) + ": ";
+  switch (records.fault()) {
+    case CsvFault::none: break;
+    case CsvFault::unclosed_quote: throw Failure{row_where + "a quote that is never closed"};
+    case CsvFault::read_error: throw Failure{path + ": cannot read the file"};
+    default: throw Failure{row_where + "text after the closing quote of a cell"};
+  }
+  if (read.empty()) throw Failure{path + ": the file is empty; a row of " + first_row + " was expected"};
+  names = std::move(read.front().cells);
+  rows.assign(std::make_move_iterator(read.begin() + 1), std::make_move_iterator(read.end()));
 }
 
 std::string CsvTable::where(const Row& row, const std::string& name) const {

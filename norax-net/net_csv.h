@@ -21,10 +21,11 @@ struct Failure {
 // option values such as "1,2,3").
 std::vector<std::string> split_csv(const std::string& line);
 
-// A CSV file read whole, as RFC 4180 has it and as spreadsheets export it: a
-// UTF-8 byte-order mark is dropped, a cell in double quotes may hold commas,
-// doubled quotes and line ends, blanks around a cell are removed, and blank
-// rows are passed over. Its first row (column names or descriptions) and its
+// A CSV file read whole, as RFC 4180 has it and as spreadsheets export it
+// (split by the programs' one CSV record reader, base/csv_reader.h): a UTF-8
+// byte-order mark is dropped, a cell in double quotes may hold commas, doubled
+// quotes and line ends, blanks around a cell are removed, a line may end in a
+// CR alone, and blank rows are passed over. Its first row (column names or descriptions) and its
 // data rows, each with the line number it starts on.
 struct CsvTable {
   std::string path;

@@ -17,7 +17,7 @@ if ! command -v clang++ >/dev/null 2>&1 || ! ls /usr/lib/llvm-14/lib/clang/*/lib
   $sudo_cmd apt-get install -y clang libclang-rt-14-dev
 fi
 
-targets="network_fuzz auxiliary_fuzz dbf_header_fuzz dbf_table_fuzz profile_fuzz control_file_fuzz labels_fuzz rates_fuzz two_way_fuzz node_map_fuzz node_coordinates_fuzz"
+targets="network_fuzz auxiliary_fuzz dbf_header_fuzz dbf_table_fuzz profile_fuzz control_file_fuzz labels_fuzz rates_fuzz two_way_fuzz node_map_fuzz node_coordinates_fuzz csv_records_fuzz"
 CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORAX_FUZZ=ON -DNORAX_SANITIZE=ON
 # shellcheck disable=SC2086
 cmake --build "$build" -j2 --target $targets

@@ -101,7 +101,7 @@ TextFile::TextFile(std::string_view contents, std::string display_name)
   }
 }
 
-TextFile TextFile::open(const std::filesystem::path& path, std::string display_name) {
+std::string read_input_text(const std::filesystem::path& path, const std::string& display_name) {
   std::uint64_t size_bytes = 0;
   std::FILE* file = open_input(path, display_name, size_bytes);
   // Read at most one byte past the bound: the file may have grown since its
@@ -128,6 +128,11 @@ TextFile TextFile::open(const std::filesystem::path& path, std::string display_n
                std::to_string(k_max_text_file_bytes) + " bytes, more than any input of its kind holds");
   }
   contents.resize(got);
+  return contents;
+}
+
+TextFile TextFile::open(const std::filesystem::path& path, std::string display_name) {
+  const std::string contents = read_input_text(path, display_name);
   return TextFile(contents, std::move(display_name));
 }
 

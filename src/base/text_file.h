@@ -28,6 +28,11 @@ bool parse_real_field(std::string_view text, float& value);
 inline constexpr std::size_t k_max_text_line_bytes = 4096;
 inline constexpr std::size_t k_max_text_file_bytes = std::size_t{1} << 20;
 
+// The bytes of an existing regular file of at most k_max_text_file_bytes; a
+// file-layer error when it is missing, not a regular file, unreadable or
+// larger (naming the line at the bound).
+std::string read_input_text(const std::filesystem::path& path, const std::string& display_name);
+
 class TextFile {
  public:
   // Reads an existing regular file; a file-layer error when it is missing,

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <optional>
 #include <string_view>
 
+#include "base/csv_reader.h"
 #include "base/run_exit.h"
+#include "base/run_files.h"
 
 namespace norax {
 namespace {
@@ -18,35 +18,17 @@ std::string_view strip_blanks(std::string_view text) {
   return text;
 }
 
-// The cells of one row: comma-separated, a cell in double quotes may hold
-// commas and doubled quotes. Empty when a quote is left open.
-std::optional<std::vector<std::string>> split_row(std::string_view line) {
-  std::vector<std::string> cells;
-  std::string cell;
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        cell += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        cell += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      cells.emplace_back(strip_blanks(cell));
-      cell.clear();
-    } else {
-      cell += c;
-    }
-  }
-  if (quoted) return std::nullopt;
-  cells.emplace_back(strip_blanks(cell));
-  return cells;
+// Far above any row of node, x and y with a few more columns beside them.
+constexpr std::size_t k_max_row_bytes = std::size_t{1} << 20;
+
+// How the rows are split: blanks around a cell are dropped (inside quotes
+// too, below), and a quote inside a bare cell is text.
+CsvOptions row_options() {
+  CsvOptions options;
+  options.trim_blanks = true;
+  options.bare_quotes = true;
+  options.max_record_bytes = k_max_row_bytes;
+  return options;
 }
 
 class RowError {
@@ -60,25 +42,32 @@ class RowError {
 
 }  // namespace
 
-NodeCoordinates NodeCoordinates::read(std::istream& in, const std::string& display_name) {
+NodeCoordinates NodeCoordinates::read(CsvRecordReader& records, const std::string& display_name) {
   NodeCoordinates nodes;
   std::vector<long> lines;  // the line of each point, for the message on a node given twice
   std::size_t node_column = 0, x_column = 0, y_column = 0, columns = 0;
   bool header_read = false;
-  long line_number = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    ++line_number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line_number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a byte order mark
-    const RowError error(display_name, line_number);
-    if (strip_blanks(line).empty()) continue;
-    const std::optional<std::vector<std::string>> cells = split_row(line);
-    if (!cells) error.fail("a double quote is not closed");
+  std::vector<std::string> cells;
+  for (;;) {
+    const bool more = records.next();
+    const RowError error(display_name, records.line());
+    switch (records.fault()) {
+      case CsvFault::none: break;
+      case CsvFault::unclosed_quote: error.fail("a double quote is not closed");
+      case CsvFault::record_too_long:
+        error.fail("a row of more than " + std::to_string(k_max_row_bytes) + " bytes, more than any row of this file needs");
+      case CsvFault::read_error: file_error(display_name + ": cannot read the file");
+      default: error.fail("text after the closing double quote of a cell");
+    }
+    if (!more) break;
+    // A line of blanks is a blank row.
+    if (records.size() == 1 && !records.quoted(0) && records.field(0).empty()) continue;
+    cells.clear();
+    for (std::string_view cell : records.fields()) cells.emplace_back(strip_blanks(cell));
     if (!header_read) {
       auto column_of = [&](std::string_view name) {
-        for (std::size_t c = 0; c < cells->size(); ++c) {
-          std::string lower = (*cells)[c];
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+          std::string lower = cells[c];
           for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
           if (lower == name) return c;
         }
@@ -88,20 +77,20 @@ NodeCoordinates NodeCoordinates::read(std::istream& in, const std::string& displ
       node_column = column_of("node");
       x_column = column_of("x");
       y_column = column_of("y");
-      columns = cells->size();
+      columns = cells.size();
       header_read = true;
       continue;
     }
-    if (cells->size() != columns)
-      error.fail(std::to_string(cells->size()) + " fields, expected " + std::to_string(columns) + " as in the first row");
+    if (cells.size() != columns)
+      error.fail(std::to_string(cells.size()) + " fields, expected " + std::to_string(columns) + " as in the first row");
     NodePoint point;
-    const std::string& node_text = (*cells)[node_column];
+    const std::string& node_text = cells[node_column];
     const char* node_end = node_text.data() + node_text.size();
     std::from_chars_result parsed = std::from_chars(node_text.data(), node_end, point.node);
     if (node_text.empty() || parsed.ec != std::errc() || parsed.ptr != node_end || point.node <= 0)
       error.fail("node \"" + node_text + "\" is not a node number");
     auto coordinate = [&](std::size_t column, const char* name) {
-      const std::string& text = (*cells)[column];
+      const std::string& text = cells[column];
       const bool plus = text.size() > 1 && text[0] == '+' && text[1] != '-';
       const char* begin = text.data() + (plus ? 1 : 0);
       const char* end = text.data() + text.size();
@@ -112,16 +101,15 @@ NodeCoordinates NodeCoordinates::read(std::istream& in, const std::string& displ
       return value;
     };
     // A node whose place is not known keeps its row with x and y empty.
-    if ((*cells)[x_column].empty() && (*cells)[y_column].empty()) {
+    if (cells[x_column].empty() && cells[y_column].empty()) {
       point.x = point.y = std::nan("");
     } else {
       point.x = coordinate(x_column, "x");
       point.y = coordinate(y_column, "y");
     }
     nodes.m_points.push_back(point);
-    lines.push_back(line_number);
+    lines.push_back(static_cast<long>(records.line()));
   }
-  if (in.bad()) file_error(display_name + ": cannot read the file");
   if (nodes.m_points.empty()) file_error(display_name + ": no node rows after the first row");
 
   std::vector<std::size_t> order(nodes.m_points.size());
@@ -163,13 +151,17 @@ NodeCoordinates NodeCoordinates::read(std::istream& in, const std::string& displ
   return nodes;
 }
 
+NodeCoordinates NodeCoordinates::parse(std::string_view contents, const std::string& display_name) {
+  CsvRecordReader records(contents, row_options());
+  return read(records, display_name);
+}
+
 NodeCoordinates NodeCoordinates::load(const std::filesystem::path& dir) {
   const std::filesystem::path path = dir / k_node_coordinates_file_name;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return NodeCoordinates{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) file_error(std::string(k_node_coordinates_file_name) + ": cannot read the file");
-  return read(in, k_node_coordinates_file_name);
+  if (!input_present(path, k_node_coordinates_file_name)) return NodeCoordinates{};
+  std::uint64_t size_bytes = 0;
+  CsvRecordReader records(open_input(path, k_node_coordinates_file_name, size_bytes), row_options());
+  return read(records, k_node_coordinates_file_name);
 }
 
 const NodePoint* NodeCoordinates::find(std::int32_t node) const {

@@ -9,18 +9,22 @@
 // node is the network's node number (a whole number), x and y are decimal
 // numbers: longitude and latitude in degrees, or the easting and northing of a
 // projected system. A node whose place is not known has x and y both empty;
-// it is counted, and has no point. Blank rows are passed over. A row that cannot be read, a
-// node given twice or a file without a data row ends the run with a file error
-// naming the line.
+// it is counted, and has no point. Blank rows are passed over, blanks around a
+// cell are dropped, and a quoted cell may hold commas and line ends. A row that
+// cannot be read, a node given twice or a file without a data row ends the run
+// with a file error naming the line. The file is opened as every input is
+// (base/run_files.h): a directory, FIFO or device at its name is an error.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norax {
+
+class CsvRecordReader;
 
 inline constexpr const char* k_node_coordinates_file_name = "NXNODES.CSV";
 
@@ -32,8 +36,8 @@ struct NodePoint {
 
 class NodeCoordinates {
  public:
-  // Reads the file from `in`; errors name the file as `display_name`.
-  static NodeCoordinates read(std::istream& in, const std::string& display_name);
+  // Reads the file's contents; errors name the file as `display_name`.
+  static NodeCoordinates parse(std::string_view contents, const std::string& display_name);
   // Reads NXNODES.CSV from `dir`; empty (no nodes) when the file is absent.
   static NodeCoordinates load(const std::filesystem::path& dir);
 
@@ -56,6 +60,8 @@ class NodeCoordinates {
   bool lon_lat() const;
 
  private:
+  static NodeCoordinates read(CsvRecordReader& records, const std::string& display_name);
+
   std::vector<NodePoint> m_points;  // by node number
   std::size_t m_unplaced = 0;
   bool m_present = false;

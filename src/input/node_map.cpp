@@ -1,7 +1,6 @@
 #include "input/node_map.h"
 
-#include <vector>
-
+#include "base/csv_reader.h"
 #include "base/run_exit.h"
 #include "base/run_files.h"
 #include "base/text_file.h"
@@ -9,71 +8,51 @@
 namespace norax {
 namespace {
 
-// The cells of one CSV line; false when a quote is never closed or text
-// follows a closing quote.
-bool split_line(std::string_view line, std::vector<std::string>& cells) {
-  cells.assign(1, std::string());
-  bool quoted = false;
-  bool closed = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (quoted) {
-      if (c != '"')
-        cells.back() += c;
-      else if (i + 1 < line.size() && line[i + 1] == '"')
-        cells.back() += line[++i];
-      else {
-        quoted = false;
-        closed = true;
-      }
-    } else if (c == ',') {
-      cells.emplace_back();
-      closed = false;
-    } else if (closed) {
-      return false;
-    } else if (c == '"' && cells.back().empty()) {
-      quoted = true;
-    } else {
-      cells.back() += c;
-    }
-  }
-  return !quoted;
+std::string where(const std::string& display_name, const CsvRecordReader& records) {
+  return display_name + ": line " + std::to_string(records.line()) + ": ";
 }
 
 }  // namespace
 
-NodeMap node_map_from(TextFile& file) {
-  NodeMap map;
-  std::vector<std::string> cells;
-  if (!file.next()) file_error(file.name() + ": the file is empty; the header row \"node,id\" expected");
-  std::string header = file.record();
-  if (header.compare(0, 3, "\xEF\xBB\xBF") == 0) header.erase(0, 3);  // a byte-order mark
-  if (!split_line(header, cells) || cells.size() != 2 || cells[0] != "node" || cells[1] != "id")
-    file.fail("the header row \"node,id\" expected");
-  while (file.next()) {
-    if (file.record().empty()) continue;
-    if (!split_line(file.record(), cells)) file.fail("a quote out of place");
-    if (cells.size() != 2) file.fail(std::to_string(cells.size()) + " cells, 2 expected (node,id)");
-    std::int32_t node = 0;
-    if (cells[0].empty() || cells[0].size() > 9 || cells[0].find_first_not_of("0123456789") != std::string::npos ||
-        !parse_int_field(cells[0], node))
-      file.fail("node \"" + cells[0] + "\" is not a node number");
-    if (cells[1].empty()) file.fail("node " + cells[0] + " has no id");
-    if (!map.m_ids.emplace(node, cells[1]).second) file.fail("node " + cells[0] + " is given twice");
-  }
-  return map;
-}
-
 NodeMap parse_node_map(std::string_view contents, const std::string& display_name) {
-  TextFile file = TextFile::from_text(contents, display_name);
-  return node_map_from(file);
+  // A quote inside a bare cell is text; a record is bounded as a line of any
+  // text input is.
+  CsvOptions options;
+  options.bare_quotes = true;
+  options.max_record_bytes = k_max_text_line_bytes;
+  CsvRecordReader records(contents, options);
+  auto fail = [&](const std::string& what) { file_error(where(display_name, records) + what); };
+  auto check_fault = [&] {
+    if (records.fault() == CsvFault::record_too_long)
+      fail("a record of more than " + std::to_string(k_max_text_line_bytes) +
+           " characters; no record of this file uses more");
+    if (records.fault() != CsvFault::none) fail("a quote out of place");
+  };
+  NodeMap map;
+  if (!records.next()) {
+    check_fault();
+    file_error(display_name + ": the file is empty; the header row \"node,id\" expected");
+  }
+  if (records.size() != 2 || records.field(0) != "node" || records.field(1) != "id")
+    fail("the header row \"node,id\" expected");
+  while (records.next()) {
+    if (records.size() != 2) fail(std::to_string(records.size()) + " cells, 2 expected (node,id)");
+    const std::string node_text(records.field(0));
+    std::int32_t node = 0;
+    if (node_text.empty() || node_text.size() > 9 || node_text.find_first_not_of("0123456789") != std::string::npos ||
+        !parse_int_field(node_text, node))
+      fail("node \"" + node_text + "\" is not a node number");
+    if (records.field(1).empty()) fail("node " + node_text + " has no id");
+    if (!map.m_ids.emplace(node, std::string(records.field(1))).second) fail("node " + node_text + " is given twice");
+  }
+  check_fault();
+  return map;
 }
 
 NodeMap read_node_map(const std::filesystem::path& dir) {
   const std::filesystem::path path = dir / k_node_map_file_name;
   if (!input_present(path, k_node_map_file_name)) return NodeMap();
-  TextFile file = TextFile::open(path, k_node_map_file_name);
-  return node_map_from(file);
+  return parse_node_map(read_input_text(path, k_node_map_file_name), k_node_map_file_name);
 }
 
 }  // namespace norax

@@ -1,8 +1,9 @@
 // NXNODEMAP.CSV: the original id of every node number of a network that
 // norax-net built with --renumber, one row "node,id" per node under the header
-// row "node,id" (RFC 4180: an id may be quoted). The run reads it from its
-// folder to show the original ids beside the stored numbers; the report never
-// uses it.
+// row "node,id" (RFC 4180: an id may be quoted, and a quoted id may hold
+// commas, doubled quotes and line ends). The run reads it from its folder to
+// show the original ids beside the stored numbers; the report never uses it.
+// The file is bounded as every text input is (base/text_file.h).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,6 @@ namespace norax {
 
 inline constexpr const char* k_node_map_file_name = "NXNODEMAP.CSV";
 
-class TextFile;
-
 class NodeMap {
  public:
   bool empty() const { return m_ids.empty(); }
@@ -28,7 +27,7 @@ class NodeMap {
   std::size_t size() const { return m_ids.size(); }
 
  private:
-  friend NodeMap node_map_from(TextFile& file);
+  friend NodeMap parse_node_map(std::string_view contents, const std::string& display_name);
   std::map<std::int32_t, std::string> m_ids;
 };
 
@@ -37,7 +36,5 @@ class NodeMap {
 NodeMap read_node_map(const std::filesystem::path& dir);
 // The map in a file's contents (for tests).
 NodeMap parse_node_map(std::string_view contents, const std::string& display_name);
-// The map in a text file, read from its first line on.
-NodeMap node_map_from(TextFile& file);
 
 }  // namespace norax

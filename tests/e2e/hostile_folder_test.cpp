@@ -150,6 +150,8 @@ TEST(HostileFolder, InputsThatAreNotRegularFilesAreErrorsNamingThem) {
        },
        "VAVUZI.XXX: not a regular file (a device)"},
       {"auxiliary file as a directory", directory("ZARNAUX.XXX"), "ZARNAUX.XXX: not a regular file (a directory)"},
+      {"node coordinates as a FIFO", fifo("NXNODES.CSV"), "NXNODES.CSV: not a regular file (a FIFO)"},
+      {"node coordinates as a directory", directory("NXNODES.CSV"), "NXNODES.CSV: not a regular file (a directory)"},
   };
   for (const Case& c : k_cases) {
     SCOPED_TRACE(c.name);

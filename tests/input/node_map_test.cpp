@@ -28,6 +28,21 @@ TEST(NodeMap, ReadsQuotedIdsWithAByteOrderMarkAndCrLf) {
   EXPECT_EQ("", map.id(4));
 }
 
+// norax-net quotes an id that holds a line end; the record runs over lines and
+// the lines after it keep their numbers.
+TEST(NodeMap, AQuotedIdMayHoldLineEnds) {
+  NodeMap map = parse_node_map("node,id\r\n1,\"two\r\nlines\"\r\n2,b\r\n", k_node_map_file_name);
+  EXPECT_EQ(2u, map.size());
+  EXPECT_EQ("two\r\nlines", map.id(1));
+  EXPECT_EQ("b", map.id(2));
+  try {
+    parse_node_map("node,id\n1,\"a\nb\"\n1,c\n", k_node_map_file_name);
+    ADD_FAILURE() << "no error";
+  } catch (const RunExit& exit) {
+    EXPECT_EQ("NXNODEMAP.CSV: line 4: node 1 is given twice", std::string(exit.what()));
+  }
+}
+
 TEST(NodeMap, MalformedLinesAreFileErrorsNamingTheLine) {
   struct Case {
     const char* text;
