@@ -124,8 +124,8 @@ void write_lines(const std::filesystem::path& file, const std::vector<std::strin
 void compare(const Arguments& a, std::ostream& out) {
   std::vector<RunOutputs> runs;
   for (std::size_t r = 0; r < a.dirs.size(); ++r) runs.push_back(read_run_outputs(a.dirs[r], a.names[r]));
-  std::vector<NodePoint> nodes;
-  if (runs[0].nodes_file) nodes = read_node_points(*runs[0].nodes_file, runs[0].nodes_file->string());
+  NodeCoordinates nodes;
+  if (runs[0].nodes_file) nodes = NodeCoordinates::load(*runs[0].nodes_file, runs[0].nodes_file->string());
 
   std::error_code error;
   std::filesystem::create_directories(a.out, error);

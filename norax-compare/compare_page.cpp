@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -382,20 +383,13 @@ std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<C
   return section("Fit to counts", table.finish(), "", note);
 }
 
-std::string map_section(const std::vector<RunOutputs>& runs, const LinkJoin& join, const std::vector<NodePoint>& nodes) {
+std::string map_section(const std::vector<RunOutputs>& runs, const LinkJoin& join, const NodeCoordinates& nodes) {
   if (nodes.empty() || runs.size() < 2) return "";
   auto point = [&nodes](std::int64_t node) -> const NodePoint* {
-    auto it = std::lower_bound(nodes.begin(), nodes.end(), node,
-                               [](const NodePoint& p, std::int64_t n) { return p.node < n; });
-    return it != nodes.end() && it->node == node ? &*it : nullptr;
+    return node > 0 && node <= std::numeric_limits<std::int32_t>::max() ? nodes.find(static_cast<std::int32_t>(node))
+                                                                        : nullptr;
   };
-  double x_min = HUGE_VAL, x_max = -HUGE_VAL, y_min = HUGE_VAL, y_max = -HUGE_VAL;
-  for (const NodePoint& p : nodes) {
-    x_min = std::min(x_min, p.x);
-    x_max = std::max(x_max, p.x);
-    y_min = std::min(y_min, p.y);
-    y_max = std::max(y_max, p.y);
-  }
+  const double x_min = nodes.min_x(), x_max = nodes.max_x(), y_min = nodes.min_y(), y_max = nodes.max_y();
   const double span = std::max({x_max - x_min, y_max - y_min, 1e-9});
   // The longer side of the network takes `size`; the drawing is as tall as
   // the network is.
@@ -441,7 +435,7 @@ std::string map_section(const std::vector<RunOutputs>& runs, const LinkJoin& joi
 }  // namespace
 
 std::vector<std::string> compare_page(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures,
-                                      const LinkJoin& join, const std::vector<NodePoint>& nodes) {
+                                      const LinkJoin& join, const NodeCoordinates& nodes) {
   std::vector<std::string> page;
   page.push_back("<!DOCTYPE html>");
   page.push_back("<html lang=\"en\"><head><meta charset=\"utf-8\">");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "figure_table.h"
+#include "input/node_coordinates.h"
 #include "link_join.h"
 #include "run_outputs.h"
 
@@ -26,6 +27,6 @@ inline constexpr const char* k_compare_page_file = "COMPARE.HTML";
 // The page's lines, without line ends. `nodes` are the base run's node
 // coordinates (empty without NXNODES.CSV).
 std::vector<std::string> compare_page(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures,
-                                      const LinkJoin& join, const std::vector<NodePoint>& nodes);
+                                      const LinkJoin& join, const NodeCoordinates& nodes);
 
 }  // namespace norax::compare

@@ -4,14 +4,16 @@
 #include <cstring>
 
 #include "base/run_exit.h"
+#include "base/run_files.h"
 
 namespace norax::compare {
 namespace {
 
+// Opened as the program opens its inputs: a regular file only, so that a
+// FIFO or a device at the name fails at once instead of blocking.
 std::FILE* open_file(const std::filesystem::path& path, const std::string& display_name) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) file_error(display_name + ": cannot open the file: " + std::strerror(errno));
-  return file;
+  std::uint64_t size_bytes = 0;
+  return open_input(path, display_name, size_bytes);
 }
 
 }  // namespace

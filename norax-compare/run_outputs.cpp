@@ -6,6 +6,7 @@
 #include <istream>
 #include <system_error>
 
+#include "base/run_files.h"
 #include "csv_reader.h"
 #include "decimal_text.h"
 #include "eval/slots.h"
@@ -226,22 +227,6 @@ std::optional<ReportHeader> read_report_header(std::istream& report) {
   return std::nullopt;
 }
 
-std::vector<NodePoint> read_node_points(const std::filesystem::path& file, const std::string& display_name) {
-  CsvReader reader(file, display_name);
-  const int c_node = reader.required_column("node");
-  const int c_x = reader.required_column("x");
-  const int c_y = reader.required_column("y");
-  std::vector<NodePoint> points;
-  while (reader.next()) {
-    const std::optional<double> x = reader.number(c_x);
-    const std::optional<double> y = reader.number(c_y);
-    if (!x || !y) continue;  // a node without a coordinate is drawn nowhere
-    points.push_back({reader.whole_number(c_node), *x, *y});
-  }
-  std::sort(points.begin(), points.end(), [](const NodePoint& l, const NodePoint& r) { return l.node < r.node; });
-  return points;
-}
-
 RunOutputs read_run_outputs(const std::filesystem::path& dir, std::string name) {
   RunOutputs run;
   run.name = std::move(name);
@@ -260,7 +245,11 @@ RunOutputs read_run_outputs(const std::filesystem::path& dir, std::string name) 
   read_stats(run);
   read_fit(run);
   if (run.mode == RunMode::unknown && run.has_fit) run.mode = RunMode::validation;
-  std::ifstream report(dir / k_report_file, std::ios::binary);
+  // Only a regular NORAX.OUT is read: anything else at its name is an error,
+  // never a wait on a FIFO.
+  std::ifstream report;
+  if (input_present(dir / k_report_file, (dir / k_report_file).string()))
+    report.open(dir / k_report_file, std::ios::binary);
   if (report) {
     if (std::optional<ReportHeader> header = read_report_header(report)) {
       run.title = header->title;

@@ -81,11 +81,4 @@ struct ReportHeader {
 };
 std::optional<ReportHeader> read_report_header(std::istream& report);
 
-// Node coordinates of NXNODES.CSV (node,x,y), by node number.
-struct NodePoint {
-  std::int64_t node = 0;
-  double x = 0.0, y = 0.0;
-};
-std::vector<NodePoint> read_node_points(const std::filesystem::path& file, const std::string& display_name);
-
 }  // namespace norax::compare

@@ -157,11 +157,14 @@ NodeCoordinates NodeCoordinates::parse(std::string_view contents, const std::str
 }
 
 NodeCoordinates NodeCoordinates::load(const std::filesystem::path& dir) {
-  const std::filesystem::path path = dir / k_node_coordinates_file_name;
-  if (!input_present(path, k_node_coordinates_file_name)) return NodeCoordinates{};
+  return load(dir / k_node_coordinates_file_name, k_node_coordinates_file_name);
+}
+
+NodeCoordinates NodeCoordinates::load(const std::filesystem::path& path, const std::string& display_name) {
+  if (!input_present(path, display_name)) return NodeCoordinates{};
   std::uint64_t size_bytes = 0;
-  CsvRecordReader records(open_input(path, k_node_coordinates_file_name, size_bytes), row_options());
-  return read(records, k_node_coordinates_file_name);
+  CsvRecordReader records(open_input(path, display_name, size_bytes), row_options());
+  return read(records, display_name);
 }
 
 const NodePoint* NodeCoordinates::find(std::int32_t node) const {

@@ -40,6 +40,8 @@ class NodeCoordinates {
   static NodeCoordinates parse(std::string_view contents, const std::string& display_name);
   // Reads NXNODES.CSV from `dir`; empty (no nodes) when the file is absent.
   static NodeCoordinates load(const std::filesystem::path& dir);
+  // Reads the file at `path`, named `display_name` in errors; empty when absent.
+  static NodeCoordinates load(const std::filesystem::path& path, const std::string& display_name);
 
   // Whether the file was there.
   bool present() const { return m_present; }

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
+
+#include <sys/stat.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -474,6 +476,21 @@ TEST(CompareCommand, AFolderWithoutTheCsvFilesNamesTheFolderAndTheProfileKey) {
             outcome.err);
   for (const char* file : {"COMPARE.CSV", "COMPARE-LINKS.CSV", "COMPARE.HTML", "COMPARE-LINKS.CSV.partial"})
     EXPECT_FALSE(dir.exists(file)) << file;
+}
+
+// A FIFO in a run folder where the comparison reads a file is an error that
+// names it, never a wait.
+TEST(CompareCommand, AFifoInARunFolderIsAnErrorNotAWait) {
+  for (const char* name : {"NXFIT.CSV", "NORAX.OUT"}) {
+    ScratchDir dir;
+    write_run(dir, "base", k_base_stats, k_base_links);
+    write_run(dir, "next", k_next_stats, k_next_links);
+    const std::filesystem::path fifo = dir.path() / "next" / name;
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+    const Outcome outcome = compare(dir, {"base", "next", "--out", dir.path().string()});
+    EXPECT_EQ(2, outcome.status) << name;
+    EXPECT_EQ("norax-compare: " + fifo.string() + ": not a regular file (a FIFO)\n", outcome.err) << name;
+  }
 }
 
 TEST(CompareCommand, ArgumentsAreChecked) {
