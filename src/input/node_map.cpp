@@ -12,15 +12,17 @@ std::string where(const std::string& display_name, const CsvRecordReader& record
   return display_name + ": line " + std::to_string(records.line()) + ": ";
 }
 
-}  // namespace
-
-NodeMap parse_node_map(std::string_view contents, const std::string& display_name) {
-  // A quote inside a bare cell is text; a record is bounded as a line of any
-  // text input is.
+// A quote inside a bare cell is text; a record is bounded as a line of any
+// text input is. The file is read as it goes, not held whole: a network of
+// 65,535 nodes with long original ids runs to megabytes.
+CsvOptions node_map_options() {
   CsvOptions options;
   options.bare_quotes = true;
   options.max_record_bytes = k_max_text_line_bytes;
-  CsvRecordReader records(contents, options);
+  return options;
+}
+
+NodeMap node_map_from(CsvRecordReader& records, const std::string& display_name) {
   auto fail = [&](const std::string& what) { file_error(where(display_name, records) + what); };
   auto check_fault = [&] {
     if (records.fault() == CsvFault::record_too_long)
@@ -43,16 +45,25 @@ NodeMap parse_node_map(std::string_view contents, const std::string& display_nam
         !parse_int_field(node_text, node))
       fail("node \"" + node_text + "\" is not a node number");
     if (records.field(1).empty()) fail("node " + node_text + " has no id");
-    if (!map.m_ids.emplace(node, std::string(records.field(1))).second) fail("node " + node_text + " is given twice");
+    if (!map.add(node, std::string(records.field(1)))) fail("node " + node_text + " is given twice");
   }
   check_fault();
   return map;
 }
 
+}  // namespace
+
+NodeMap parse_node_map(std::string_view contents, const std::string& display_name) {
+  CsvRecordReader records(contents, node_map_options());
+  return node_map_from(records, display_name);
+}
+
 NodeMap read_node_map(const std::filesystem::path& dir) {
   const std::filesystem::path path = dir / k_node_map_file_name;
   if (!input_present(path, k_node_map_file_name)) return NodeMap();
-  return parse_node_map(read_input_text(path, k_node_map_file_name), k_node_map_file_name);
+  std::uint64_t size_bytes = 0;
+  CsvRecordReader records(open_input(path, k_node_map_file_name, size_bytes), node_map_options());
+  return node_map_from(records, k_node_map_file_name);
 }
 
 }  // namespace norax

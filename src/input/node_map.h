@@ -25,9 +25,10 @@ class NodeMap {
     return it == m_ids.end() ? std::string() : it->second;
   }
   std::size_t size() const { return m_ids.size(); }
+  // Gives a node its id; false when the node has one already.
+  bool add(std::int32_t node, std::string id) { return m_ids.emplace(node, std::move(id)).second; }
 
  private:
-  friend NodeMap parse_node_map(std::string_view contents, const std::string& display_name);
   std::map<std::int32_t, std::string> m_ids;
 };
 
