@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "eval/stats.h"
@@ -98,6 +104,80 @@ TEST(CsvOutputs, FieldsAreQuotedWhenTheyMustBe) {
   EXPECT_EQ("100000", csv_number(100000.0f)) << "never an exponent";
   EXPECT_EQ("0.00001", csv_number(0.00001));
   EXPECT_EQ("", csv_number(std::nan("")));
+}
+
+// The significant digits of a number's text: without sign, point, leading
+// zeros, exponent, or the trailing zeros of its digits.
+std::size_t significant_digits(std::string_view text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find('e')))
+    if (c >= '0' && c <= '9') digits += c;
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return 0;
+  return digits.find_last_not_of('0') + 1 - first;
+}
+
+// csv_number against the standard library's other texts: the same value read
+// back, never an exponent; a whole number as its exact digits (every text of
+// it is as long, the exact one is nearest), any other as many significant
+// digits as the shortest scientific text.
+template <typename T>
+void expect_shortest_fixed(T value) {
+  const std::string text = csv_number(value);
+  SCOPED_TRACE(text);
+  T back{};
+  const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), back);
+  ASSERT_EQ(std::errc(), read.ec);
+  ASSERT_EQ(text.data() + text.size(), read.ptr);
+  EXPECT_EQ(value, back);
+  EXPECT_EQ(std::signbit(value) && value != T(0), text.front() == '-');
+  EXPECT_EQ(std::string::npos, text.find_first_not_of("-.0123456789")) << "no exponent";
+  char reference[400];
+  if (value == std::trunc(value)) {
+    const std::to_chars_result r =
+        std::to_chars(reference, reference + sizeof reference, value == T(0) ? T(0) : value, std::chars_format::fixed, 0);
+    EXPECT_EQ(std::string_view(reference, static_cast<std::size_t>(r.ptr - reference)), text);
+    return;
+  }
+  const std::to_chars_result r = std::to_chars(reference, reference + sizeof reference, value, std::chars_format::scientific);
+  EXPECT_EQ(significant_digits(std::string_view(reference, static_cast<std::size_t>(r.ptr - reference))),
+            significant_digits(text));
+}
+
+TEST(CsvOutputs, NumbersAreTheShortestFixedTextOverTheirWholeRange) {
+  // The ends of the range: the fixed text of a double can run to hundreds of
+  // digits; whole numbers up to and past the last exact integer.
+  const double doubles[] = {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                            1e-300, 1e-70, 0.1, 0.3, 2.0 / 3.0, 1e63, 1e70, 1e300,
+                            std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                            9007199254740991.0, 9007199254740992.0, 9007199254740994.0, -9007199254740992.0,
+                            -0.0, 123456789012.5};
+  for (double value : doubles) expect_shortest_fixed(value);
+  const float floats[] = {std::numeric_limits<float>::denorm_min(), 1e-30f, 0.5f, 0.1f, 70.34483f, 16777215.0f,
+                          16777216.0f, 16777218.0f, 3e10f, std::numeric_limits<float>::max(), -0.0f, -2.5f};
+  for (float value : floats) expect_shortest_fixed(value);
+  EXPECT_EQ("0", csv_number(-0.0)) << "a whole number, without its sign";
+  EXPECT_EQ(309u, csv_number(1e308).size()) << "every digit of the whole number";
+  EXPECT_EQ("", csv_number(std::numeric_limits<double>::infinity()));
+  EXPECT_EQ("", csv_number(-std::numeric_limits<float>::infinity()));
+
+  // Random values of every kind: any bit pattern, ratios and decimals like
+  // the link values, and whole numbers around the exact-integer limits.
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = random();
+    const double ratio = static_cast<double>(random() % 2000000) / static_cast<double>(1 + random() % 100000);
+    const double decimal = static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<double>(random() % 12));
+    const double whole = std::ldexp(static_cast<double>(random() % 1000000), static_cast<int>(random() % 70));
+    for (double value : {std::bit_cast<double>(bits), ratio, decimal, -whole}) {
+      if (!std::isfinite(value)) continue;
+      expect_shortest_fixed(value);
+      if (std::isfinite(static_cast<float>(value))) expect_shortest_fixed(static_cast<float>(value));
+    }
+    const float any_float = std::bit_cast<float>(static_cast<std::uint32_t>(bits >> 32));
+    if (std::isfinite(any_float)) expect_shortest_fixed(any_float);
+    if (HasFailure()) break;
+  }
 }
 
 struct TestLink {
@@ -199,13 +279,16 @@ TEST(CsvOutputs, LinkFileHasOneRowPerRecord) {
   EXPECT_EQ("A", rows[4][column("los")]);
 }
 
-// With NXNODEMAP.CSV in the folder, the original ids follow b_node; a node the
-// map leaves out has empty ids, and the report stays as it was.
+// With NXNODEMAP.CSV in the folder, the original ids follow b_node, quoted
+// where they must be, however long; a node the map leaves out has empty ids,
+// and the report stays as it was.
 TEST(CsvOutputs, LinkFileCarriesTheOriginalIdsOfTheNodeMap) {
   ScratchDir plain, mapped;
   write_run(plain, k_all_keys);
   write_run(mapped, k_all_keys);
-  mapped.write("NXNODEMAP.CSV", "node,id\r\n1,N-100001\r\n2,\"Elm, south\"\r\n3,100003\r\n");
+  // Node 3 has an id near the longest line NXNODEMAP.CSV may hold.
+  const std::string long_id = "100003 " + std::string(4000, 'x') + ", end";
+  mapped.write("NXNODEMAP.CSV", "node,id\r\n1,N-100001\r\n2,\"Elm, south\"\r\n3,\"" + long_id + "\"\r\n");
   ASSERT_EQ(0, plain.norax().exit_status);
   ASSERT_EQ(0, mapped.norax().exit_status);
   EXPECT_EQ(plain.read("NORAX.OUT"), mapped.read("NORAX.OUT"));
@@ -214,7 +297,7 @@ TEST(CsvOutputs, LinkFileCarriesTheOriginalIdsOfTheNodeMap) {
   ASSERT_EQ(k_links.size() + 1, rows.size());
   const std::vector<std::string> ids[] = {
       {"a_node", "b_node", "a_id", "b_id"}, {"1", "2", "N-100001", "Elm, south"}, {"2", "1", "Elm, south", "N-100001"},
-      {"2", "3", "Elm, south", "100003"},   {"3", "4", "100003", ""}};
+      {"2", "3", "Elm, south", long_id},   {"3", "4", long_id, ""}};
   for (std::size_t r = 0; r < rows.size(); ++r) {
     ASSERT_EQ(without[r].size() + 2, rows[r].size());
     EXPECT_EQ(ids[r], std::vector<std::string>(rows[r].begin(), rows[r].begin() + 4));
