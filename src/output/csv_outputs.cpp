@@ -33,6 +33,16 @@ char* shortest_chars(char* out, T value) {
   if (value < k_exact && value > -k_exact) {
     const long long whole = static_cast<long long>(value);
     if (static_cast<T>(whole) == value) return std::to_chars(out, out + k_number_chars, whole).ptr;
+    // A whole number and a half, as the weight of a direction of a two-way
+    // link: its digits and ".5", the one text of a single decimal.
+    const long long halves = static_cast<long long>(value * T(2));
+    if (static_cast<T>(halves) == value * T(2)) {
+      if (value < 0) *out++ = '-';
+      out = std::to_chars(out, out + k_number_chars, (halves < 0 ? -halves : halves) / 2).ptr;
+      *out++ = '.';
+      *out++ = '5';
+      return out;
+    }
   }
   // Fixed notation, as few digits as read back to the same value: never an
   // exponent, which spreadsheets and some readers take for text.

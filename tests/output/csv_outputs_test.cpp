@@ -151,10 +151,10 @@ TEST(CsvOutputs, NumbersAreTheShortestFixedTextOverTheirWholeRange) {
                             1e-300, 1e-70, 0.1, 0.3, 2.0 / 3.0, 1e63, 1e70, 1e300,
                             std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
                             9007199254740991.0, 9007199254740992.0, 9007199254740994.0, -9007199254740992.0,
-                            -0.0, 123456789012.5};
+                            -0.0, 0.5, -0.5, 123456789012.5, -4503599627370495.5};
   for (double value : doubles) expect_shortest_fixed(value);
   const float floats[] = {std::numeric_limits<float>::denorm_min(), 1e-30f, 0.5f, 0.1f, 70.34483f, 16777215.0f,
-                          16777216.0f, 16777218.0f, 3e10f, std::numeric_limits<float>::max(), -0.0f, -2.5f};
+                          16777216.0f, 16777218.0f, 8388607.5f, -0.5f, 3e10f, std::numeric_limits<float>::max(), -0.0f, -2.5f};
   for (float value : floats) expect_shortest_fixed(value);
   EXPECT_EQ("0", csv_number(-0.0)) << "a whole number, without its sign";
   EXPECT_EQ(309u, csv_number(1e308).size()) << "every digit of the whole number";
