@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <system_error>
-#include <type_traits>
 
 #include "base/code_page.h"
 #include "base/fields.h"
@@ -13,46 +10,17 @@
 #include "input/labels.h"
 #include "eval/fit_statistics.h"
 #include "output/output_files.h"
+#include "output/shortest_text.h"
 
 namespace norax {
 namespace {
 
 constexpr std::string_view k_los_names[k_los_classes] = {"A", "B", "C", "D", "E", "F", "TOTAL"};
 
-constexpr std::size_t k_number_chars = k_link_number_chars;
-
-// Writes the shortest round-trip text of a finite value at `out`, which has
-// k_number_chars bytes of room, and returns its end; writes nothing for a
-// value that is not finite.
-template <typename T>
-char* shortest_chars(char* out, T value) {
-  if (!std::isfinite(value)) return out;
-  // Whole numbers below the type's last exact integer, the usual volumes,
-  // counts and capacities, have no shorter form than their digits.
-  constexpr T k_exact = std::is_same_v<T, float> ? T(16777216) : T(9007199254740992.0);
-  if (value < k_exact && value > -k_exact) {
-    const long long whole = static_cast<long long>(value);
-    if (static_cast<T>(whole) == value) return std::to_chars(out, out + k_number_chars, whole).ptr;
-    // A whole number and a half, as the weight of a direction of a two-way
-    // link: its digits and ".5", the one text of a single decimal.
-    const long long halves = static_cast<long long>(value * T(2));
-    if (static_cast<T>(halves) == value * T(2)) {
-      if (value < 0) *out++ = '-';
-      out = std::to_chars(out, out + k_number_chars, (halves < 0 ? -halves : halves) / 2).ptr;
-      *out++ = '.';
-      *out++ = '5';
-      return out;
-    }
-  }
-  // Fixed notation, as few digits as read back to the same value: never an
-  // exponent, which spreadsheets and some readers take for text.
-  return std::to_chars(out, out + k_number_chars, value, std::chars_format::fixed).ptr;
-}
-
 template <typename T>
 void append_shortest(std::string& out, T value) {
-  char buffer[k_number_chars];
-  out.append(buffer, shortest_chars(buffer, value));
+  char buffer[k_shortest_text_bytes];
+  out.append(buffer, shortest_text(buffer, value));
 }
 
 // A value the network stores in hundredths, as the decimal it is: 72 is
@@ -289,9 +257,9 @@ void for_each_link_value(const EvaluatedLink& link, double hour_percent, const N
   auto attribute = [&]() -> const LinkAttribute& { return k_all_link_attributes[next++]; };
   auto whole = [&](std::int32_t value) {
     char* room = sink.number_room();
-    sink.number(attribute(), std::to_chars(room, room + k_number_chars, value).ptr);
+    sink.number(attribute(), std::to_chars(room, room + k_shortest_text_bytes, value).ptr);
   };
-  auto real = [&](auto value) { sink.number(attribute(), shortest_chars(sink.number_room(), value)); };
+  auto real = [&](auto value) { sink.number(attribute(), shortest_text(sink.number_room(), value)); };
   auto text = [&](std::string_view value) { sink.text(attribute(), value); };
   whole(link.a_node);
   whole(link.b_node);
@@ -327,7 +295,7 @@ void for_each_link_value(const EvaluatedLink& link, double hour_percent, const N
 }
 
 // Room for a whole row of numbers, each with its comma.
-constexpr std::size_t k_row_room = std::size(k_all_link_attributes) * (k_number_chars + 1);
+constexpr std::size_t k_row_room = std::size(k_all_link_attributes) * (k_shortest_text_bytes + 1);
 
 // A row of NXLINKS.CSV formed in place in the writer's storage: each field
 // followed by a comma, the last one dropped at the end. The storage always

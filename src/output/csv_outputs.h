@@ -34,6 +34,7 @@
 #include "base/text_output.h"
 #include "eval/evaluated_link.h"
 #include "input/node_map.h"
+#include "output/shortest_text.h"
 
 namespace norax {
 
@@ -64,16 +65,11 @@ struct LinkAttribute {
   bool number;
 };
 std::vector<LinkAttribute> link_attributes(bool with_ids);
-// The most bytes a number's text takes in a link attribute value, and in
-// csv_number (fixed notation: a double's smallest subnormal has 323 zeros
-// after the point, its largest value 309 digits).
-inline constexpr std::size_t k_link_number_chars = 352;
-
 // Takes the attribute values of one record from visit_link_attributes, in the
 // order of link_attributes(!node_ids.empty()).
 class LinkValueSink {
  public:
-  // Where the next number's text goes: room for k_link_number_chars bytes.
+  // Where the next number's text goes: room for k_shortest_text_bytes.
   virtual char* number_room() = 0;
   // A number's text, written from number_room() up to `end` (none for an
   // undefined value).

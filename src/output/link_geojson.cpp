@@ -40,7 +40,7 @@ class FeatureProperties final : public LinkValueSink {
   }
   std::string& m_out;
   bool m_first = true;
-  char m_number[k_link_number_chars];
+  char m_number[k_shortest_text_bytes];
 };
 
 }  // namespace
