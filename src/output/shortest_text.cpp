@@ -31,37 +31,32 @@ constexpr auto k_powers_of_ten = [] {
   return table;
 }();
 
-void four_digits(char* out, std::uint32_t v) {
-  std::memcpy(out, k_digit_pairs + 2 * (v / 100), 2);
-  std::memcpy(out + 2, k_digit_pairs + 2 * (v % 100), 2);
-}
-
 // `c` (below 10^20) as a decimal with `p` (1..21) digits after the point, at
-// `out`, which has room for 48 bytes. The digits are formed in a block padded
-// with zeros and moved in two pieces of a fixed size, the second one past the
-// point.
+// `out`: the digits written from the last one back, two at a time.
 char* decimal_text(char* out, bool negative, std::uint64_t c, int p) {
-  char digits[80];
-  std::memset(digits, '0', sizeof digits);
-  char* const last = digits + 56;
-  const auto low = static_cast<std::uint32_t>(c % 100000000);
-  four_digits(last - 8, low / 10000);
-  four_digits(last - 4, low % 10000);
-  if (c >= 100000000) {
-    const std::uint64_t rest = c / 100000000;
-    const auto middle = static_cast<std::uint32_t>(rest % 100000000);
-    four_digits(last - 16, middle / 10000);
-    four_digits(last - 12, middle % 10000);
-    four_digits(last - 20, static_cast<std::uint32_t>(rest / 100000000));
-  }
   int length = (static_cast<int>(std::bit_width(c)) * 1233) >> 12;  // floor(bits * log10(2))
   if (c >= static_cast<std::uint64_t>(k_powers_of_ten.at[length])) ++length;
   const int whole = length > p ? length - p : 1;  // digits before the point, "0" at least
   if (negative) *out++ = '-';
-  std::memcpy(out, last - p - whole, 24);
-  std::memcpy(out + whole + 1, last - p, 24);
-  out[whole] = '.';
-  return out + whole + 1 + p;
+  char* const end = out + whole + 1 + p;
+  char* at = end;
+  int fraction = p;
+  for (; fraction >= 2; fraction -= 2, c /= 100) {
+    at -= 2;
+    std::memcpy(at, k_digit_pairs + 2 * (c % 100), 2);
+  }
+  if (fraction == 1) {
+    *--at = static_cast<char>('0' + c % 10);
+    c /= 10;
+  }
+  *--at = '.';
+  if (c == 0) *--at = '0';
+  for (; c >= 10; c /= 100) {
+    at -= 2;
+    std::memcpy(at, k_digit_pairs + 2 * (c % 100), 2);
+  }
+  if (c > 0) *--at = static_cast<char>('0' + c);
+  return end;
 }
 
 // The text of a value with a fraction, found exactly from its binary form;

@@ -14,7 +14,7 @@ inline constexpr std::size_t k_shortest_text_bytes = 352;
 
 // Writes the text of a finite value at `out`, which has room for
 // k_shortest_text_bytes, and returns its end; writes nothing for a value that
-// is not finite. Bytes past the end may be overwritten.
+// is not finite.
 char* shortest_text(char* out, float value);
 char* shortest_text(char* out, double value);
 
