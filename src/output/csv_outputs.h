@@ -25,7 +25,6 @@
 // are written in the shortest form that reads back to the same value.
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
