@@ -20,9 +20,9 @@ class NodeMap {
  public:
   bool empty() const { return m_ids.empty(); }
   // The original id of a node number; empty when the map does not name it.
-  std::string id(std::int32_t node) const {
+  std::string_view id(std::int32_t node) const {
     auto it = m_ids.find(node);
-    return it == m_ids.end() ? std::string() : it->second;
+    return it == m_ids.end() ? std::string_view() : std::string_view(it->second);
   }
   std::size_t size() const { return m_ids.size(); }
   // Gives a node its id; false when the node has one already.

@@ -1,9 +1,7 @@
 #include "output/csv_outputs.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <system_error>
-#include <type_traits>
 
 #include "base/code_page.h"
 #include "base/fields.h"
@@ -12,6 +10,7 @@
 #include "input/labels.h"
 #include "eval/fit_statistics.h"
 #include "output/output_files.h"
+#include "output/shortest_text.h"
 
 namespace norax {
 namespace {
@@ -20,31 +19,24 @@ constexpr std::string_view k_los_names[k_los_classes] = {"A", "B", "C", "D", "E"
 
 template <typename T>
 void append_shortest(std::string& out, T value) {
-  if (!std::isfinite(value)) return;
-  char buffer[64];
-  // Whole numbers below the type's last exact integer, the usual volumes,
-  // counts and capacities, have no shorter form than their digits.
-  constexpr T k_exact = std::is_same_v<T, float> ? T(16777216) : T(9007199254740992.0);
-  if (value == std::trunc(value) && value < k_exact && value > -k_exact) {
-    std::to_chars_result whole = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
-    out.append(buffer, whole.ptr);
-    return;
-  }
-  // Fixed notation, as few digits as read back to the same value: never an
-  // exponent, which spreadsheets and some readers take for text.
-  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  out.append(buffer, result.ptr);
+  char buffer[k_shortest_text_bytes];
+  out.append(buffer, shortest_text(buffer, value));
 }
 
 // A value the network stores in hundredths, as the decimal it is: 72 is
 // "0.72" (the single-precision product 72 * 0.01 would read 0.71999997).
-std::string hundredths_text(std::int32_t hundredths) {
-  const bool negative = hundredths < 0;
-  const std::int64_t magnitude = negative ? -static_cast<std::int64_t>(hundredths) : hundredths;
-  std::string text = std::to_string(magnitude / 100);
-  const std::int64_t fraction = magnitude % 100;
-  if (fraction != 0) text += "." + std::string(fraction < 10 ? "0" : "") + std::to_string(fraction % 10 == 0 ? fraction / 10 : fraction);
-  return (negative ? "-" : "") + text;
+// `out` has room for 24 bytes.
+char* hundredths_chars(char* out, std::int32_t hundredths) {
+  if (hundredths < 0) *out++ = '-';
+  const std::int64_t magnitude = hundredths < 0 ? -static_cast<std::int64_t>(hundredths) : hundredths;
+  out = std::to_chars(out, out + 20, magnitude / 100).ptr;
+  const int fraction = static_cast<int>(magnitude % 100);
+  if (fraction != 0) {
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) *out++ = static_cast<char>('0' + fraction % 10);
+  }
+  return out;
 }
 
 // The divisor of each derived slot: the slot keeps the value it summed (0)
@@ -253,39 +245,100 @@ std::vector<LinkAttribute> link_attributes(bool with_ids) {
   return attributes;
 }
 
-std::vector<std::string> link_attribute_values(const EvaluatedLink& link, double hour_percent,
-                                               const NodeMap& node_ids) {
-  std::vector<std::string> values;
-  values.reserve(std::size(k_all_link_attributes));
-  auto put = [&](std::string text) { values.push_back(std::move(text)); };
-  put(std::to_string(link.a_node));
-  put(std::to_string(link.b_node));
+namespace {
+
+// The one place that forms the attribute values of a record: hands each
+// attribute of k_all_link_attributes (a_id and b_id only with a node map) and
+// its value to `sink`, which has LinkValueSink's members (the writers of
+// millions of rows call theirs directly).
+template <typename Sink>
+void for_each_link_value(const EvaluatedLink& link, double hour_percent, const NodeMap& node_ids, Sink& sink) {
+  std::size_t next = 0;
+  auto attribute = [&]() -> const LinkAttribute& { return k_all_link_attributes[next++]; };
+  auto whole = [&](std::int32_t value) {
+    char* room = sink.number_room();
+    sink.number(attribute(), std::to_chars(room, room + k_shortest_text_bytes, value).ptr);
+  };
+  auto real = [&](auto value) { sink.number(attribute(), shortest_text(sink.number_room(), value)); };
+  auto text = [&](std::string_view value) { sink.text(attribute(), value); };
+  whole(link.a_node);
+  whole(link.b_node);
   if (!node_ids.empty()) {
-    put(node_ids.id(link.a_node));
-    put(node_ids.id(link.b_node));
+    text(node_ids.id(link.a_node));
+    text(node_ids.id(link.b_node));
+  } else {
+    next += k_id_attributes;
   }
-  for (std::int32_t whole : {link.ft_code, link.ft_cell, link.at_code, link.at_cell, link.lanes, link.lane_class})
-    put(std::to_string(whole));
-  put(csv_number(link.weight));
-  put(hundredths_text(link.distance_hundredths));
-  put(hundredths_text(link.ff_time_hundredths));
-  put(hundredths_text(link.time_hundredths));
-  for (float real : {link.speed, link.volume, link.count, link.capacity}) put(csv_number(real));
-  put(link.capacity != 0.0f ? csv_number(static_cast<double>(link.volume) / static_cast<double>(link.capacity)) : "");
-  put(link.los_class >= 1 && link.los_class <= 6 ? std::string(k_los_names[link.los_class - 1]) : "");
-  for (std::int32_t whole : {link.screenline, link.construction_code, link.group_value}) put(std::to_string(whole));
+  for (std::int32_t value : {link.ft_code, link.ft_cell, link.at_code, link.at_cell, link.lanes, link.lane_class})
+    whole(value);
+  real(link.weight);
+  for (std::int32_t hundredths : {link.distance_hundredths, link.ff_time_hundredths, link.time_hundredths})
+    sink.number(attribute(), hundredths_chars(sink.number_room(), hundredths));
+  for (float value : {link.speed, link.volume, link.count, link.capacity}) real(value);
+  if (link.capacity != 0.0f)
+    real(static_cast<double>(link.volume) / static_cast<double>(link.capacity));
+  else
+    text({});
+  text(link.los_class >= 1 && link.los_class <= 6 ? k_los_names[link.los_class - 1] : std::string_view());
+  for (std::int32_t value : {link.screenline, link.construction_code, link.group_value}) whole(value);
   if (link.count != 0.0f) {
     const double v = static_cast<double>(link.volume);
     const double c = static_cast<double>(link.count);
-    put(csv_number(v - c));
-    put(csv_number(v / c));
-    put(csv_number(geh(v, c, hour_percent)));
+    real(v - c);
+    real(v / c);
+    real(geh(v, c, hour_percent));
   } else {
-    put("");
-    put("");
-    put("");
+    text({});
+    text({});
+    text({});
   }
-  return values;
+}
+
+// Room for a whole row of numbers, each with its comma.
+constexpr std::size_t k_row_room = std::size(k_all_link_attributes) * (k_shortest_text_bytes + 1);
+
+// A row of NXLINKS.CSV formed in place in the writer's storage: each field
+// followed by a comma, the last one dropped at the end. The storage always
+// keeps room for the fields still to come.
+class CsvRowSink {
+ public:
+  CsvRowSink(std::string& storage, std::string& field) : m_storage(storage), m_field(field) {
+    if (m_storage.size() < k_row_room) m_storage.resize(k_row_room);
+    m_end = m_storage.data();
+  }
+  char* number_room() { return m_end; }
+  void number(const LinkAttribute&, char* end) {
+    *end = ',';
+    m_end = end + 1;
+  }
+  void text(const LinkAttribute& attribute, std::string_view text) {
+    std::string_view field = text;
+    if (!attribute.number) {
+      m_field.clear();
+      append_csv_field(m_field, text);
+      field = m_field;
+    }
+    const std::size_t used = static_cast<std::size_t>(m_end - m_storage.data());
+    if (m_storage.size() - used < field.size() + 1 + k_row_room) {
+      m_storage.resize(used + field.size() + 1 + k_row_room);
+      m_end = m_storage.data() + used;
+    }
+    m_end = std::copy(field.begin(), field.end(), m_end);
+    *m_end++ = ',';
+  }
+  std::string_view row() const { return {m_storage.data(), static_cast<std::size_t>(m_end - m_storage.data()) - 1}; }
+
+ private:
+  std::string& m_storage;
+  std::string& m_field;
+  char* m_end;
+};
+
+}  // namespace
+
+void visit_link_attributes(const EvaluatedLink& link, double hour_percent, const NodeMap& node_ids,
+                           LinkValueSink& sink) {
+  for_each_link_value(link, hour_percent, node_ids, sink);
 }
 
 LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent, const NodeMap& node_ids)
@@ -297,9 +350,9 @@ LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_perce
 }
 
 void LinkCsvWriter::add(const EvaluatedLink& link) {
-  Row row(m_line);
-  for (const std::string& value : link_attribute_values(link, m_hour_percent, m_node_ids)) row.text(value);
-  m_file.line(row.line());
+  CsvRowSink row(m_line, m_field);
+  for_each_link_value(link, m_hour_percent, m_node_ids, row);
+  m_file.line(row.row());
 }
 
 }  // namespace norax

@@ -33,6 +33,7 @@
 #include "base/text_output.h"
 #include "eval/evaluated_link.h"
 #include "input/node_map.h"
+#include "output/shortest_text.h"
 
 namespace norax {
 
@@ -63,10 +64,26 @@ struct LinkAttribute {
   bool number;
 };
 std::vector<LinkAttribute> link_attributes(bool with_ids);
-// The texts of one record's attribute values, in the order of
-// link_attributes(!node_ids.empty()); an undefined value is empty.
-std::vector<std::string> link_attribute_values(const EvaluatedLink& link, double hour_percent,
-                                               const NodeMap& node_ids);
+// Takes the attribute values of one record from visit_link_attributes, in the
+// order of link_attributes(!node_ids.empty()).
+class LinkValueSink {
+ public:
+  // Where the next number's text goes: room for k_shortest_text_bytes.
+  virtual char* number_room() = 0;
+  // A number's text, written from number_room() up to `end` (none for an
+  // undefined value).
+  virtual void number(const LinkAttribute& attribute, char* end) = 0;
+  // A text as NXNODEMAP.CSV or the program gives it, or an undefined value of
+  // any attribute (empty).
+  virtual void text(const LinkAttribute& attribute, std::string_view text) = 0;
+
+ protected:
+  ~LinkValueSink() = default;
+};
+// Hands each attribute value of one record to `sink`, numbers in the shortest
+// form that reads back to the same value (as csv_number writes them).
+void visit_link_attributes(const EvaluatedLink& link, double hour_percent, const NodeMap& node_ids,
+                           LinkValueSink& sink);
 
 // Writes NXSTATS.CSV in `dir` from the completed evaluation.
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
@@ -83,7 +100,8 @@ class LinkCsvWriter : public LinkObserver {
   TextOutput m_file;
   double m_hour_percent;
   const NodeMap& m_node_ids;
-  std::string m_line;  // the row being written
+  std::string m_line;   // the storage of the row being written
+  std::string m_field;  // a quoted text field being formed
 };
 
 }  // namespace norax

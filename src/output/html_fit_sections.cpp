@@ -355,8 +355,8 @@ std::string screenline_section(const FitReport& fit, const FitTargets& targets, 
 }
 
 std::string node_text(const NodeMap& node_ids, std::int32_t node) {
-  const std::string id = node_ids.empty() ? std::string() : node_ids.id(node);
-  return std::to_string(node) + (id.empty() ? "" : " (" + id + ")");
+  const std::string_view id = node_ids.empty() ? std::string_view() : node_ids.id(node);
+  return std::to_string(node) + (id.empty() ? "" : " (" + std::string(id) + ")");
 }
 
 std::string largest_section(const FitReport& fit, double geh_percent, const NodeMap& node_ids) {

@@ -14,6 +14,35 @@ void append_position(std::string& out, const NodePoint& point) {
   out += ']';
 }
 
+// The properties of a feature: "name":value pairs, an undefined value null.
+class FeatureProperties final : public LinkValueSink {
+ public:
+  explicit FeatureProperties(std::string& out) : m_out(out) {}
+  char* number_room() override { return m_number; }
+  void number(const LinkAttribute& attribute, char* end) override {
+    name(attribute);
+    if (end == m_number)
+      m_out += "null";
+    else
+      m_out.append(m_number, end);
+  }
+  void text(const LinkAttribute& attribute, std::string_view text) override {
+    name(attribute);
+    m_out += text.empty() ? "null" : json_string(text);
+  }
+
+ private:
+  void name(const LinkAttribute& attribute) {
+    if (!m_first) m_out += ',';
+    m_first = false;
+    m_out += json_string(attribute.name);
+    m_out += ':';
+  }
+  std::string& m_out;
+  bool m_first = true;
+  char m_number[k_shortest_text_bytes];
+};
+
 }  // namespace
 
 std::string json_string(std::string_view text) {
@@ -50,17 +79,8 @@ std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes
     out += "null";
   }
   out += ",\"properties\":{";
-  const std::vector<LinkAttribute> attributes = link_attributes(!node_ids.empty());
-  const std::vector<std::string> values = link_attribute_values(link, hour_percent, node_ids);
-  for (std::size_t i = 0; i < attributes.size(); ++i) {
-    if (i > 0) out += ',';
-    out += json_string(attributes[i].name);
-    out += ':';
-    if (values[i].empty())
-      out += "null";
-    else
-      out += attributes[i].number ? values[i] : json_string(values[i]);
-  }
+  FeatureProperties properties(out);
+  visit_link_attributes(link, hour_percent, node_ids, properties);
   return out + "}}";
 }
 

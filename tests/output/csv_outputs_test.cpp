@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "eval/stats.h"
@@ -98,6 +104,115 @@ TEST(CsvOutputs, FieldsAreQuotedWhenTheyMustBe) {
   EXPECT_EQ("100000", csv_number(100000.0f)) << "never an exponent";
   EXPECT_EQ("0.00001", csv_number(0.00001));
   EXPECT_EQ("", csv_number(std::nan("")));
+}
+
+// The significant digits of a number's text: without sign, point, leading
+// zeros, exponent, or the trailing zeros of its digits.
+std::size_t significant_digits(std::string_view text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find('e')))
+    if (c >= '0' && c <= '9') digits += c;
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return 0;
+  return digits.find_last_not_of('0') + 1 - first;
+}
+
+// csv_number of a finite value: it reads back to the same value, without an
+// exponent; a whole number is its exact digits (every text of it is as long,
+// the exact one is nearest); any other has as many significant digits as the
+// shortest scientific text. Of texts as short it is the one std::to_chars
+// picks, the nearest, ties to even.
+template <typename T>
+void expect_shortest_fixed(T value) {
+  const std::string text = csv_number(value);
+  SCOPED_TRACE(text);
+  T back{};
+  const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), back);
+  ASSERT_EQ(std::errc(), read.ec);
+  ASSERT_EQ(text.data() + text.size(), read.ptr);
+  EXPECT_EQ(value, back);
+  EXPECT_EQ(std::signbit(value) && value != T(0), text.front() == '-');
+  EXPECT_EQ(std::string::npos, text.find_first_not_of("-.0123456789")) << "no exponent";
+  char reference[400];
+  auto reference_text = [&reference](std::to_chars_result r) {
+    return std::string_view(reference, static_cast<std::size_t>(r.ptr - reference));
+  };
+  const T unsigned_zero = value == T(0) ? T(0) : value;
+  if (value == std::trunc(value)) {
+    EXPECT_EQ(reference_text(std::to_chars(reference, reference + sizeof reference, unsigned_zero,
+                                           std::chars_format::fixed, 0)),
+              text);
+  } else {
+    EXPECT_EQ(significant_digits(
+                  reference_text(std::to_chars(reference, reference + sizeof reference, value, std::chars_format::scientific))),
+              significant_digits(text));
+  }
+  EXPECT_EQ(reference_text(std::to_chars(reference, reference + sizeof reference, unsigned_zero, std::chars_format::fixed)),
+            text);
+}
+
+TEST(CsvOutputs, NumbersAreTheShortestFixedTextOverTheirWholeRange) {
+  // The ends of the range: the fixed text of a double can run to hundreds of
+  // digits; whole numbers up to and past the last exact integer; quarters
+  // whose two one-digit texts both read back and lie as near (the tie goes
+  // to the even digit).
+  const double doubles[] = {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                            1e-300, 1e-70, 0.1, 0.3, 2.0 / 3.0, 1e63, 1e70, 1e300,
+                            std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                            9007199254740991.0, 9007199254740992.0, 9007199254740994.0, -9007199254740992.0,
+                            -0.0, 0.5, -0.5, 123456789012.5, -4503599627370495.5, 1125899906842624.25};
+  for (double value : doubles) expect_shortest_fixed(value);
+  const float floats[] = {std::numeric_limits<float>::denorm_min(), 1e-30f, 0.5f, 0.1f, 70.34483f, 16777215.0f,
+                          16777216.0f, 16777218.0f, 8388607.5f, -0.5f, 3000000.25f, -3000000.75f, 3e10f, std::numeric_limits<float>::max(), -0.0f, -2.5f};
+  for (float value : floats) expect_shortest_fixed(value);
+  // Powers of two, whose value below is nearer than the one above, and their
+  // neighbours.
+  for (int exponent = -80; exponent < 60; ++exponent) {
+    const double power = std::ldexp(1.0, exponent);
+    for (double value : {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300)}) {
+      expect_shortest_fixed(value);
+      expect_shortest_fixed(static_cast<float>(value));
+      expect_shortest_fixed(std::nextafter(static_cast<float>(value), 0.0f));
+    }
+  }
+  EXPECT_EQ("0", csv_number(-0.0)) << "a whole number, without its sign";
+  EXPECT_EQ("3000000.2", csv_number(3000000.25f));
+  EXPECT_EQ("-3000000.8", csv_number(-3000000.75f));
+  EXPECT_EQ(309u, csv_number(1e308).size()) << "every digit of the whole number";
+  EXPECT_EQ("", csv_number(std::numeric_limits<double>::infinity()));
+  EXPECT_EQ("", csv_number(-std::numeric_limits<float>::infinity()));
+
+  // Random values of every kind: any bit pattern; any mantissa with the
+  // exponents of the link values (a float from 2^-10 to 2^24, a double from
+  // 2^-17 to 2^53); ratios and decimals like the link values and the
+  // neighbours of decimals; binary fractions and whole numbers around the
+  // exact-integer limits.
+  std::mt19937_64 random(11);
+  auto pick = [&random](std::uint64_t n) { return random() % n; };
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = random();
+    const double decimal = static_cast<double>(pick(100000000)) / std::pow(10.0, static_cast<double>(pick(18)));
+    const double doubles_of_kind[] = {
+        std::bit_cast<double>(bits),
+        std::bit_cast<double>(((1006 + pick(70)) << 52) | (bits & 0x800FFFFFFFFFFFFF)),
+        static_cast<double>(pick(2000000)) / static_cast<double>(1 + pick(100000)),
+        decimal,
+        std::nextafter(decimal, pick(2) == 0 ? 0.0 : 1e300),
+        std::ldexp(static_cast<double>(2 * pick(1000000) + 1), -static_cast<int>(pick(80))),
+        -std::ldexp(static_cast<double>(pick(1000000)), static_cast<int>(pick(70))),
+    };
+    for (double value : doubles_of_kind) {
+      if (!std::isfinite(value)) continue;
+      expect_shortest_fixed(value);
+      if (std::isfinite(static_cast<float>(value))) expect_shortest_fixed(static_cast<float>(value));
+    }
+    for (std::uint32_t float_bits : {static_cast<std::uint32_t>(bits >> 32),
+                                     static_cast<std::uint32_t>(((117 + pick(34)) << 23) | (bits & 0x807FFFFF))}) {
+      const float value = std::bit_cast<float>(float_bits);
+      if (std::isfinite(value)) expect_shortest_fixed(value);
+    }
+    if (HasFailure()) break;
+  }
 }
 
 struct TestLink {
@@ -199,13 +314,16 @@ TEST(CsvOutputs, LinkFileHasOneRowPerRecord) {
   EXPECT_EQ("A", rows[4][column("los")]);
 }
 
-// With NXNODEMAP.CSV in the folder, the original ids follow b_node; a node the
-// map leaves out has empty ids, and the report stays as it was.
+// With NXNODEMAP.CSV in the folder, the original ids follow b_node, quoted
+// where they must be, however long; a node the map leaves out has empty ids,
+// and the report stays as it was.
 TEST(CsvOutputs, LinkFileCarriesTheOriginalIdsOfTheNodeMap) {
   ScratchDir plain, mapped;
   write_run(plain, k_all_keys);
   write_run(mapped, k_all_keys);
-  mapped.write("NXNODEMAP.CSV", "node,id\r\n1,N-100001\r\n2,\"Elm, south\"\r\n3,100003\r\n");
+  // Node 3 has an id near the longest line NXNODEMAP.CSV may hold.
+  const std::string long_id = "100003 " + std::string(4000, 'x') + ", end";
+  mapped.write("NXNODEMAP.CSV", "node,id\r\n1,N-100001\r\n2,\"Elm, south\"\r\n3,\"" + long_id + "\"\r\n");
   ASSERT_EQ(0, plain.norax().exit_status);
   ASSERT_EQ(0, mapped.norax().exit_status);
   EXPECT_EQ(plain.read("NORAX.OUT"), mapped.read("NORAX.OUT"));
@@ -214,7 +332,7 @@ TEST(CsvOutputs, LinkFileCarriesTheOriginalIdsOfTheNodeMap) {
   ASSERT_EQ(k_links.size() + 1, rows.size());
   const std::vector<std::string> ids[] = {
       {"a_node", "b_node", "a_id", "b_id"}, {"1", "2", "N-100001", "Elm, south"}, {"2", "1", "Elm, south", "N-100001"},
-      {"2", "3", "Elm, south", "100003"},   {"3", "4", "100003", ""}};
+      {"2", "3", "Elm, south", long_id},   {"3", "4", long_id, ""}};
   for (std::size_t r = 0; r < rows.size(); ++r) {
     ASSERT_EQ(without[r].size() + 2, rows[r].size());
     EXPECT_EQ(ids[r], std::vector<std::string>(rows[r].begin(), rows[r].begin() + 4));
