@@ -105,30 +105,26 @@ class Row {
 }  // namespace
 
 
-void append_csv_field(std::string& out, std::string_view bytes) {
-  bool plain = bytes.empty() || (bytes.front() != ' ' && bytes.back() != ' ');
-  for (char c : bytes)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n' || static_cast<unsigned char>(c) > 127) plain = false;
-  if (plain) {
-    out.append(bytes);
-    return;
-  }
-  out += csv_field(bytes);
-}
-
-std::string csv_field(std::string_view bytes) {
-  const std::string utf8 = cp437_to_utf8(bytes);
-  const std::string_view text = utf8;
+void append_csv_field(std::string& out, std::string_view text) {
   bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
   for (char c : text)
     if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
-  if (!quote) return std::string(text);
-  std::string field = "\"";
-  for (char c : text) {
-    if (c == '"') field += '"';
-    field += c;
+  if (!quote) {
+    out.append(text);
+    return;
   }
-  return field + "\"";
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string csv_field(std::string_view text) {
+  std::string field;
+  append_csv_field(field, text);
+  return field;
 }
 
 std::string csv_number(double value) {
@@ -155,11 +151,12 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   const StatsBlock& stats = eval.stats;
   const int ft_cells = stats.ft_cells();
   const int at_cells = stats.at_cells();
-  auto ft_label = [&](int i) { return trim_blanks(ft_whole_label(types, i)); };
+  // Labels come from the run's input files, in the code page of the report.
+  auto ft_label = [&](int i) { return cp437_to_utf8(trim_blanks(ft_whole_label(types, i))); };
   // Analysis tables head their columns with the short area-class labels.
   auto at_label = [&](int j) {
     const std::size_t index = static_cast<std::size_t>(j);
-    return trim_blanks(analysis && j < at_cells ? types.at_short_labels[index] : types.at_labels[index]);
+    return cp437_to_utf8(trim_blanks(analysis && j < at_cells ? types.at_short_labels[index] : types.at_labels[index]));
   };
 
   // Only cells that hold a link are written; a derived figure whose divisor
@@ -212,7 +209,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
                   {"sl_ratio", std::string("RATIO OF VOLUME OVER ") + reference, sl.sl_ratio[index]}};
     for (const auto& v : values) {
       Row row(line);
-      row.text("screenline").empty(5).number(s).text(trim_blanks(types.screenline_names[index])).empty();
+      row.text("screenline").empty(5).number(s).text(cp437_to_utf8(trim_blanks(types.screenline_names[index]))).empty();
       row.text(v.name).text(v.label).value(v.value);
       file.line(row.line());
     }

@@ -44,7 +44,10 @@ enum class Slot : int;
 inline constexpr const char* k_stats_csv_file_name = "NXSTATS.CSV";
 inline constexpr const char* k_links_csv_file_name = "NXLINKS.CSV";
 
-// One CSV field from code-page-437 text, in UTF-8, quoted when it must be.
+// One CSV field of UTF-8 text, quoted when it must be. Text from the run's
+// input files (labels, screenline names) is in the report's code page and
+// goes through cp437_to_utf8 first; original ids and names given on a command
+// line are UTF-8 already.
 std::string csv_field(std::string_view text);
 // The same, appended to `out`.
 void append_csv_field(std::string& out, std::string_view text);

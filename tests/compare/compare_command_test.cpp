@@ -374,10 +374,11 @@ TEST(CompareCommand, OriginalNodeIdsJoinWhenEveryRunHasTheNodeMap) {
   dir.write("next/NXLINKS.CSV", links_csv({{"N2", "N10", "90", "", "0.45", "A", "30"},
                                            {"N10", "N2", "130", "", "0.65", "B", "30"}},
                                           true));
-  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", dir.path().string()}).status);
+  // Ids and run names are UTF-8 and stay as they are.
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--names", "Basis,N\u00e4chste", "--out", dir.path().string()}).status);
   std::map<std::string, std::string> change;
   for (const auto& row : table(dir.path() / "COMPARE-LINKS.CSV"))
-    change[row.at("a_id") + "-" + row.at("b_id")] = row.at("volume_change_next");
+    change[row.at("a_id") + "-" + row.at("b_id")] = row.at("volume_change_N\u00e4chste");
   EXPECT_EQ((std::map<std::string, std::string>{{"N10-N2", "30"}, {"N2-N10", "10"}}), change);
 }
 

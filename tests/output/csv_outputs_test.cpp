@@ -315,15 +315,17 @@ TEST(CsvOutputs, LinkFileHasOneRowPerRecord) {
 }
 
 // With NXNODEMAP.CSV in the folder, the original ids follow b_node, quoted
-// where they must be, however long; a node the map leaves out has empty ids,
-// and the report stays as it was.
+// where they must be, however long, and as the UTF-8 they are; the report
+// stays as it was.
 TEST(CsvOutputs, LinkFileCarriesTheOriginalIdsOfTheNodeMap) {
   ScratchDir plain, mapped;
   write_run(plain, k_all_keys);
   write_run(mapped, k_all_keys);
   // Node 3 has an id near the longest line NXNODEMAP.CSV may hold.
   const std::string long_id = "100003 " + std::string(4000, 'x') + ", end";
-  mapped.write("NXNODEMAP.CSV", "node,id\r\n1,N-100001\r\n2,\"Elm, south\"\r\n3,\"" + long_id + "\"\r\n");
+  // Node 4's id is UTF-8, as NXNODEMAP.CSV is written: it passes unchanged.
+  mapped.write("NXNODEMAP.CSV", "node,id\r\n1,N-100001\r\n2,\"Elm, south\"\r\n3,\"" + long_id +
+                                    "\"\r\n4,Z\u00fcrich Ost\r\n");
   ASSERT_EQ(0, plain.norax().exit_status);
   ASSERT_EQ(0, mapped.norax().exit_status);
   EXPECT_EQ(plain.read("NORAX.OUT"), mapped.read("NORAX.OUT"));
@@ -332,7 +334,7 @@ TEST(CsvOutputs, LinkFileCarriesTheOriginalIdsOfTheNodeMap) {
   ASSERT_EQ(k_links.size() + 1, rows.size());
   const std::vector<std::string> ids[] = {
       {"a_node", "b_node", "a_id", "b_id"}, {"1", "2", "N-100001", "Elm, south"}, {"2", "1", "Elm, south", "N-100001"},
-      {"2", "3", "Elm, south", long_id},   {"3", "4", long_id, ""}};
+      {"2", "3", "Elm, south", long_id},   {"3", "4", long_id, "Z\u00fcrich Ost"}};
   for (std::size_t r = 0; r < rows.size(); ++r) {
     ASSERT_EQ(without[r].size() + 2, rows[r].size());
     EXPECT_EQ(ids[r], std::vector<std::string>(rows[r].begin(), rows[r].begin() + 4));
