@@ -84,6 +84,14 @@ DbfLinkTable load_dbf_link_table(const std::filesystem::path& dir, const RunSett
                                  const Console& console) {
   std::string file_name = settings.dbf_table_name;
   DbfFile file = open_dbf_file(dir, file_name, console);
+  // The table is read whole before the exports are made, and one of them
+  // under its name would take its place.
+  const std::filesystem::path table(file.name);
+  if (!table.has_parent_path())
+    if (const OutputFile* output = find_output_file(table.filename().string()))
+      file_error(file.name + ": the dBASE table has the name of " + output->what + " " + output->name +
+                 ", which the run would write over; give the table another name in " + k_profile_file_name +
+                 " (ZARNAUXDBF)");
   const DbfHeader header = read_dbf_header(file.stream, file.name);
   list_dbf_header(header, report);
   return read_dbf_link_table(file, header, settings, console);

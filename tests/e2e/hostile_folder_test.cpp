@@ -229,6 +229,20 @@ TEST(HostileFolder, NetworkNamedAsAnOutputStopsTheRunBeforeAnythingIsWritten) {
   EXPECT_EQ(before, dir.files());
 }
 
+// A dBASE table named as an export is refused before it is read, and kept.
+TEST(HostileFolder, DbaseTableNamedAsAnOutputIsRefusedAndKept) {
+  ScratchDir dir;
+  write_run(dir);
+  dir.write("PROFILE.MAS", std::string(k_all_outputs_profile) + " ZARNAUXDBF\nVAVUZI2.ASC\n");
+  dir.write("VAVUZI2.ASC", "a table of the agency's links");
+  testing::RunResult result = dir.norax();
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ(error_line("VAVUZI2.ASC: the dBASE table has the name of the two-way export VAVUZI2.ASC, which the run "
+                       "would write over; give the table another name in PROFILE.MAS (ZARNAUXDBF)"),
+            result.err);
+  EXPECT_EQ("a table of the agency's links", dir.read("VAVUZI2.ASC"));
+}
+
 // A run waiting at the dBASE prompt holds the folder; a second run stops at
 // once, and a signal ends the first with 128 + its number, leaving no
 // optional output, neither its own partial ones nor an earlier run's.
