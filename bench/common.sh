@@ -1,17 +1,19 @@
 # Shared by the benchmark scripts (sourced, with $bench_name and $bench_usage
-# set): options --quick, --runs N and --keep; /usr/bin/time; a scratch folder
+# set, and $bench_runs and $sizes where a script has defaults of its own):
+# options --quick, --runs N, --sizes "N ..." and --keep; /usr/bin/time; a scratch folder
 # removed at the end unless --keep; timed runs and their medians; and the run
 # files a synthetic network needs.
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench-run}
 scratch_root=${SCRATCH:-/tmp}
-runs=5
+runs=${bench_runs:-5}
 quick=0
 keep=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1; runs=3 ;;
     --runs) runs=$2; shift ;;
+    --sizes) [ -n "${sizes:-}" ] || { echo "usage: $bench_usage" >&2; exit 2; }; sizes=$2; shift ;;
     --keep) keep=1 ;;
     *) echo "usage: $bench_usage" >&2; exit 2 ;;
   esac
@@ -63,4 +65,11 @@ synth_run_files() {
   # every link is classified (none goes to the skip list).
   cp "$root/bench/synth-labels.SYN" "$1/NXLABELS.SYN"
   printf "%b" "$2" >"$1/PROFILE.MAS"
+}
+
+# setup_run DIR PROFILE: the run files, and the network of this size
+# ($scratch/net) linked in.
+setup_run() {
+  synth_run_files "$1" "$2"
+  ln -sf "$scratch/net" "$1/VAVUZI.XXX"
 }

@@ -2,7 +2,7 @@
 # Measures norax-compare joining two runs of large synthetic networks against
 # the cost of reading the two NXLINKS.CSV files.
 #
-#   sh bench/compare-bench.sh [--quick] [--runs N] [--keep]
+#   sh bench/compare-bench.sh [--quick] [--runs N] [--sizes "N ..."] [--keep]
 #
 # Builds NORAX, norax-net and norax-compare in Release (BUILD_DIR, default
 # build-bench-run). For 1 and 16 million links (--quick: 1 million only) it
@@ -25,7 +25,8 @@
 # held in memory). The files are deleted at the end unless --keep.
 set -eu
 bench_name=compare-bench
-bench_usage="sh bench/compare-bench.sh [--quick] [--runs N] [--keep]"
+bench_usage="sh bench/compare-bench.sh [--quick] [--runs N] [--sizes \"N ...\"] [--keep]"
+sizes="1000000 16000000"
 . "$(dirname "$0")/common.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNORAX_BENCH=ON >/dev/null
@@ -55,7 +56,6 @@ reversed_copy() {
   tail -n +2 "$1/NXLINKS.CSV" | tac >>"$2/NXLINKS.CSV"
 }
 
-sizes="1000000 16000000"
 [ "$quick" = 1 ] && sizes=1000000
 
 printf '| links | NXLINKS MB (both) | cat s | read s | compare s | x cat | x read | MB | compare-sorted s | x read | MB | compare-held s | x read | MB | bytes/link |\n'

@@ -17,76 +17,18 @@
 # its rate: its size over the CPU time (user + system) the run with the new
 # outputs adds to the plain run.
 set -eu
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build-bench-run}
-scratch_root=${SCRATCH:-/tmp}
+bench_name=page-bench
+bench_usage='sh bench/page-bench.sh [--sizes "1000000 5000000 16000000"] [--runs N] [--keep]'
+bench_runs=3
 sizes="1000000 5000000 16000000"
-runs=3
-keep=0
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --sizes) sizes=$2; shift ;;
-    --runs) runs=$2; shift ;;
-    --keep) keep=1 ;;
-    *) echo "usage: sh bench/page-bench.sh [--sizes \"N ...\"] [--runs N] [--keep]" >&2; exit 2 ;;
-  esac
-  shift
-done
-for tool in /usr/bin/time /usr/bin/chromium; do
-  if [ ! -x "$tool" ]; then
-    echo "page-bench: $tool is missing (tools/install-deps.sh installs it)" >&2
-    exit 1
-  fi
-done
+. "$(dirname "$0")/common.sh"
+if [ ! -x /usr/bin/chromium ]; then
+  echo "page-bench: /usr/bin/chromium is missing (tools/install-deps.sh installs it)" >&2
+  exit 1
+fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNORAX_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target norax norax-net >/dev/null
-
-scratch=$(mktemp -d "$scratch_root/norax-page-bench.XXXXXX")
-cleanup() { [ "$keep" = 1 ] || rm -rf "$scratch"; }
-trap cleanup EXIT INT TERM
-
-now_ns() { date +%s%N; }
-
-# measure NAME DIR COMMAND...: appends "NAME wall_us peak_kb cpu_s".
-measure() {
-  name=$1 dir=$2
-  shift 2
-  start=$(now_ns)
-  (cd "$dir" && /usr/bin/time -f "%M %U %S" -o "$scratch/mem" "$@" >"$scratch/out" 2>"$scratch/err") || {
-    echo "page-bench: $name failed in $dir" >&2
-    cat "$scratch/err" >&2
-    exit 1
-  }
-  stop=$(now_ns)
-  set -- $(tail -n 1 "$scratch/mem")
-  echo "$name $(( (stop - start) / 1000 )) $1 $(awk -v u="$2" -v s="$3" 'BEGIN { print u + s }')" >>"$scratch/samples"
-}
-
-# median NAME FIELD: 2 wall microseconds, 3 peak KB, 4 CPU seconds.
-median() {
-  awk -v name="$1" -v field="$2" '$1 == name { print $field }' "$scratch/samples" | sort -g |
-    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-setup_run() {
-  mkdir -p "$1"
-  ln -sf "$scratch/net" "$1/VAVUZI.XXX"
-  awk 'BEGIN { for (i = 0; i < 75; ++i) print "" }' >"$1/NXRATES.SYN"
-  cat >"$1/NXLABELS.SYN" <<'LABELS'
-LABEL FT 11  1  1 FREEWAY  Freeway
-LABEL FT 21  2  2 DIV ART  Divided Arterial
-LABEL FT 31  3  3 UNDV ART Undivided Arterial
-LABEL FT 41  4  4 COLLECTR Collector Street
-LABEL FT 61  5  5 LOCAL    Local Street
-LABEL AT  1  1  1      CBD Central Business District
-LABEL AT  2  2  2   Fringe CBD Fringe
-LABEL AT  3  3  3    Resid Residential
-LABEL AT  4  4  4  Out CBD Outlying Business District
-LABEL AT  5  5  5    Rural Rural Areas
-LABELS
-  printf "%b" "$2" >"$1/PROFILE.MAS"
-}
 
 printf "%10s %9s %7s %9s %7s %6s %8s %8s %9s %9s %9s\n" links "plain s" "MB" "all s" "MB" "x" "page KB" points "render s" "links MB" "MB/s"
 for links in $sizes; do

@@ -27,11 +27,6 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNORAX_BENCH=ON >/dev/n
 cmake --build "$build" -j2 --target norax norax-net >/dev/null
 synth="$build/norax-net synth"
 
-setup_run() {
-  synth_run_files "$1" "$2"
-  ln -sf "$scratch/net" "$1/VAVUZI.XXX"
-}
-
 if [ "$quick" = 1 ]; then
   cases="1000000:1:1"
 else
