@@ -9,6 +9,8 @@
 #include "base/code_page.h"
 #include "base/fields.h"
 #include "base/text_output.h"
+#include "input/node_coordinates.h"
+#include "input/node_map.h"
 #include "input/rates.h"
 #include "output/csv_outputs.h"
 #include "output/html_map.h"
@@ -137,12 +139,23 @@ std::string construction_section(const HtmlLinkCollector& links) {
 }
 
 std::string input_list(const HtmlRun& run) {
-  std::string names[] = {k_profile_file_name, run.network_name.file_name(), "VELMAR.CTL", "TITLE",
-                         k_labels_file_name,  k_screen_names_file_name,     "NXRATES.SYN", k_target_file_name};
+  const struct {
+    std::string name;
+    const char* absent;
+  } inputs[] = {{k_profile_file_name, "no (defaults)"},
+                {run.network_name.file_name(), "no"},
+                {"VELMAR.CTL", "no (defaults)"},
+                {"TITLE", "no (defaults)"},
+                {k_labels_file_name, "no (defaults)"},
+                {k_screen_names_file_name, "no (defaults)"},
+                {"NXRATES.SYN", "no (defaults)"},
+                {k_target_file_name, "no (defaults)"},
+                {k_node_coordinates_file_name, "no (no map)"},
+                {k_node_map_file_name, "no (node numbers only)"}};
   Table table("Inputs", {"Input", "Present"});
-  for (const std::string& name : names) {
+  for (const auto& input : inputs) {
     std::error_code ec;
-    table.row().label(name).text(std::filesystem::exists(run.dir / name, ec) ? "yes" : "no (defaults)");
+    table.row().label(input.name).text(std::filesystem::exists(run.dir / input.name, ec) ? "yes" : input.absent);
   }
   return table.finish();
 }

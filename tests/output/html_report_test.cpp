@@ -72,6 +72,9 @@ TEST(HtmlReport, ValidationPageShowsEveryCountedLinkAndEscapesText) {
   EXPECT_NE(std::string::npos, page.find("<h1>TOWN &quot;A&quot; &amp; B</h1>"));
   EXPECT_NE(std::string::npos, page.find("RAMPS &amp; &lt;LOOPS&gt;"));
   EXPECT_EQ(std::string::npos, page.find("<LOOPS>"));
+  // The inputs the run looked for: the optional node files absent here.
+  EXPECT_NE(std::string::npos, page.find("<th scope=\"row\">NXNODES.CSV</th><td>no (no map)</td>"));
+  EXPECT_NE(std::string::npos, page.find("<th scope=\"row\">NXNODEMAP.CSV</th><td>no (node numbers only)</td>"));
   // Three points on the scatter plot (the screenline chart has none).
   EXPECT_EQ(3u, occurrences(page, "<circle"));
   for (const char* heading : {"Volume against count", "Volume/count by facility type", "%RMSE by volume group",
