@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "output/csv_outputs.h"
-#include "output/link_export.h"
-#include "output/shortest_text.h"
+#include "export/csv_outputs.h"
+#include "export/link_export.h"
+#include "base/shortest_text.h"
 #include "base/fields.h"
 #include "base/run_files.h"
 #include "base/text_output.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/link_export.h"
+#include "export/link_export.h"
 #include "base/text_output.h"
 
 namespace norax {

@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "input/dbf_reader.h"
-#include "output/dbf_listing.h"
+#include "report/dbf_listing.h"
 #include "fuzz_support.h"
 
 using namespace norax;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dbf_writer.h"
-#include "output/link_export.h"
+#include "export/link_export.h"
 #include "network_writer.h"
 #include "base/text_output.h"
 

@@ -1,6 +1,6 @@
 // NXRATES.SYN, read and printed on the rate pages.
 #include "input/rates.h"
-#include "output/rate_pages.h"
+#include "report/rate_pages.h"
 #include "fuzz_support.h"
 #include "base/report.h"
 

@@ -1,7 +1,7 @@
 // VAVUZI.ASC as the two-way merge reads it. The first input byte gives V (1..50)
 // and the COUNTS switch; the rest is the file.
 #include "fuzz_support.h"
-#include "output/link_export.h"
+#include "export/link_export.h"
 
 using namespace norax;
 

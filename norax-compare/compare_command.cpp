@@ -8,7 +8,7 @@
 #include "figure_table.h"
 #include "link_join.h"
 #include "base/text_output.h"
-#include "output/output_files.h"
+#include "export/output_files.h"
 #include "base/run_exit.h"
 #include "run_outputs.h"
 

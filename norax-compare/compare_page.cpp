@@ -7,7 +7,7 @@
 #include <set>
 
 #include "eval/slots.h"
-#include "output/html_parts.h"
+#include "page/html_parts.h"
 
 namespace norax::compare {
 namespace {

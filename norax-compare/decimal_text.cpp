@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "output/csv_outputs.h"
+#include "export/csv_outputs.h"
 
 namespace norax::compare {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <tuple>
 
-#include "output/csv_outputs.h"
+#include "export/csv_outputs.h"
 #include "base/text_output.h"
 #include "decimal_text.h"
 

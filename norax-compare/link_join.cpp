@@ -15,7 +15,7 @@
 
 #include "csv_reader.h"
 #include "decimal_text.h"
-#include "output/csv_outputs.h"
+#include "export/csv_outputs.h"
 #include "base/text_output.h"
 #include "base/run_exit.h"
 

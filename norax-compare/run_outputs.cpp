@@ -11,7 +11,7 @@
 #include "decimal_text.h"
 #include "eval/slots.h"
 #include "eval/stats.h"
-#include "output/csv_outputs.h"
+#include "export/csv_outputs.h"
 #include "base/fields.h"
 #include "base/run_exit.h"
 

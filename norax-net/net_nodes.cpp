@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "net_csv.h"
-#include "output/csv_outputs.h"
+#include "export/csv_outputs.h"
 
 namespace norax::tools {
 

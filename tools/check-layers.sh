@@ -7,7 +7,7 @@
 # The layers from the ground up; a folder may include any folder left of it.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-layers="base input eval output app"
+layers="base input eval report export page app"
 cd "$root/src"
 for folder in *; do
   [ -d "$folder" ] || continue

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/run.h"
-#include "output/html_report.h"
+#include "page/html_report.h"
 
 namespace norax {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "base/text_file.h"
-#include "output/fit_csv.h"
+#include "export/fit_csv.h"
 
 namespace norax {
 namespace {

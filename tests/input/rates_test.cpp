@@ -1,5 +1,5 @@
 #include "input/rates.h"
-#include "output/rate_pages.h"
+#include "report/rate_pages.h"
 
 #include <gtest/gtest.h>
 

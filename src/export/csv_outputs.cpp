@@ -1,0 +1,355 @@
+#include "export/csv_outputs.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "base/code_page.h"
+#include "base/fields.h"
+#include "eval/evaluation.h"
+#include "eval/stats.h"
+#include "input/labels.h"
+#include "eval/fit_statistics.h"
+#include "export/output_files.h"
+#include "base/shortest_text.h"
+
+namespace norax {
+namespace {
+
+constexpr std::string_view k_los_names[k_los_classes] = {"A", "B", "C", "D", "E", "F", "TOTAL"};
+
+template <typename T>
+void append_shortest(std::string& out, T value) {
+  char buffer[k_shortest_text_bytes];
+  out.append(buffer, shortest_text(buffer, value));
+}
+
+// A value the network stores in hundredths, as the decimal it is: 72 is
+// "0.72" (the single-precision product 72 * 0.01 would read 0.71999997).
+// `out` has room for 24 bytes.
+char* hundredths_chars(char* out, std::int32_t hundredths) {
+  if (hundredths < 0) *out++ = '-';
+  const std::int64_t magnitude = hundredths < 0 ? -static_cast<std::int64_t>(hundredths) : hundredths;
+  out = std::to_chars(out, out + 20, magnitude / 100).ptr;
+  const int fraction = static_cast<int>(magnitude % 100);
+  if (fraction != 0) {
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) *out++ = static_cast<char>('0' + fraction % 10);
+  }
+  return out;
+}
+
+// The divisor of each derived slot: the slot keeps the value it summed (0)
+// where its divisor is 0, so the figure is undefined there.
+struct DerivedSlot {
+  Slot slot;
+  Slot divisor;
+};
+constexpr DerivedSlot k_derived_slots[] = {
+    {Slot::vmt_ratio, Slot::vmt_cnt},        {Slot::vht_ratio, Slot::vht_cnt},
+    {Slot::vol_ratio, Slot::cnt},            {Slot::ff_speed, Slot::ff_time_sum},
+    {Slot::cong_speed, Slot::time_sum},      {Slot::speed_change, Slot::ff_speed},
+    {Slot::ff_speed_v54, Slot::vht_ff_v54},  {Slot::cong_speed_v54, Slot::vht_cong_v54},
+    {Slot::speed_change_v54, Slot::ff_speed_v54},
+};
+
+bool derived_figure_defined(const StatsBlock& stats, int i, int j, int k, Slot slot) {
+  for (const DerivedSlot& derived : k_derived_slots)
+    if (derived.slot == slot) return stats.at(i, j, k, derived.divisor) != 0.0f;
+  return true;
+}
+
+// The comma-joined fields of one row.
+// Numbers go straight into the line; the line's storage is the caller's, so
+// a writer of millions of rows reuses one.
+class Row {
+ public:
+  explicit Row(std::string& line) : m_line(line) { m_line.clear(); }
+  Row& text(std::string_view field) {
+    separate();
+    append_csv_field(m_line, field);
+    return *this;
+  }
+  Row& number(std::int64_t value) {
+    separate();
+    char buffer[24];
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_line.append(buffer, r.ptr);
+    return *this;
+  }
+  Row& value(float v) {
+    separate();
+    append_shortest(m_line, v);
+    return *this;
+  }
+  Row& value(double v) {
+    separate();
+    append_shortest(m_line, v);
+    return *this;
+  }
+  Row& empty(int fields = 1) {
+    for (int n = 0; n < fields; ++n) separate();
+    return *this;
+  }
+  const std::string& line() const { return m_line; }
+
+ private:
+  void separate() {
+    if (m_started) m_line += ',';
+    m_started = true;
+  }
+  std::string& m_line;
+  bool m_started = false;
+};
+
+}  // namespace
+
+
+void append_csv_field(std::string& out, std::string_view text) {
+  bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+  for (char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
+  if (!quote) {
+    out.append(text);
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string csv_field(std::string_view text) {
+  std::string field;
+  append_csv_field(field, text);
+  return field;
+}
+
+std::string csv_number(double value) {
+  std::string text;
+  append_shortest(text, value);
+  return text;
+}
+
+std::string csv_number(float value) {
+  std::string text;
+  append_shortest(text, value);
+  return text;
+}
+
+void append_csv_number(std::string& line, double value) { append_shortest(line, value); }
+
+void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
+                     bool analysis) {
+  TextOutput file;
+  create_optional_output(file, dir, k_stats_csv_file_name);
+  file.line(
+      "table,ft_cell,ft_label,at_cell,at_label,lane_class,screenline,screenline_name,slot,name,label,value");
+  std::string line;
+  const StatsBlock& stats = eval.stats;
+  const int ft_cells = stats.ft_cells();
+  const int at_cells = stats.at_cells();
+  // Labels come from the run's input files, in the code page of the report.
+  auto ft_label = [&](int i) { return cp437_to_utf8(trim_blanks(ft_whole_label(types, i))); };
+  // Analysis tables head their columns with the short area-class labels.
+  auto at_label = [&](int j) {
+    const std::size_t index = static_cast<std::size_t>(j);
+    return cp437_to_utf8(trim_blanks(analysis && j < at_cells ? types.at_short_labels[index] : types.at_labels[index]));
+  };
+
+  // Only cells that hold a link are written; a derived figure whose divisor
+  // is 0 there is left empty.
+  for (int slot = 1; slot <= k_slot_count; ++slot) {
+    const Slot s = static_cast<Slot>(slot);
+    for (int k = 1; k <= k_lane_classes; ++k)
+      for (int j = 1; j <= at_cells; ++j)
+        for (int i = 1; i <= ft_cells; ++i) {
+          if (stats.at(i, j, k, Slot::links) == 0.0f) continue;
+          Row row(line);
+          row.text("stats").number(i).text(ft_label(i)).number(j).text(at_label(j)).number(k).empty(2);
+          row.number(slot).text(slot_name(s)).text(slot_title(s, analysis));
+          if (derived_figure_defined(stats, i, j, k, s))
+            row.value(stats.at(i, j, k, s));
+          else
+            row.empty();
+          file.line(row.line());
+        }
+  }
+
+  auto los_rows = [&](const char* table, const LosTable& los, const char* what) {
+    for (int i = 1; i <= ft_cells; ++i)
+      for (int m = 1; m <= k_los_classes; ++m) {
+        if (stats.at(i, at_cells, k_lane_classes, Slot::links) == 0.0f) continue;
+        const std::string_view name = k_los_names[m - 1];
+        Row row(line);
+        row.text(table).number(i).text(ft_label(i)).empty(6);
+        row.text(name).text(std::string(what) + (m == k_los_classes ? "ALL LEVELS OF SERVICE"
+                                                                    : "LEVEL OF SERVICE " + std::string(name)));
+        row.value(los.at(i, m));
+        file.line(row.line());
+      }
+  };
+  los_rows("los_miles", eval.los_miles, "MILES OF ROADWAY AT ");
+  if (analysis) los_rows("los_percent", eval.los_percent, "PERCENT OF MILEAGE AT ");
+
+  const ScreenlineTables& sl = eval.screenlines;
+  const char* reference = analysis ? "CAPACITY" : "COUNT";
+  for (int s = 1; s <= k_screenlines; ++s) {
+    const std::size_t index = static_cast<std::size_t>(s);
+    if (!screenline_carries(sl, s)) continue;
+    const struct {
+      const char* name;
+      std::string label;
+      float value;
+    } values[] = {{"sl_vol", analysis ? "VOLUME ON CROSSING LINKS WITH CAPACITIES" : "VOLUME ON CROSSING LINKS WITH COUNTS",
+                   sl.sl_vol[index]},
+                  {"sl_ref", std::string(reference) + " OF CROSSING LINKS", sl.sl_ref[index]},
+                  {"sl_ratio", std::string("RATIO OF VOLUME OVER ") + reference, sl.sl_ratio[index]}};
+    for (const auto& v : values) {
+      Row row(line);
+      row.text("screenline").empty(5).number(s).text(cp437_to_utf8(trim_blanks(types.screenline_names[index]))).empty();
+      row.text(v.name).text(v.label).value(v.value);
+      file.line(row.line());
+    }
+  }
+  file.close();
+}
+
+namespace {
+
+// The attributes in their order; a_id and b_id only with a node map.
+constexpr LinkAttribute k_all_link_attributes[] = {
+    {"a_node", true},     {"b_node", true},       {"a_id", false},           {"b_id", false},
+    {"ft_code", true},    {"ft_cell", true},      {"at_code", true},         {"at_cell", true},
+    {"lanes", true},      {"lane_class", true},   {"weight", true},          {"miles", true},
+    {"ff_minutes", true}, {"minutes", true},      {"speed", true},           {"volume", true},
+    {"count", true},      {"capacity", true},     {"volume_capacity", true}, {"los", false},
+    {"screenline", true}, {"construction_code", true}, {"group_value", true}, {"volume_minus_count", true},
+    {"volume_count", true}, {"geh", true},
+};
+constexpr std::size_t k_id_attributes_at = 2;
+constexpr std::size_t k_id_attributes = 2;
+
+}  // namespace
+
+std::vector<LinkAttribute> link_attributes(bool with_ids) {
+  std::vector<LinkAttribute> attributes;
+  for (std::size_t i = 0; i < std::size(k_all_link_attributes); ++i)
+    if (with_ids || i < k_id_attributes_at || i >= k_id_attributes_at + k_id_attributes)
+      attributes.push_back(k_all_link_attributes[i]);
+  return attributes;
+}
+
+namespace {
+
+// The one place that forms the attribute values of a record: hands each
+// attribute of k_all_link_attributes (a_id and b_id only with a node map) and
+// its value to `sink`, which has LinkValueSink's members (the writers of
+// millions of rows call theirs directly).
+template <typename Sink>
+void for_each_link_value(const EvaluatedLink& link, double hour_percent, const NodeMap& node_ids, Sink& sink) {
+  std::size_t next = 0;
+  auto attribute = [&]() -> const LinkAttribute& { return k_all_link_attributes[next++]; };
+  auto whole = [&](std::int32_t value) {
+    char* room = sink.number_room();
+    sink.number(attribute(), std::to_chars(room, room + k_shortest_text_bytes, value).ptr);
+  };
+  auto real = [&](auto value) { sink.number(attribute(), shortest_text(sink.number_room(), value)); };
+  auto text = [&](std::string_view value) { sink.text(attribute(), value); };
+  whole(link.a_node);
+  whole(link.b_node);
+  if (!node_ids.empty()) {
+    text(node_ids.id(link.a_node));
+    text(node_ids.id(link.b_node));
+  } else {
+    next += k_id_attributes;
+  }
+  for (std::int32_t value : {link.ft_code, link.ft_cell, link.at_code, link.at_cell, link.lanes, link.lane_class})
+    whole(value);
+  real(link.weight);
+  for (std::int32_t hundredths : {link.distance_hundredths, link.ff_time_hundredths, link.time_hundredths})
+    sink.number(attribute(), hundredths_chars(sink.number_room(), hundredths));
+  for (float value : {link.speed, link.volume, link.count, link.capacity}) real(value);
+  if (link.capacity != 0.0f)
+    real(static_cast<double>(link.volume) / static_cast<double>(link.capacity));
+  else
+    text({});
+  text(link.los_class >= 1 && link.los_class <= 6 ? k_los_names[link.los_class - 1] : std::string_view());
+  for (std::int32_t value : {link.screenline, link.construction_code, link.group_value}) whole(value);
+  if (link.count != 0.0f) {
+    const double v = static_cast<double>(link.volume);
+    const double c = static_cast<double>(link.count);
+    real(v - c);
+    real(v / c);
+    real(geh(v, c, hour_percent));
+  } else {
+    text({});
+    text({});
+    text({});
+  }
+}
+
+// Room for a whole row of numbers, each with its comma.
+constexpr std::size_t k_row_room = std::size(k_all_link_attributes) * (k_shortest_text_bytes + 1);
+
+// A row of NXLINKS.CSV formed in place in the writer's storage: each field
+// followed by a comma, the last one dropped at the end. The storage always
+// keeps room for the fields still to come.
+class CsvRowSink {
+ public:
+  CsvRowSink(std::string& storage, std::string& field) : m_storage(storage), m_field(field) {
+    if (m_storage.size() < k_row_room) m_storage.resize(k_row_room);
+    m_end = m_storage.data();
+  }
+  char* number_room() { return m_end; }
+  void number(const LinkAttribute&, char* end) {
+    *end = ',';
+    m_end = end + 1;
+  }
+  void text(const LinkAttribute& attribute, std::string_view text) {
+    std::string_view field = text;
+    if (!attribute.number) {
+      m_field.clear();
+      append_csv_field(m_field, text);
+      field = m_field;
+    }
+    const std::size_t used = static_cast<std::size_t>(m_end - m_storage.data());
+    if (m_storage.size() - used < field.size() + 1 + k_row_room) {
+      m_storage.resize(used + field.size() + 1 + k_row_room);
+      m_end = m_storage.data() + used;
+    }
+    m_end = std::copy(field.begin(), field.end(), m_end);
+    *m_end++ = ',';
+  }
+  std::string_view row() const { return {m_storage.data(), static_cast<std::size_t>(m_end - m_storage.data()) - 1}; }
+
+ private:
+  std::string& m_storage;
+  std::string& m_field;
+  char* m_end;
+};
+
+}  // namespace
+
+void visit_link_attributes(const EvaluatedLink& link, double hour_percent, const NodeMap& node_ids,
+                           LinkValueSink& sink) {
+  for_each_link_value(link, hour_percent, node_ids, sink);
+}
+
+LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent, const NodeMap& node_ids)
+    : m_hour_percent(hour_percent), m_node_ids(node_ids) {
+  create_optional_output(m_file, dir, k_links_csv_file_name);
+  Row header(m_line);
+  for (const LinkAttribute& attribute : link_attributes(!m_node_ids.empty())) header.text(attribute.name);
+  m_file.line(header.line());
+}
+
+void LinkCsvWriter::add(const EvaluatedLink& link) {
+  CsvRowSink row(m_line, m_field);
+  for_each_link_value(link, m_hour_percent, m_node_ids, row);
+  m_file.line(row.row());
+}
+
+}  // namespace norax

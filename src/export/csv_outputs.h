@@ -1,0 +1,109 @@
+// The machine-readable outputs beside the report.
+//
+// NXSTATS.CSV, in long form, one value a row:
+//   table,ft_cell,ft_label,at_cell,at_label,lane_class,screenline,
+//   screenline_name,slot,name,label,value
+// table "stats": every cell of the statistics block, totals included, after
+// the totals and derived measures (slot number, name and report label);
+// "los_miles" (every run) and "los_percent" (analysis runs, where it is
+// formed): name is the level of service A..F or TOTAL; "screenline": every
+// screenline with volume or a reference, name sl_vol, sl_ref or sl_ratio.
+// Columns that do not apply to a table are empty.
+//
+// NXLINKS.CSV, one row per evaluated link record, in file order:
+//   a_node,b_node,ft_code,ft_cell,at_code,at_cell,lanes,lane_class,weight,
+//   miles,ff_minutes,minutes,speed,volume,count,capacity,volume_capacity,los,
+//   screenline,construction_code,group_value,volume_minus_count,
+//   volume_count,geh
+// volume_capacity is empty when the capacity is 0; the last three are empty
+// when the count is 0. When the run's folder holds NXNODEMAP.CSV, the
+// original ids of the nodes follow b_node as a_id,b_id (empty for a node the
+// map does not name).
+//
+// Both files end lines with CR LF and quote a field (RFC 4180) when it holds a
+// comma, a double quote, a line end or a leading or trailing blank. Numbers
+// are written in the shortest form that reads back to the same value.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "export/output_files.h"
+#include "base/text_output.h"
+#include "eval/evaluated_link.h"
+#include "input/node_map.h"
+#include "base/shortest_text.h"
+
+namespace norax {
+
+struct Evaluation;
+struct TypeMaps;
+enum class Slot : int;
+
+
+// One CSV field of UTF-8 text, quoted when it must be. Text from the run's
+// input files (labels, screenline names) is in the report's code page and
+// goes through cp437_to_utf8 first; original ids and names given on a command
+// line are UTF-8 already.
+std::string csv_field(std::string_view text);
+// The same, appended to `out`.
+void append_csv_field(std::string& out, std::string_view text);
+// Shortest round-trip text of a value; empty when not finite.
+std::string csv_number(double value);
+std::string csv_number(float value);
+// The same text appended to `line`, for writers of millions of rows.
+void append_csv_number(std::string& line, double value);
+
+
+// The attributes of one evaluated link record, the columns of NXLINKS.CSV and
+// the properties of NXLINKS.GEOJSON: each attribute's name, and whether its
+// value is a number or a text. a_id and b_id, the original ids, come only
+// `with_ids` (a run whose folder holds NXNODEMAP.CSV).
+struct LinkAttribute {
+  std::string_view name;
+  bool number;
+};
+std::vector<LinkAttribute> link_attributes(bool with_ids);
+// Takes the attribute values of one record from visit_link_attributes, in the
+// order of link_attributes(!node_ids.empty()).
+class LinkValueSink {
+ public:
+  // Where the next number's text goes: room for k_shortest_text_bytes.
+  virtual char* number_room() = 0;
+  // A number's text, written from number_room() up to `end` (none for an
+  // undefined value).
+  virtual void number(const LinkAttribute& attribute, char* end) = 0;
+  // A text as NXNODEMAP.CSV or the program gives it, or an undefined value of
+  // any attribute (empty).
+  virtual void text(const LinkAttribute& attribute, std::string_view text) = 0;
+
+ protected:
+  ~LinkValueSink() = default;
+};
+// Hands each attribute value of one record to `sink`, numbers in the shortest
+// form that reads back to the same value (as csv_number writes them).
+void visit_link_attributes(const EvaluatedLink& link, double hour_percent, const NodeMap& node_ids,
+                           LinkValueSink& sink);
+
+// Writes NXSTATS.CSV in `dir` from the completed evaluation.
+void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
+                     bool analysis);
+
+// NXLINKS.CSV, written row by row as the link pass hands over its records.
+class LinkCsvWriter : public LinkObserver {
+ public:
+  LinkCsvWriter(const std::filesystem::path& dir, double hour_percent, const NodeMap& node_ids);
+  void add(const EvaluatedLink& link) override;
+  void close() { m_file.close(); }
+
+ private:
+  TextOutput m_file;
+  double m_hour_percent;
+  const NodeMap& m_node_ids;
+  std::string m_line;   // the storage of the row being written
+  std::string m_field;  // a quoted text field being formed
+};
+
+}  // namespace norax

@@ -1,0 +1,81 @@
+// The link exports VAVUZI.ASC and VAVUZI2.ASC: the loaded network's links as
+// fixed-column text for other tools.
+//
+// VAVUZI.ASC, one record per link entry, in network order:
+//
+//   columns  width  field
+//    1-6      6     A node
+//    7-12     6     B node
+//   13-15     3     FT, as read under the run's coding
+//   16-18     3     AT
+//   19-21     3     lanes, as stored in the entry
+//   22-24     3     group value from the auxiliary data (0 without)
+//   25-29     5     distance, hundredths of a mile
+//   30-34     5     free-flow time, hundredths of a minute
+//   35-39     5     congested time of the last group, hundredths of a minute
+//   40-46     7     total volume, rounded
+//   47-53     7     capacity
+//   54-60     7     count, only with the COUNTS switch on
+//   then      7     each  only when V is above 1: the V column volumes, rounded
+//
+// A line holds twelve seven-column fields. A record with more (V above 10, or
+// above 9 with counts) goes on to continuation lines, each holding the
+// remaining values in seven-column fields from column 1, twelve to a line.
+// Rounded volumes go to the nearest whole number, ties away from zero.
+//
+// VAVUZI2.ASC, one record per two-way road and per one-way link:
+//
+//   columns  width  field
+//    1-6      6     A node
+//    7-12     6     B node
+//   13-39    27     columns 13-39 of the link's VAVUZI.ASC record, as they stand
+//   40-46     7     volume
+//   47-53     7     capacity
+//   54-60     7     volume of the reverse link (0 without one)
+//   61-67     7     capacity of the reverse link (0 without one)
+//   68-74     7     two-way volume: the sum of both
+//   75-81     7     two-way capacity: the sum of both
+//   82-84     3     lanes of the reverse link (0 without one)
+//   85-87     3     two-way lanes: the sum of both
+//   88 on     7     each  only when V is above 1: the column volumes of both
+//                   links added column by column, all on the one line
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "export/output_files.h"
+#include "base/text_output.h"
+#include "eval/evaluated_link.h"
+
+namespace norax {
+
+
+// Writes the VAVUZI.ASC line(s) of one link entry; the count field only when
+// `counts` is on.
+void write_link_export(TextOutput& file, const LinkExportRecord& record, bool counts);
+
+// VAVUZI.ASC as the link pass runs: created anew by `create`, one record per
+// entry the pass hands over, closed by `close`.
+class LinkExportWriter : public LinkExportObserver {
+ public:
+  explicit LinkExportWriter(bool counts) : m_counts(counts) {}
+  void create(const std::filesystem::path& dir);
+  void add(const LinkExportRecord& record) override { write_link_export(m_file, record, m_counts); }
+  void close() { m_file.close(); }
+
+ private:
+  TextOutput m_file;
+  bool m_counts;
+};
+
+// Reads VAVUZI.ASC in `dir` and writes VAVUZI2.ASC there (an old one is
+// replaced). `values` is V of the network and `counts` the COUNTS switch the
+// export was written under; together they give the record layout. A link's
+// reverse link is the first record in file order with the two nodes exchanged;
+// a link from a node to itself is its own reverse link. A pair is written once,
+// from the record whose A node is below its B node. A field that cannot be read
+// ends the run with a file-layer error naming VAVUZI.ASC and the line.
+void write_two_way_export(const std::filesystem::path& dir, int values, bool counts);
+
+}  // namespace norax

@@ -1,0 +1,376 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base/fields.h"
+#include "base/code_page.h"
+#include "input/labels.h"
+#include "page/html_parts.h"
+#include "page/html_sections.h"
+#include "export/csv_outputs.h"
+
+namespace norax {
+namespace {
+
+constexpr std::string_view k_meets_color = "#4daf4a";
+constexpr std::string_view k_fails_color = "#e41a1c";
+
+std::string signed_percent(double value) { return (value > 0 ? "+" : "") + num(value, 1) + " %"; }
+
+std::string verdict_class(Verdict verdict) {
+  return verdict == Verdict::meets ? "meets" : verdict == Verdict::does_not_meet ? "fails" : "";
+}
+
+}  // namespace
+
+std::string page_text(const std::string& padded) { return cp437_to_utf8(trim_blanks(padded)); }
+
+std::string ft_name(const TypeMaps& types, int code) {
+  const int row = ft_cell(types, code);
+  return std::to_string(code) + (row > 0 ? " " + page_text(ft_whole_label(types, row)) : "");
+}
+
+std::string at_name(const TypeMaps& types, int code) {
+  const int column = at_cell(types, code);
+  return std::to_string(code) + (column > 0 ? " " + page_text(types.at_labels[static_cast<std::size_t>(column)]) : "");
+}
+
+std::string verdict_words(Verdict verdict) {
+  return verdict == Verdict::meets ? "meets" : verdict == Verdict::does_not_meet ? "does not meet" : "not assessed";
+}
+
+std::string verdict_section(const std::vector<FitFigure>& figures, const TypeMaps& types) {
+  Table table("Criteria of the validation", {"Criterion", "Figure", "Target", "Verdict"});
+  int met = 0, failed = 0, open = 0;
+  for (const FitFigure& f : figures) {
+    if (f.kind == StratumKind::screenline ? f.measure != "percent_deviation" || !f.value : !f.has_target()) continue;
+    // A volume group without counts is no criterion of this network.
+    if (f.kind == StratumKind::volume_group && !f.value && f.verdict == Verdict::none) {
+      bool empty_group = false;
+      for (const FitFigure& g : figures)
+        if (g.kind == f.kind && g.stratum == f.stratum && g.measure == "count_links") empty_group = g.value == 0.0;
+      if (empty_group) continue;
+    }
+    std::string criterion, figure, target;
+    if (f.measure == "volume_count_ratio") {
+      criterion = f.kind == StratumKind::system ? "Volume/count, all counted links"
+                                                : "Volume/count, facility type " + ft_name(types, f.code);
+      figure = num(f.value, 3);
+      target = num(*f.target_low, 2) + " to " + num(*f.target_high, 2);
+    } else if (f.measure == "percent_rmse") {
+      criterion = "%RMSE, counts " + f.stratum;
+      figure = f.value ? num(*f.value, 1) + " %" : "-";
+      target = "at most " + num(*f.target_high, 0) + " %";
+    } else if (f.measure == "geh_below_5_share") {
+      criterion = "Share of counted links with GEH below 5";
+      figure = num(f.value, 1) + " %";
+      target = "at least " + num(*f.target_low, 0) + " %";
+    } else {
+      criterion = "Screenline " + f.stratum;
+      const std::string name = page_text(types.screenline_names[static_cast<std::size_t>(f.code)]);
+      if (!name.empty()) criterion += " (" + name + ")";
+      criterion += ", deviation";
+      figure = signed_percent(*f.value);
+      target = "within \u00b1" + num(*f.target_high, 1) + " %";
+    }
+    table.row().label(criterion).number(figure).number(target);
+    table.markup(escape(verdict_words(f.verdict)), verdict_class(f.verdict));
+    (f.verdict == Verdict::meets ? met : f.verdict == Verdict::does_not_meet ? failed : open) += 1;
+  }
+  std::string summary = "<p class=\"verdict\">" + std::to_string(met) + " of " + std::to_string(met + failed + open) +
+                        " criteria met; " + std::to_string(failed) + " not met";
+  if (open > 0) summary += "; " + std::to_string(open) + " not assessed (too few counts)";
+  summary += ".</p>";
+  return "<section id=\"verdicts\"><h2>Verdicts</h2>" + summary + table.finish() +
+         "<p class=\"note\">Every criterion against its target: the targets are those of NXTARGET.SYN, or the "
+         "defaults where it gives none. A figure needs at least one count (%RMSE two) to be assessed.</p></section>";
+}
+
+std::string definitions_section(double geh_percent, const FitTargets& targets) {
+  const std::string hour = num(geh_percent, 0);
+  std::string text = "<section id=\"definitions\"><h2>Definitions</h2><dl class=\"note\">";
+  auto term = [&](std::string_view name, std::string_view meaning) {
+    text += "<dt><b>" + escape(name) + "</b></dt><dd>" + escape(meaning) + "</dd>";
+  };
+  term("Observation", "every link record with a count other than 0; each direction of a two-way road is one.");
+  term("Volume/count", "the sum of assigned volumes over the sum of counts of the observations.");
+  term("RMSE", "\u221a(\u03a3(volume \u2212 count)\u00b2 / (n \u2212 1)) over the n observations; "
+               "it needs at least two.");
+  term("%RMSE", "RMSE over the mean count (\u03a3 count / n), times 100.");
+  term("R\u00b2", "the square of the correlation of volume and count, the R\u00b2 of the least-squares line.");
+  term("GEH", "\u221a(2 (V \u2212 C)\u00b2 / (V + C)) with V and C the daily volume and count taken as " + hour +
+                  " % in the design hour (profile key GEHPCT = " + hour + "); the target is at least " +
+                  num(targets.geh_share_target, 0) + " % of observations below 5.");
+  term("Volume groups", "observations grouped by their count; the first group starts at 0.");
+  term("Screenline total", "the volumes and counts of the crossing records that carry a count; crossing records "
+                           "without a count are left out of both, and a screenline with no counted crossing is "
+                           "listed without a deviation.");
+  term("Maximum desirable deviation", "the screenline's allowed deviation for its total count, read straight "
+                                      "between the points of the curve and level beyond them.");
+  term("Congested speed", "the free-flow miles of the links over their congested hours, summed link by link "
+                          "(not weighted by volume), as the report forms it.");
+  term("Roads", "a one-way link counts 1, each direction of a two-way road \u00bd, so a two-way road counts once.");
+  return text + "</dl></section>";
+}
+
+std::string scatter_section(const FitReport& report) {
+  const FitSummary& fit = report.system;
+  double top = 0.0;
+  for (const CountPoint& point : report.scatter) top = std::max({top, point.volume, point.count});
+  if (!chartable(top) || (fit.slope && !chartable(*fit.slope)) || (fit.intercept && !chartable(*fit.intercept)))
+    return section("Volume against count", out_of_range_chart("Assigned volume against count"), "");
+  Svg svg(560, 500, "Assigned volume against count");
+  Frame f{70, 30, 540, 440, 0.0, nice_top(top), 0.0, nice_top(top)};
+  f.axes(svg, 0, 0, "Count", "Assigned volume");
+  svg.text(f.left, 18, "Assigned volume against count", "start", "font-weight=\"bold\"");
+  svg.line(f.x(0), f.y(0), f.x(f.x_max), f.y(f.y_max), "stroke=\"#888\" stroke-dasharray=\"6 4\"");
+  const double radius = report.scatter.size() > 1000 ? 2.0 : 3.5;
+  for (const CountPoint& point : report.scatter) svg.circle(f.x(point.count), f.y(point.volume), radius, "#2166ac");
+  std::string equation = "no fit";
+  if (fit.slope && fit.intercept) {
+    if (auto seg = clip_line(f, *fit.slope, *fit.intercept))
+      svg.line(f.x((*seg)[0]), f.y((*seg)[1]), f.x((*seg)[2]), f.y((*seg)[3]), "stroke=\"#b2182b\" stroke-width=\"2\"");
+    equation = "volume = " + num(*fit.slope, 4) + " \u00d7 count " + (*fit.intercept < 0 ? "\u2212 " : "+ ") +
+               num(std::fabs(*fit.intercept), 1);
+  }
+  svg.text(f.left + 10, f.top + 16, "R\u00b2 = " + num(fit.r_squared, 4), "start", "fill=\"#b2182b\"");
+  svg.text(f.left + 10, f.top + 32, "solid: " + equation, "start", "fill=\"#b2182b\"");
+  svg.text(f.right - 4, f.top + 16, "dashed: volume = count", "end", "fill=\"#666\"");
+  if (report.scatter_sampled)
+    svg.text(f.right - 4, f.top + 32, "sample of " + whole(static_cast<long long>(report.scatter.size())) + " of " +
+                                          whole(fit.counts) + " records", "end", "fill=\"#666\"");
+
+  Table table("System fit", {"Figure", "Value"});
+  table.row().label("Records with counts").number(whole(fit.counts));
+  table.row().label("Total volume").number(num(fit.total_volume, 0));
+  table.row().label("Total count").number(num(fit.total_count, 0));
+  table.row().label("Volume/count").number(num(fit.volume_over_count, 3));
+  table.row().label("Percent difference").number(num(fit.percent_difference, 1));
+  table.row().label("RMSE (n \u2212 1)").number(num(fit.rmse, 1));
+  table.row().label("%RMSE (of the mean count)").number(num(fit.percent_rmse, 1));
+  table.row().label("R\u00b2").number(num(fit.r_squared, 4));
+  table.row().label("Slope of the fit").number(num(fit.slope, 4));
+  table.row().label("Intercept of the fit").number(num(fit.intercept, 1));
+  table.row().label("Share with GEH < 5 (%)").number(num(fit.geh_below_5_share, 1));
+  std::string note =
+      "Every link record with a count, one point per direction. The solid line is the least-squares fit of volume "
+      "on count; R\u00b2 is its coefficient of determination.";
+  if (report.scatter_sampled)
+    note += " The plot shows a sample of " + whole(static_cast<long long>(report.scatter.size())) + " of the " +
+            whole(fit.counts) + " counted records, chosen by their place in the file (the same records on every "
+            "run); every figure uses all of them.";
+  return section("Volume against count", svg.finish(), table.finish(), note);
+}
+
+std::string facility_type_section(const FitReport& fit, const FitTargets& targets, const TypeMaps& types) {
+  std::vector<Bar> bars;
+  Table table("Fit by facility type",
+              {"Facility type", "Counts", "Volume", "Count", "Vol/count", "Band", "Verdict", "%Diff", "%RMSE",
+               "R\u00b2", "GEH<5 %"});
+  for (const CodeFit& type : fit.by_ft_code) {
+    const FitSummary& s = type.fit;
+    const std::string label = ft_name(types, type.code);
+    const VolumeCountBand band = targets.band_for(type.code);
+    const Verdict verdict = !s.volume_over_count ? Verdict::none
+                            : *s.volume_over_count >= band.low && *s.volume_over_count <= band.high
+                                ? Verdict::meets
+                                : Verdict::does_not_meet;
+    bars.push_back({label, s.volume_over_count.value_or(0.0), num(s.volume_over_count, 3) + " " + verdict_words(verdict),
+                    std::string(verdict == Verdict::meets ? k_meets_color : k_fails_color)});
+    table.row().label(label).number(whole(s.counts)).number(num(s.total_volume, 0)).number(num(s.total_count, 0));
+    table.number(num(s.volume_over_count, 3)).number(num(band.low, 2) + "\u2013" + num(band.high, 2));
+    table.markup(escape(verdict_words(verdict)), verdict_class(verdict));
+    table.number(num(s.percent_difference, 1)).number(num(s.percent_rmse, 1)).number(num(s.r_squared, 3));
+    table.number(num(s.geh_below_5_share, 1));
+  }
+  const VolumeCountBand common = targets.band_for(0);
+  return section("Volume/count by facility type",
+                 bar_chart("Volume/count by facility type", bars, "#4393c3", std::make_pair(common.low, common.high),
+                           1.0),
+                 table.finish(),
+                 "Shaded: the band of every facility type without a band of its own (" + num(common.low, 2) + "\u2013" +
+                     num(common.high, 2) + "); dashed: volume equal to count. Each bar carries its verdict.");
+}
+
+std::string area_type_section(const FitReport& fit, const TypeMaps& types) {
+  std::vector<Bar> bars;
+  Table table("Fit by area type",
+              {"Area type", "Counts", "Volume", "Count", "Vol/count", "%Diff", "%RMSE", "R\u00b2", "GEH<5 %"});
+  for (const CodeFit& type : fit.by_at_code) {
+    const FitSummary& s = type.fit;
+    const std::string label = at_name(types, type.code);
+    bars.push_back({label, s.volume_over_count.value_or(0.0), num(s.volume_over_count, 3), ""});
+    table.row().label(label).number(whole(s.counts)).number(num(s.total_volume, 0)).number(num(s.total_count, 0));
+    table.number(num(s.volume_over_count, 3)).number(num(s.percent_difference, 1)).number(num(s.percent_rmse, 1));
+    table.number(num(s.r_squared, 3)).number(num(s.geh_below_5_share, 1));
+  }
+  return section("Volume/count by area type", bar_chart("Volume/count by area type", bars, "#92c5de", {}, 1.0),
+                 table.finish());
+}
+
+std::string group_section(const FitReport& fit) {
+  const int n = static_cast<int>(fit.by_group.size());
+  const int width = std::max(460, 90 + 56 * n);
+  Svg svg(width, 330, "%RMSE by volume group");
+  double top = 0.0;
+  for (const GroupFit& g : fit.by_group) top = std::max({top, g.rmse_target, g.fit.percent_rmse.value_or(0.0)});
+  for (const GroupFit& g : fit.by_group)
+    if (!chartable(g.rmse_target) || !chartable(g.fit.percent_rmse.value_or(0.0))) top = HUGE_VAL;
+  Frame f{60, 30, static_cast<double>(width - 20), 250, 0.0, static_cast<double>(std::max(n, 1)), 0.0, nice_top(top)};
+  svg.text(f.left, 18, "%RMSE by volume group (count range)", "start", "font-weight=\"bold\"");
+  const double ys = nice_step(f.y_max);
+  for (double v = 0; v <= f.y_max + ys * 1e-9; v += ys) {
+    svg.line(f.left, f.y(v), f.right, f.y(v), k_grid);
+    svg.text(f.left - 4, f.y(v) + 4, num(v, 0), "end");
+  }
+  Table table("%RMSE by volume group",
+              {"Count range", "Counts", "Volume", "Count", "Vol/count", "%RMSE", "Target", "Verdict"});
+  for (int g = 0; g < n; ++g) {
+    const GroupFit& group = fit.by_group[static_cast<std::size_t>(g)];
+    const double x0 = f.x(g), x1 = f.x(g + 1);
+    const double centre = (x0 + x1) / 2;
+    Verdict verdict = Verdict::none;
+    if (group.fit.percent_rmse) {
+      verdict = *group.fit.percent_rmse <= group.rmse_target ? Verdict::meets : Verdict::does_not_meet;
+      svg.rect(x0 + 8, f.y(*group.fit.percent_rmse), x1 - x0 - 16, f.y(0) - f.y(*group.fit.percent_rmse),
+               verdict == Verdict::meets ? k_meets_color : k_fails_color);
+    }
+    svg.line(x0 + 3, f.y(group.rmse_target), x1 - 3, f.y(group.rmse_target), "stroke=\"#111\" stroke-width=\"3\"");
+    svg.text(centre, f.bottom + 14, group.label, "middle", "font-size=\"9\"");
+    // The verdict as a mark under the bar: a check or a cross.
+    svg.text(centre, f.bottom + 28, verdict == Verdict::meets ? "\u2713" : verdict == Verdict::none ? "\u2013" : "\u2717",
+             "middle", "font-size=\"13\"");
+    table.row().label(group.label).number(whole(group.fit.counts)).number(num(group.fit.total_volume, 0));
+    table.number(num(group.fit.total_count, 0)).number(num(group.fit.volume_over_count, 3));
+    table.number(num(group.fit.percent_rmse, 1)).number(num(group.rmse_target, 0));
+    table.markup(escape(verdict_words(verdict)), verdict_class(verdict));
+  }
+  svg.line(f.left, f.bottom, f.right, f.bottom, k_axis);
+  svg.line(f.left, f.top, f.left, f.bottom, k_axis);
+  svg.text(f.left, f.bottom + 48, "Bars: %RMSE; black marks: target; \u2713 meets, \u2717 does not meet, \u2013 not assessed",
+           "start");
+  return section("%RMSE by volume group", chartable(top) ? svg.finish() : out_of_range_chart("%RMSE by volume group"),
+                 table.finish(),
+                 "%RMSE needs at least two counts in a group.");
+}
+
+std::string geh_section(const FitReport& fit, double geh_percent, const FitTargets& targets) {
+  const std::array<int, k_geh_bins>& bins = fit.geh_bins;
+  int most = 0;
+  for (int b : bins) most = std::max(most, b);
+  Svg svg(460, 310, "GEH distribution");
+  Frame f{50, 30, 440, 240, 0.0, static_cast<double>(k_geh_bins), 0.0, nice_top(std::max(most, 1))};
+  svg.text(f.left, 18, "GEH of counted records (hourly: " + num(geh_percent, 0) + " % of the daily values)", "start",
+           "font-weight=\"bold\"");
+  const double ys = nice_step(f.y_max);
+  for (double v = 0; v <= f.y_max + ys * 1e-9; v += ys) {
+    svg.line(f.left, f.y(v), f.right, f.y(v), k_grid);
+    svg.text(f.left - 4, f.y(v) + 4, num(v, ys < 1 ? 1 : 0), "end");
+  }
+  Table table("Records by GEH", {"GEH", "Records", "Share %"});
+  const double total = static_cast<double>(fit.system.counts);
+  for (int b = 0; b < k_geh_bins; ++b) {
+    const std::string label = b + 1 < k_geh_bins ? std::to_string(b) + "\u2013" + std::to_string(b + 1) : "10+";
+    const int n = bins[static_cast<std::size_t>(b)];
+    svg.rect(f.x(b) + 2, f.y(n), f.x(b + 1) - f.x(b) - 4, f.y(0) - f.y(n),
+             b < 5 ? "#4daf4a" : b < 10 ? "#ff7f00" : "#e41a1c");
+    svg.text((f.x(b) + f.x(b + 1)) / 2, f.bottom + 14, label, "middle", "font-size=\"9\"");
+    table.row().label(label).number(whole(n)).number(total > 0 ? num(100.0 * n / total, 1) : "-");
+  }
+  svg.line(f.x(5), f.top, f.x(5), f.bottom, "stroke=\"#111\" stroke-width=\"2\" stroke-dasharray=\"5 3\"");
+  svg.line(f.left, f.bottom, f.right, f.bottom, k_axis);
+  svg.line(f.left, f.top, f.left, f.bottom, k_axis);
+  const std::optional<double>& share = fit.system.geh_below_5_share;
+  const Verdict verdict = !share ? Verdict::none
+                          : *share >= targets.geh_share_target ? Verdict::meets
+                                                               : Verdict::does_not_meet;
+  svg.text(f.x(5) + 4, f.top + 12, "below 5: " + num(share, 1) + " % \u2014 " + verdict_words(verdict), "start");
+  svg.text(f.left, f.bottom + 36, "Dashed line: GEH 5. Bars left of it: below 5; from 10 on: 10+", "start");
+  return section("GEH distribution", svg.finish(), table.finish(),
+                 "Target: at least " + num(targets.geh_share_target, 0) + " % of counted records with GEH below 5; " +
+                     num(share, 1) + " % are: " + verdict_words(verdict) + ".");
+}
+
+std::string screenline_section(const FitReport& fit, const FitTargets& targets, const TypeMaps& types) {
+  double x_top = 0.0, y_top = 0.0;
+  for (const ScreenlineFit& s : fit.screenlines) {
+    x_top = std::max(x_top, s.count);
+    y_top = std::max(y_top, std::fabs(s.deviation.value_or(0.0)));
+    if (!chartable(s.count) || !chartable(s.deviation.value_or(0.0)) || !chartable(s.max_deviation)) x_top = HUGE_VAL;
+  }
+  bool drawn = chartable(x_top) && chartable(y_top);
+  x_top = nice_top(x_top);
+  y_top = std::max(y_top, targets.max_deviation(x_top / 20));
+  drawn = drawn && chartable(y_top);
+  y_top = nice_top(y_top);
+  Svg svg(560, 400, "Screenline deviations");
+  Frame f{70, 30, 540, 320, 0.0, x_top, -y_top, y_top};
+  f.axes(svg, 0, 0, "Screenline count", "Deviation, %");
+  svg.text(f.left, 18, "Screenline deviation against the maximum desirable deviation", "start", "font-weight=\"bold\"");
+  svg.line(f.left, f.y(0), f.right, f.y(0), k_axis);
+  std::vector<std::pair<double, double>> upper, lower;
+  for (int step = 0; step <= 100; ++step) {
+    const double x = f.x_max * (step == 0 ? 0.01 : step / 100.0);
+    const double d = std::min(targets.max_deviation(x), f.y_max);
+    upper.emplace_back(f.x(x), f.y(d));
+    lower.emplace_back(f.x(x), f.y(-d));
+  }
+  svg.polyline(upper, "stroke=\"#b2182b\" stroke-width=\"2\"");
+  svg.polyline(lower, "stroke=\"#b2182b\" stroke-width=\"2\"");
+  Table table("Screenlines", {"Screenline", "Name", "Crossings", "Counted", "Volume", "Count", "Deviation %",
+                              "Max. desirable %", "Verdict"});
+  int uncounted = 0;
+  for (const ScreenlineFit& s : fit.screenlines) {
+    const std::string name = page_text(types.screenline_names[static_cast<std::size_t>(s.screenline)]);
+    table.row().label(std::to_string(s.screenline)).text(name).number(whole(s.crossings));
+    table.number(whole(s.counted_crossings));
+    if (!s.deviation) {
+      ++uncounted;
+      table.number("-").number("-").number("-").number("-").text("no counts");
+      continue;
+    }
+    const Verdict verdict = s.within() ? Verdict::meets : Verdict::does_not_meet;
+    const double d = std::clamp(*s.deviation, f.y_min, f.y_max);
+    const double x = f.x(s.count), y = f.y(d);
+    if (verdict == Verdict::meets) {
+      svg.circle(x, y, 5, k_meets_color);
+    } else {
+      // A cross, not only a colour, for a screenline outside its band.
+      svg.line(x - 5, y - 5, x + 5, y + 5, "stroke=\"#e41a1c\" stroke-width=\"3\"");
+      svg.line(x - 5, y + 5, x + 5, y - 5, "stroke=\"#e41a1c\" stroke-width=\"3\"");
+    }
+    svg.text(x + 7, y - 6, std::to_string(s.screenline));
+    table.number(num(s.volume, 0)).number(num(s.count, 0)).number(num(s.deviation, 1));
+    table.number(num(s.max_deviation, 1)).markup(escape(verdict_words(verdict)), verdict_class(verdict));
+  }
+  svg.text(f.left, f.bottom + 46, "\u25cf within the curves (meets); \u2717 outside (does not meet)", "start");
+  std::string note =
+      "Red curves: the maximum desirable deviation for the screenline's total count. The totals hold only the "
+      "crossing records that carry a count.";
+  if (uncounted > 0)
+    note += " " + std::to_string(uncounted) + (uncounted == 1 ? " screenline has" : " screenlines have") +
+            " no counted crossing and no deviation.";
+  return section("Screenlines", drawn ? svg.finish() : out_of_range_chart("Screenline deviations"), table.finish(),
+                 note);
+}
+
+std::string node_text(const NodeMap& node_ids, std::int32_t node) {
+  const std::string_view id = node_ids.empty() ? std::string_view() : node_ids.id(node);
+  return std::to_string(node) + (id.empty() ? "" : " (" + std::string(id) + ")");
+}
+
+std::string largest_section(const FitReport& fit, double geh_percent, const NodeMap& node_ids) {
+  Table table("The records with the largest absolute differences",
+              {"A node", "B node", "FT", "AT", "Volume", "Count", "Difference", "Vol/count", "GEH"});
+  for (const EvaluatedLink& l : fit.largest) {
+    const double v = l.volume, c = l.count;
+    table.row().label(node_text(node_ids, l.a_node)).number(node_text(node_ids, l.b_node));
+    table.number(std::to_string(l.ft_code)).number(std::to_string(l.at_code));
+    table.number(num(v, 0)).number(num(c, 0)).number(num(v - c, 0)).number(num(v / c, 3));
+    table.number(num(geh(v, c, geh_percent), 2));
+  }
+  return "<section><h2>The " + std::to_string(fit.largest.size()) +
+         " records with the largest absolute differences</h2>" + table.finish() + "</section>";
+}
+
+}  // namespace norax

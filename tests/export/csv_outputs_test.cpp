@@ -1,0 +1,494 @@
+// NXSTATS.CSV and NXLINKS.CSV: read back with a strict CSV reader, checked
+// against the links the test wrote, and the report left as it was.
+#include "export/csv_outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "eval/stats.h"
+#include "network_writer.h"
+#include "support/scratch_run.h"
+
+namespace norax {
+namespace {
+
+using testing::ScratchDir;
+using Rows = std::vector<std::vector<std::string>>;
+
+// RFC 4180: records end in CR LF (the last one too); a field is either plain
+// (no comma, quote, CR or LF) or quoted with inner quotes doubled; every
+// record has as many fields as the header. Anything else throws.
+Rows parse_csv(const std::string& text) {
+  Rows rows;
+  std::vector<std::string> row;
+  std::string field;
+  std::size_t i = 0;
+  auto fail = [&](const std::string& what) {
+    throw std::runtime_error(what + " at byte " + std::to_string(i) + ", record " + std::to_string(rows.size() + 1));
+  };
+  while (i < text.size()) {
+    if (text[i] == '"') {
+      ++i;
+      for (;;) {
+        if (i >= text.size()) fail("unclosed quote");
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += text[i++];
+      }
+    } else {
+      while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n') {
+        if (text[i] == '"') fail("quote inside a plain field");
+        field += text[i++];
+      }
+    }
+    if (i >= text.size()) fail("record without CR LF");
+    if (text[i] == ',') {
+      row.push_back(field);
+      field.clear();
+      ++i;
+    } else if (text.compare(i, 2, "\r\n") == 0) {
+      row.push_back(field);
+      field.clear();
+      if (!rows.empty() && row.size() != rows.front().size()) fail("field count differs from the header");
+      rows.push_back(row);
+      row.clear();
+      i += 2;
+    } else {
+      fail("bare line end or text after a closing quote");
+    }
+  }
+  return rows;
+}
+
+TEST(CsvOutputs, StrictReaderRefusesBrokenFiles) {
+  EXPECT_EQ((Rows{{"a", "b,c", "say \"x\""}, {"", " 1", "2"}}),
+            parse_csv("a,\"b,c\",\"say \"\"x\"\"\"\r\n,\" 1\",2\r\n"));
+  for (const char* bad : {"a,b\n", "a,b", "a\"b\r\n", "\"a\"b\r\n", "a,b\r\nc\r\n"})
+    EXPECT_THROW(parse_csv(bad), std::runtime_error) << bad;
+}
+
+TEST(CsvOutputs, FieldsAreQuotedWhenTheyMustBe) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {{"FREEWAY", "FREEWAY"},
+                        {"", ""},
+                        {"A, B", "\"A, B\""},
+                        {"12\" PIPE", "\"12\"\" PIPE\""},
+                        {"TWO\r\nLINES", "\"TWO\r\nLINES\""},
+                        {" LEADING", "\" LEADING\""}};
+  for (const Case& c : cases) EXPECT_EQ(c.expected, csv_field(c.text)) << c.text;
+  EXPECT_EQ("0.1", csv_number(0.1f)) << "shortest text that reads back to the float";
+  EXPECT_EQ("1234.5", csv_number(1234.5));
+  EXPECT_EQ("100000", csv_number(100000.0f)) << "never an exponent";
+  EXPECT_EQ("0.00001", csv_number(0.00001));
+  EXPECT_EQ("", csv_number(std::nan("")));
+}
+
+// The significant digits of a number's text: without sign, point, leading
+// zeros, exponent, or the trailing zeros of its digits.
+std::size_t significant_digits(std::string_view text) {
+  std::string digits;
+  for (char c : text.substr(0, text.find('e')))
+    if (c >= '0' && c <= '9') digits += c;
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return 0;
+  return digits.find_last_not_of('0') + 1 - first;
+}
+
+// csv_number of a finite value: it reads back to the same value, without an
+// exponent; a whole number is its exact digits (every text of it is as long,
+// the exact one is nearest); any other has as many significant digits as the
+// shortest scientific text. Of texts as short it is the one std::to_chars
+// picks, the nearest, ties to even.
+template <typename T>
+void expect_shortest_fixed(T value) {
+  const std::string text = csv_number(value);
+  SCOPED_TRACE(text);
+  T back{};
+  const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), back);
+  ASSERT_EQ(std::errc(), read.ec);
+  ASSERT_EQ(text.data() + text.size(), read.ptr);
+  EXPECT_EQ(value, back);
+  EXPECT_EQ(std::signbit(value) && value != T(0), text.front() == '-');
+  EXPECT_EQ(std::string::npos, text.find_first_not_of("-.0123456789")) << "no exponent";
+  char reference[400];
+  auto reference_text = [&reference](std::to_chars_result r) {
+    return std::string_view(reference, static_cast<std::size_t>(r.ptr - reference));
+  };
+  const T unsigned_zero = value == T(0) ? T(0) : value;
+  if (value == std::trunc(value)) {
+    EXPECT_EQ(reference_text(std::to_chars(reference, reference + sizeof reference, unsigned_zero,
+                                           std::chars_format::fixed, 0)),
+              text);
+  } else {
+    EXPECT_EQ(significant_digits(
+                  reference_text(std::to_chars(reference, reference + sizeof reference, value, std::chars_format::scientific))),
+              significant_digits(text));
+  }
+  EXPECT_EQ(reference_text(std::to_chars(reference, reference + sizeof reference, unsigned_zero, std::chars_format::fixed)),
+            text);
+}
+
+TEST(CsvOutputs, NumbersAreTheShortestFixedTextOverTheirWholeRange) {
+  // The ends of the range: the fixed text of a double can run to hundreds of
+  // digits; whole numbers up to and past the last exact integer; quarters
+  // whose two one-digit texts both read back and lie as near (the tie goes
+  // to the even digit).
+  const double doubles[] = {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                            1e-300, 1e-70, 0.1, 0.3, 2.0 / 3.0, 1e63, 1e70, 1e300,
+                            std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                            9007199254740991.0, 9007199254740992.0, 9007199254740994.0, -9007199254740992.0,
+                            -0.0, 0.5, -0.5, 123456789012.5, -4503599627370495.5, 1125899906842624.25};
+  for (double value : doubles) expect_shortest_fixed(value);
+  const float floats[] = {std::numeric_limits<float>::denorm_min(), 1e-30f, 0.5f, 0.1f, 70.34483f, 16777215.0f,
+                          16777216.0f, 16777218.0f, 8388607.5f, -0.5f, 3000000.25f, -3000000.75f, 3e10f, std::numeric_limits<float>::max(), -0.0f, -2.5f};
+  for (float value : floats) expect_shortest_fixed(value);
+  // Powers of two, whose value below is nearer than the one above, and their
+  // neighbours.
+  for (int exponent = -80; exponent < 60; ++exponent) {
+    const double power = std::ldexp(1.0, exponent);
+    for (double value : {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300)}) {
+      expect_shortest_fixed(value);
+      expect_shortest_fixed(static_cast<float>(value));
+      expect_shortest_fixed(std::nextafter(static_cast<float>(value), 0.0f));
+    }
+  }
+  EXPECT_EQ("0", csv_number(-0.0)) << "a whole number, without its sign";
+  EXPECT_EQ("3000000.2", csv_number(3000000.25f));
+  EXPECT_EQ("-3000000.8", csv_number(-3000000.75f));
+  EXPECT_EQ(309u, csv_number(1e308).size()) << "every digit of the whole number";
+  EXPECT_EQ("", csv_number(std::numeric_limits<double>::infinity()));
+  EXPECT_EQ("", csv_number(-std::numeric_limits<float>::infinity()));
+
+  // Random values of every kind: any bit pattern; any mantissa with the
+  // exponents of the link values (a float from 2^-10 to 2^24, a double from
+  // 2^-17 to 2^53); ratios and decimals like the link values and the
+  // neighbours of decimals; binary fractions and whole numbers around the
+  // exact-integer limits.
+  std::mt19937_64 random(11);
+  auto pick = [&random](std::uint64_t n) { return random() % n; };
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = random();
+    const double decimal = static_cast<double>(pick(100000000)) / std::pow(10.0, static_cast<double>(pick(18)));
+    const double doubles_of_kind[] = {
+        std::bit_cast<double>(bits),
+        std::bit_cast<double>(((1006 + pick(70)) << 52) | (bits & 0x800FFFFFFFFFFFFF)),
+        static_cast<double>(pick(2000000)) / static_cast<double>(1 + pick(100000)),
+        decimal,
+        std::nextafter(decimal, pick(2) == 0 ? 0.0 : 1e300),
+        std::ldexp(static_cast<double>(2 * pick(1000000) + 1), -static_cast<int>(pick(80))),
+        -std::ldexp(static_cast<double>(pick(1000000)), static_cast<int>(pick(70))),
+    };
+    for (double value : doubles_of_kind) {
+      if (!std::isfinite(value)) continue;
+      expect_shortest_fixed(value);
+      if (std::isfinite(static_cast<float>(value))) expect_shortest_fixed(static_cast<float>(value));
+    }
+    for (std::uint32_t float_bits : {static_cast<std::uint32_t>(bits >> 32),
+                                     static_cast<std::uint32_t>(((117 + pick(34)) << 23) | (bits & 0x807FFFFF))}) {
+      const float value = std::bit_cast<float>(float_bits);
+      if (std::isfinite(value)) expect_shortest_fixed(value);
+    }
+    if (HasFailure()) break;
+  }
+}
+
+struct TestLink {
+  std::uint32_t a, b, ft, at, lanes;
+  std::uint32_t miles_100, minutes_100, capacity, count, screenline;
+  bool two_way;
+  std::int32_t volume;
+};
+
+// Facility types 1..3 and area types 1..3 of the default grid.
+const std::vector<TestLink> k_links = {
+    {1, 2, 1, 1, 2, 150, 150, 4000, 3600, 1, true, 3800},
+    {2, 1, 1, 1, 2, 150, 150, 4000, 3400, 1, true, 3500},
+    {2, 3, 2, 3, 2, 75, 150, 1800, 1500, 0, false, 1650},
+    {3, 4, 3, 3, 1, 40, 100, 900, 0, 2, false, 720},
+};
+
+void write_run(const ScratchDir& dir, const std::string& extra_profile,
+               const std::vector<TestLink>& links = k_links, const std::string& screen_names = " 1 RIVER, NORTH \"A\"\n") {
+  tools::NetworkFileBuilder file{tools::HeaderSpec{}};
+  for (const TestLink& t : links) {
+    tools::LinkSpec link;
+    link.a_node = t.a;
+    link.b_node = t.b;
+    link.type8 = t.ft;
+    link.type4 = t.lanes;
+    link.area_type = t.at;
+    link.distance = t.miles_100;
+    link.ff_time = t.minutes_100;
+    link.congested_times = {static_cast<std::int16_t>(t.minutes_100)};
+    link.capacity = t.capacity;
+    link.count = t.count;
+    link.screenline = t.screenline;
+    link.two_way = t.two_way;
+    link.check = 1;
+    link.volumes = {t.volume};
+    file.link(link);
+  }
+  dir.write_bytes("VAVUZI.XXX", file.bytes());
+  dir.write("PROFILE.MAS", " VALIDATE\nY\n" + extra_profile);
+  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  dir.write("NXSCREEN.SYN", screen_names);
+}
+
+const char* const k_all_keys = " STATCSV\nY\n LINKCSV\nY\n HTMLREPORT\nY\n GEHPCT\n  8\n";
+
+TEST(CsvOutputs, TheReportIsTheSameWithAndWithoutTheKeys) {
+  ScratchDir plain, keyed;
+  write_run(plain, "");
+  write_run(keyed, k_all_keys);
+  ASSERT_EQ(0, plain.norax().exit_status);
+  ASSERT_EQ(0, keyed.norax().exit_status);
+  EXPECT_EQ(plain.read("NORAX.OUT"), keyed.read("NORAX.OUT"));
+  std::map<std::string, std::string> files = plain.files();
+  for (const char* name : {"NXSTATS.CSV", "NXLINKS.CSV", "NORAX.HTML"}) {
+    EXPECT_EQ(0u, files.count(name)) << name << " written without its key";
+    EXPECT_TRUE(keyed.exists(name)) << name;
+  }
+}
+
+TEST(CsvOutputs, LinkFileHasOneRowPerRecord) {
+  ScratchDir dir;
+  write_run(dir, k_all_keys);
+  ASSERT_EQ(0, dir.norax().exit_status);
+  Rows rows = parse_csv(dir.read("NXLINKS.CSV"));
+  ASSERT_EQ(k_links.size() + 1, rows.size());
+  const std::vector<std::string> header = {
+      "a_node", "b_node", "ft_code", "ft_cell", "at_code", "at_cell", "lanes", "lane_class",
+      "weight", "miles", "ff_minutes", "minutes", "speed", "volume", "count", "capacity",
+      "volume_capacity", "los", "screenline", "construction_code", "group_value", "volume_minus_count",
+      "volume_count", "geh"};
+  ASSERT_EQ(header, rows[0]);
+  auto column = [&](const std::string& name) {
+    for (std::size_t c = 0; c < header.size(); ++c)
+      if (header[c] == name) return c;
+    throw std::runtime_error("no column " + name);
+  };
+  for (std::size_t r = 0; r < k_links.size(); ++r) {
+    const TestLink& t = k_links[r];
+    const std::vector<std::string>& row = rows[r + 1];
+    SCOPED_TRACE(row[0] + "-" + row[1]);
+    EXPECT_EQ(std::to_string(t.a), row[column("a_node")]);
+    EXPECT_EQ(t.two_way ? "0.5" : "1", row[column("weight")]);
+    EXPECT_EQ(std::to_string(t.two_way ? 2 * t.lanes : t.lanes), row[column("lane_class")]);
+    EXPECT_NEAR(t.miles_100 / 100.0, std::stod(row[column("miles")]), 1e-6);
+    EXPECT_DOUBLE_EQ(t.volume, std::stod(row[column("volume")]));
+    EXPECT_NEAR(static_cast<double>(t.volume) / t.capacity, std::stod(row[column("volume_capacity")]), 1e-12);
+    if (t.count == 0) {
+      EXPECT_EQ("", row[column("geh")]);
+      EXPECT_EQ("", row[column("volume_count")]);
+      continue;
+    }
+    const double v = t.volume * 0.08, c = t.count * 0.08;  // GEHPCT 8
+    EXPECT_NEAR(std::sqrt(2 * (v - c) * (v - c) / (v + c)), std::stod(row[column("geh")]), 1e-9);
+    EXPECT_DOUBLE_EQ(static_cast<double>(t.volume) - t.count, std::stod(row[column("volume_minus_count")]));
+  }
+  // 3800 of 4000 is 0.95: above 0.933, level C; 720 of 900 is 0.8: level A.
+  EXPECT_EQ("C", rows[1][column("los")]);
+  EXPECT_EQ("A", rows[4][column("los")]);
+}
+
+// With NXNODEMAP.CSV in the folder, the original ids follow b_node, quoted
+// where they must be, however long, and as the UTF-8 they are; the report
+// stays as it was.
+TEST(CsvOutputs, LinkFileCarriesTheOriginalIdsOfTheNodeMap) {
+  ScratchDir plain, mapped;
+  write_run(plain, k_all_keys);
+  write_run(mapped, k_all_keys);
+  // Node 3 has an id near the longest line NXNODEMAP.CSV may hold.
+  const std::string long_id = "100003 " + std::string(4000, 'x') + ", end";
+  // Node 4's id is UTF-8, as NXNODEMAP.CSV is written: it passes unchanged.
+  mapped.write("NXNODEMAP.CSV", "node,id\r\n1,N-100001\r\n2,\"Elm, south\"\r\n3,\"" + long_id +
+                                    "\"\r\n4,Z\u00fcrich Ost\r\n");
+  ASSERT_EQ(0, plain.norax().exit_status);
+  ASSERT_EQ(0, mapped.norax().exit_status);
+  EXPECT_EQ(plain.read("NORAX.OUT"), mapped.read("NORAX.OUT"));
+  Rows rows = parse_csv(mapped.read("NXLINKS.CSV"));
+  Rows without = parse_csv(plain.read("NXLINKS.CSV"));
+  ASSERT_EQ(k_links.size() + 1, rows.size());
+  const std::vector<std::string> ids[] = {
+      {"a_node", "b_node", "a_id", "b_id"}, {"1", "2", "N-100001", "Elm, south"}, {"2", "1", "Elm, south", "N-100001"},
+      {"2", "3", "Elm, south", long_id},   {"3", "4", long_id, "Z\u00fcrich Ost"}};
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    ASSERT_EQ(without[r].size() + 2, rows[r].size());
+    EXPECT_EQ(ids[r], std::vector<std::string>(rows[r].begin(), rows[r].begin() + 4));
+    EXPECT_EQ(std::vector<std::string>(without[r].begin() + 2, without[r].end()),
+              std::vector<std::string>(rows[r].begin() + 4, rows[r].end()));
+  }
+  mapped.write("NXNODEMAP.CSV", "node,id\r\n1,a\r\n1,b\r\n");
+  testing::RunResult result = mapped.norax();
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ("norax: NXNODEMAP.CSV: line 3: node 1 is given twice\n", result.err);
+}
+
+TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {
+  ScratchDir dir;
+  write_run(dir, " STATCSV\nY\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  Rows rows = parse_csv(dir.read("NXSTATS.CSV"));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ((std::vector<std::string>{"table", "ft_cell", "ft_label", "at_cell", "at_label", "lane_class",
+                                      "screenline", "screenline_name", "slot", "name", "label", "value"}),
+            rows[0]);
+  // The default grid: 10 facility-type cells, 6 area-type cells, totals included.
+  std::map<std::string, int> per_table;
+  double grand_links = -1, grand_volume = -1;
+  std::vector<std::string> screenline_1;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const std::vector<std::string>& row = rows[r];
+    ++per_table[row[0]];
+    if (row[0] == "stats" && row[1] == "10" && row[3] == "6" && row[5] == "10") {
+      if (row[9] == "links") {
+        EXPECT_EQ("14", row[8]);
+        EXPECT_EQ("TOTAL NUMBER OF LINKS", row[10]);
+        EXPECT_EQ("Total", row[2]);
+        grand_links = std::stod(row[11]);
+      }
+      if (row[9] == "vol_all") grand_volume = std::stod(row[11]);
+    }
+    if (row[0] == "screenline" && row[6] == "1" && row[9] == "sl_ref") screenline_1 = row;
+    // Facility type 3 carries no count: its volume/count is undefined, not 0.
+    if (row[0] == "stats" && row[1] == "3" && row[9] == "vol_ratio") {
+      EXPECT_EQ("", row[11]) << row[3] << " " << row[5];
+    }
+    if (row[0] == "stats" && row[1] == "1" && row[3] == "1" && row[9] == "vol_ratio") {
+      EXPECT_NE("", row[11]);
+    }
+    for (const std::string& field : row) EXPECT_EQ(std::string::npos, field.find("e+")) << field;
+  }
+  // A row per cell that holds a link: each link's own cell and the totals it
+  // feeds (facility-type row 10, area-type column 6, lane class 10).
+  std::set<std::array<int, 3>> cells;
+  std::set<int> rows_with_links;
+  for (const TestLink& t : k_links) {
+    const int k = static_cast<int>(t.two_way ? 2 * t.lanes : t.lanes);
+    for (int i : {static_cast<int>(t.ft), 10})
+      for (int j : {static_cast<int>(t.at), 6})
+        for (int lane_class : {k, 10}) cells.insert({i, j, lane_class});
+    rows_with_links.insert({static_cast<int>(t.ft), 10});
+  }
+  rows_with_links.insert(10);
+  EXPECT_EQ(static_cast<int>(cells.size()) * k_slot_count, per_table["stats"]);
+  EXPECT_EQ(static_cast<int>(rows_with_links.size()) * 7, per_table["los_miles"]);
+  EXPECT_EQ(0, per_table["los_percent"]) << "formed only in analysis runs";
+  // Screenline 2's only link has no count, so it carries nothing in a
+  // validation run and is left out, as on the screenline pages.
+  EXPECT_EQ(3, per_table["screenline"]) << "screenline 1, three values";
+  EXPECT_DOUBLE_EQ(3.0, grand_links);  // 0.5 + 0.5 + 1 + 1
+  EXPECT_DOUBLE_EQ(3800 + 3500 + 1650 + 720, grand_volume);
+  ASSERT_FALSE(screenline_1.empty());
+  EXPECT_EQ("RIVER, NORTH \"A\"", screenline_1[7]);
+  EXPECT_DOUBLE_EQ(3600 + 3400, std::stod(screenline_1[11]));
+}
+
+// Values that a single-precision product or the shortest general form would
+// spoil: 0.72 miles, 1.44 minutes, 100000 and more.
+TEST(CsvOutputs, NumbersReadBackWithoutExponentsOrArtefacts) {
+  ScratchDir dir;
+  const std::vector<TestLink> links = {
+      {1, 2, 1, 1, 1, 72, 144, 1000000, 200000, 1, false, 100000},
+      {2, 3, 2, 1, 1, 1, 5, 0, 0, 0, false, 7},
+  };
+  write_run(dir, k_all_keys, links, " 1 Z\x81RICH BR\x9c\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const std::string text = dir.read("NXLINKS.CSV");
+  Rows rows = parse_csv(text);
+  ASSERT_EQ(3u, rows.size());
+  const std::vector<std::string>& header = rows[0];
+  auto field = [&](std::size_t r, const std::string& name) {
+    for (std::size_t c = 0; c < header.size(); ++c)
+      if (header[c] == name) return rows[r][c];
+    throw std::runtime_error("no column " + name);
+  };
+  EXPECT_EQ("0.72", field(1, "miles"));
+  EXPECT_EQ("1.44", field(1, "ff_minutes"));
+  EXPECT_EQ("1.44", field(1, "minutes"));
+  EXPECT_EQ("100000", field(1, "volume"));
+  EXPECT_EQ("200000", field(1, "count"));
+  EXPECT_EQ("1000000", field(1, "capacity"));
+  EXPECT_EQ("-100000", field(1, "volume_minus_count"));
+  EXPECT_EQ("0.1", field(1, "volume_capacity"));
+  EXPECT_EQ("0.5", field(1, "volume_count"));
+  EXPECT_EQ("0.01", field(2, "miles"));
+  EXPECT_EQ("0.05", field(2, "minutes"));
+  EXPECT_EQ("", field(2, "volume_capacity")) << "no capacity: undefined";
+  EXPECT_EQ("", field(2, "volume_count")) << "no count: undefined";
+  for (const char* artefact : {"e+", "e-", "9999", "0000001"}) EXPECT_EQ(std::string::npos, text.find(artefact)) << artefact;
+
+  // The screenline name's bytes above 127 arrive as the UTF-8 of the
+  // characters the report shows.
+  const std::string stats = dir.read("NXSTATS.CSV");
+  EXPECT_NE(std::string::npos, stats.find("Z\u00fcRICH BR\u00a3")) << "u-umlaut and pound sign";
+  EXPECT_EQ(std::string::npos, stats.find("\x81"));
+  EXPECT_NE(std::string::npos, dir.read("NORAX.HTML").find("Z\u00fcRICH BR\u00a3"));
+}
+
+// An analysis run: the emission slots reach the file in kilograms under the
+// names co_kg, hc_kg and nox_kg, the labels are the analysis pages' wording,
+// and the level-of-service percentages are there. Every speed class and
+// facility type emits 100 grams of CO per vehicle mile, so CO in kilograms is
+// a tenth of the VMT.
+TEST(CsvOutputs, StatisticsFileOfAnAnalysisRun) {
+  ScratchDir dir;
+  write_run(dir, " STATCSV\nY\n ANALYSIS\nY\n");
+  std::string rates;
+  for (int line = 1; line <= 75; ++line) {
+    for (int k = 1; k <= 9; ++k) rates += line >= 5 && line <= 14 ? "   100 " : "       ";
+    rates += "\n";
+  }
+  dir.write("NXRATES.SYN", rates);
+  ASSERT_EQ(0, dir.norax().exit_status);
+  Rows rows = parse_csv(dir.read("NXSTATS.CSV"));
+  std::map<std::string, std::vector<std::string>> grand;  // by slot name, the all-cells all-lanes row
+  std::map<std::string, int> per_table;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    ++per_table[rows[r][0]];
+    if (rows[r][0] == "stats" && rows[r][1] == "10" && rows[r][3] == "6" && rows[r][5] == "10") grand[rows[r][9]] = rows[r];
+  }
+  for (const char* name : {"co_kg", "hc_kg", "nox_kg", "vmt_all", "vmt_ratio", "speed_change", "fuel_gals"})
+    ASSERT_EQ(1u, grand.count(name)) << name;
+  EXPECT_EQ(0u, grand.count("co_grams"));
+  const double vmt = std::stod(grand["vmt_all"][11]);
+  EXPECT_DOUBLE_EQ(1.5 * 3800 + 1.5 * 3500 + 0.75 * 1650 + 0.4 * 720, vmt);
+  EXPECT_NEAR(vmt * 100.0 / 1000.0, std::stod(grand["co_kg"][11]), vmt * 1e-6);
+  EXPECT_EQ("TOTAL EMISSIONS OF CARBON MONOXIDE (KILOGRAMS)", grand["co_kg"][10]);
+  EXPECT_EQ("0", grand["hc_kg"][11]);
+  EXPECT_EQ("RATIO OF VOLUME OVER CAPACITY VMT", grand["vmt_ratio"][10]);
+  EXPECT_EQ("PERCENT CHANGE IN SPEED", grand["speed_change"][10]);
+  // Both level-of-service tables hold the seven classes of each facility row
+  // that has links (the total row among them), as the statistics rows show.
+  std::set<std::string> rows_with_links;
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    if (rows[r][0] == "stats") rows_with_links.insert(rows[r][1]);
+  EXPECT_EQ(static_cast<int>(rows_with_links.size()) * 7, per_table["los_miles"]);
+  EXPECT_EQ(static_cast<int>(rows_with_links.size()) * 7, per_table["los_percent"]);
+}
+
+}  // namespace
+}  // namespace norax

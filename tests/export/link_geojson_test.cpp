@@ -1,0 +1,194 @@
+// NXLINKS.GEOJSON: a hand-sized network run whole, read back with a strict
+// JSON reader and by GDAL's ogrinfo, and checked against the tables the test
+// wrote.
+#include "export/link_geojson.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "network_writer.h"
+#include "support/json_reader.h"
+#include "support/scratch_run.h"
+
+namespace norax {
+namespace {
+
+using testing::JsonValue;
+using testing::ScratchDir;
+
+struct TestLink {
+  std::uint32_t a, b, ft, at, lanes;
+  std::uint32_t miles_100, capacity, count, screenline;
+  bool two_way;
+  std::int32_t volume;
+};
+
+const std::vector<TestLink> k_links = {
+    {1, 2, 1, 1, 2, 150, 4000, 3600, 1, true, 3800},
+    {2, 1, 1, 1, 2, 150, 4000, 3400, 1, true, 3500},
+    {2, 3, 2, 3, 2, 75, 1800, 1500, 0, false, 1650},
+    {3, 4, 3, 3, 1, 40, 900, 0, 0, false, 720},  // node 4 has no point
+};
+
+struct TestNode {
+  int node;
+  const char* x;
+  const char* y;
+};
+const TestNode k_nodes[] = {{1, "-93.2650001", "44.9778"}, {2, "-93.25", "44.98125"}, {3, "-93.2", "45"}};
+
+void write_run(const ScratchDir& dir, const std::string& profile) {
+  tools::NetworkFileBuilder file{tools::HeaderSpec{}};
+  for (const TestLink& t : k_links)
+    file.link({.a_node = t.a, .b_node = t.b, .ff_time = 120, .capacity = t.capacity, .count = t.count,
+               .two_way = t.two_way, .distance = t.miles_100, .type4 = t.lanes, .screenline = t.screenline,
+               .type8 = t.ft, .check = 1, .area_type = t.at, .congested_times = {150}, .volumes = {t.volume}});
+  dir.write_bytes("VAVUZI.XXX", file.bytes());
+  dir.write("PROFILE.MAS", " VALIDATE\nY\n" + profile);
+  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  std::string nodes = "node,x,y\r\n";
+  for (const TestNode& n : k_nodes) nodes += std::to_string(n.node) + "," + n.x + "," + n.y + "\r\n";
+  dir.write("NXNODES.CSV", nodes);
+}
+
+TEST(LinkGeoJson, OneFeaturePerRecordWithTheNodePointsAndTheLinkAttributes) {
+  ScratchDir dir;
+  write_run(dir, " LINKGEO\nY\n LINKCSV\nY\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const std::string text = dir.read("NXLINKS.GEOJSON");
+  testing::crlf_lines(text);
+  const JsonValue doc = testing::parse_json(text);
+  EXPECT_EQ("FeatureCollection", doc["type"].text);
+  const JsonValue& features = doc["features"];
+  ASSERT_EQ(k_links.size(), features.items.size());
+  // The CSV's rows, for the attributes both files carry.
+  const std::vector<std::string> csv = testing::crlf_lines(dir.read("NXLINKS.CSV"));
+  for (std::size_t i = 0; i < k_links.size(); ++i) {
+    const TestLink& t = k_links[i];
+    const JsonValue& feature = features[i];
+    SCOPED_TRACE(std::to_string(t.a) + "-" + std::to_string(t.b));
+    EXPECT_EQ("Feature", feature["type"].text);
+    const JsonValue& geometry = feature["geometry"];
+    if (t.b == 4) {
+      EXPECT_TRUE(geometry.is_null()) << "a node without a point gives no line";
+    } else {
+      EXPECT_EQ("LineString", geometry["type"].text);
+      const JsonValue& line = geometry["coordinates"];
+      ASSERT_EQ(2u, line.items.size());
+      const TestNode& a = k_nodes[t.a - 1];
+      const TestNode& b = k_nodes[t.b - 1];
+      EXPECT_EQ(std::strtod(a.x, nullptr), line[0][0].number);
+      EXPECT_EQ(std::strtod(a.y, nullptr), line[0][1].number);
+      EXPECT_EQ(std::strtod(b.x, nullptr), line[1][0].number);
+      EXPECT_EQ(std::strtod(b.y, nullptr), line[1][1].number);
+    }
+    const JsonValue& p = feature["properties"];
+    EXPECT_EQ(t.a, p["a_node"].number);
+    EXPECT_EQ(t.b, p["b_node"].number);
+    EXPECT_EQ(t.ft, p["ft_code"].number);
+    EXPECT_EQ(t.two_way ? 0.5 : 1.0, p["weight"].number);
+    EXPECT_NEAR(t.miles_100 / 100.0, p["miles"].number, 1e-6);
+    EXPECT_EQ(t.volume, p["volume"].number);
+    EXPECT_EQ(t.screenline, p["screenline"].number);
+    EXPECT_EQ(JsonValue::Kind::string, p["los"].kind);
+    if (t.count == 0) {
+      for (const char* name : {"volume_minus_count", "volume_count", "geh"})
+        EXPECT_TRUE(p[name].is_null()) << name << " is undefined without a count";
+    } else {
+      const double v = t.volume * 0.1, c = t.count * 0.1;  // GEHPCT 10 by default
+      EXPECT_NEAR(std::sqrt(2 * (v - c) * (v - c) / (v + c)), p["geh"].number, 1e-9);
+      EXPECT_EQ(static_cast<double>(t.volume) - t.count, p["volume_minus_count"].number);
+    }
+    // The numbers are the CSV's, character for character.
+    std::string joined;
+    for (const char* name : {"a_node", "b_node", "ft_code", "ft_cell", "at_code", "at_cell", "lanes", "lane_class",
+                             "weight", "miles", "ff_minutes", "minutes", "speed", "volume", "count", "capacity",
+                             "volume_capacity", "los", "screenline", "construction_code", "group_value",
+                             "volume_minus_count", "volume_count", "geh"}) {
+      if (!joined.empty() || std::string(name) != "a_node") joined += ',';
+      joined += p[name].is_null() ? "" : p[name].text;
+    }
+    EXPECT_EQ(csv[i + 1], joined);
+  }
+}
+
+TEST(LinkGeoJson, OriginalIdsFromTheNodeMap) {
+  ScratchDir dir;
+  write_run(dir, " LINKGEO\nY\n");
+  dir.write("NXNODEMAP.CSV", "node,id\r\n1,100001\r\n2,\"Main St, north\"\r\n3,300003\r\n4,400004\r\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const JsonValue doc = testing::parse_json(dir.read("NXLINKS.GEOJSON"));
+  const JsonValue& p = doc["features"][0]["properties"];
+  EXPECT_EQ(JsonValue::Kind::string, p["a_id"].kind);
+  EXPECT_EQ("100001", p["a_id"].text);
+  EXPECT_EQ("Main St, north", p["b_id"].text);
+  EXPECT_EQ(1.0, p["a_node"].number);
+}
+
+TEST(LinkGeoJson, PageCountsTheRecordsWithoutPoints) {
+  ScratchDir dir;
+  write_run(dir, " HTMLREPORT\nY\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const std::string page = dir.read("NORAX.HTML");
+  EXPECT_NE(std::string::npos, page.find("<svg class=\"map\""));
+  EXPECT_NE(std::string::npos,
+            page.find("4 link records. The two directions of a two-way road are drawn side by side, each on its "
+                      "right-hand side."));
+  EXPECT_NE(std::string::npos, page.find("1 record is not drawn: a node has no point in NXNODES.CSV (node 4)."));
+}
+
+TEST(LinkGeoJson, ReportAndOtherFilesStayAsTheyWereWithTheNodeFile) {
+  ScratchDir plain, placed;
+  write_run(plain, "");
+  std::filesystem::remove(plain.path() / "NXNODES.CSV");
+  write_run(placed, " LINKGEO\nY\n");
+  const testing::RunResult a = plain.norax(), b = placed.norax();
+  ASSERT_EQ(0, a.exit_status);
+  ASSERT_EQ(0, b.exit_status);
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(plain.read("NORAX.OUT"), placed.read("NORAX.OUT"));
+  EXPECT_FALSE(plain.exists("NXLINKS.GEOJSON"));
+}
+
+TEST(LinkGeoJson, MalformedNodeFileEndsTheRunNamingTheLine) {
+  ScratchDir dir;
+  write_run(dir, "");
+  dir.write("NXNODES.CSV", "node,x,y\n1,2,3\n2,east,3\n");
+  const testing::RunResult result = dir.norax();
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ("norax: NXNODES.CSV: line 3: x \"east\" is not a number\n", result.err);
+}
+
+TEST(LinkGeoJson, LinkGeoWithoutNodeFileIsAnError) {
+  ScratchDir dir;
+  write_run(dir, " LINKGEO\nY\n");
+  std::filesystem::remove(dir.path() / "NXNODES.CSV");
+  const testing::RunResult result = dir.norax();
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ("norax: NXNODES.CSV: file not found; NXLINKS.GEOJSON (LINKGEO) needs the node coordinates\n", result.err);
+}
+
+// GDAL reads the file as a layer of line strings with the attributes as fields.
+TEST(LinkGeoJson, OgrinfoOpensTheFile) {
+  const char* ci = std::getenv("CI");
+  if (std::system("ogrinfo --version > /dev/null 2>&1") != 0) {
+    if (ci != nullptr && std::string(ci) == "true")
+      FAIL() << "ogrinfo is missing: tools/install-deps.sh installs gdal-bin";
+    GTEST_SKIP() << "ogrinfo is missing (gdal-bin, installed by tools/install-deps.sh)";
+  }
+  ScratchDir dir;
+  write_run(dir, " LINKGEO\nY\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const testing::RunResult info = dir.run("/bin/sh", {"-c", "ogrinfo -ro -so -al NXLINKS.GEOJSON"});
+  ASSERT_EQ(0, info.exit_status) << info.err;
+  SCOPED_TRACE(info.out);
+  testing::expect_in_order(info.out, {"Geometry: Line String", "Feature Count: 4", "a_node: Integer",
+                                      "weight: Real", "los: String", "geh: Real"});
+}
+
+}  // namespace
+}  // namespace norax
