@@ -1,8 +1,8 @@
 #include "csv_reader.h"
 
-#include <charconv>
 #include <cstring>
 
+#include "base/number_fields.h"
 #include "base/run_exit.h"
 #include "base/run_files.h"
 
@@ -50,24 +50,15 @@ bool CsvReader::next() {
 }
 
 void CsvReader::check_fault() const {
-  switch (m_records.fault()) {
-    case CsvFault::none: return;
-    case CsvFault::quote_in_bare_field: fail("a double quote inside an unquoted field");
-    case CsvFault::text_after_quote: fail("text after the closing double quote of a field");
-    case CsvFault::unclosed_quote: fail("a quoted field that is never closed");
-    case CsvFault::record_too_long: fail("a record too long to read");
-    case CsvFault::read_error: file_error(m_display_name + ": read error");
-  }
+  if (m_records.fault() == CsvFault::read_error) file_error(m_display_name + ": " + m_records.fault_text());
+  if (m_records.fault() != CsvFault::none) fail(m_records.fault_text());
 }
 
 std::optional<double> CsvReader::number(int column) const {
   const std::string_view text = field(column);
   if (text.empty()) return std::nullopt;
   double value = 0.0;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  std::from_chars_result result = std::from_chars(begin, end, value);
-  if (result.ec != std::errc() || result.ptr != end)
+  if (!parse_decimal_number(text, value))
     fail("column " + m_names[static_cast<std::size_t>(column)] + ": invalid number: \"" + std::string(text) + "\"");
   return value;
 }
@@ -75,10 +66,7 @@ std::optional<double> CsvReader::number(int column) const {
 std::int64_t CsvReader::whole_number(int column) const {
   const std::string_view text = field(column);
   std::int64_t value = 0;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  std::from_chars_result result = std::from_chars(begin, end, value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != end)
+  if (!parse_whole_number(text, value))
     fail("column " + m_names[static_cast<std::size_t>(column)] + ": invalid whole number: \"" + std::string(text) +
          "\"");
   return value;

@@ -4,9 +4,9 @@
 #include <map>
 #include <tuple>
 
-#include "export/csv_outputs.h"
+#include "base/csv_text.h"
 #include "base/text_output.h"
-#include "decimal_text.h"
+#include "base/difference_text.h"
 
 namespace norax::compare {
 
@@ -20,7 +20,7 @@ std::optional<double> ComparedFigure::difference(std::size_t run) const {
 std::string ComparedFigure::difference_text(std::size_t run) const {
   const std::optional<double> change = difference(run);
   if (!change) return "";
-  return compare::difference_text(*change, std::max(runs[0].decimals, runs[run].decimals));
+  return norax::difference_text(*change, std::max(runs[0].decimals, runs[run].decimals));
 }
 
 std::optional<double> ComparedFigure::percent_change(std::size_t run) const {

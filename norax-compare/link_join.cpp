@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "csv_reader.h"
-#include "decimal_text.h"
-#include "export/csv_outputs.h"
+#include "base/difference_text.h"
+#include "base/csv_text.h"
 #include "base/text_output.h"
 #include "base/run_exit.h"
 

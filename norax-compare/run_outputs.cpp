@@ -8,7 +8,8 @@
 
 #include "base/run_files.h"
 #include "csv_reader.h"
-#include "decimal_text.h"
+#include "base/difference_text.h"
+#include "base/number_fields.h"
 #include "eval/slots.h"
 #include "eval/stats.h"
 #include "export/csv_outputs.h"
@@ -167,8 +168,7 @@ void read_fit(RunOutputs& run) {
     // in every run the program writes: it is not a figure to compare.
     const std::string_view value = file.field(c_value);
     double parsed = 0.0;
-    if (file.field(c_kind) == "parameter" && !value.empty() &&
-        std::from_chars(value.data(), value.data() + value.size(), parsed).ptr != value.data() + value.size())
+    if (file.field(c_kind) == "parameter" && !value.empty() && !parse_decimal_number(value, parsed))
       continue;
     RunFigure figure;
     figure.table = "fit";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "base/csv_reader.h"
+#include "base/number_fields.h"
 
 namespace norax::tools {
 
@@ -72,13 +74,9 @@ CsvTable::CsvTable(const std::string& file, const char* first_row) : path(file) 
     row.cells.assign(records.fields().begin(), records.fields().end());
     read.push_back(std::move(row));
   }
-  const std::string row_where = path + ": row " + std::to_string(records.line()) + ": ";
-  switch (records.fault()) {
-    case CsvFault::none: break;
-    case CsvFault::unclosed_quote: throw Failure{row_where + "a quote that is never closed"};
-    case CsvFault::read_error: throw Failure{path + ": cannot read the file"};
-    default: throw Failure{row_where + "text after the closing quote of a cell"};
-  }
+  if (records.fault() == CsvFault::read_error) throw Failure{path + ": " + records.fault_text()};
+  if (records.fault() != CsvFault::none)
+    throw Failure{path + ": row " + std::to_string(records.line()) + ": " + records.fault_text()};
   if (read.empty()) throw Failure{path + ": the file is empty; a row of " + first_row + " was expected"};
   names = std::move(read.front().cells);
   rows.assign(std::make_move_iterator(read.begin() + 1), std::make_move_iterator(read.end()));
@@ -156,10 +154,8 @@ double number(const std::string& text, const std::string& where) {
   if (text.empty()) return 0.0;
   std::string plain = text;
   if (has_thousands_separators(text)) plain.erase(std::remove(plain.begin(), plain.end(), ','), plain.end());
-  char* end = nullptr;
-  double value = std::strtod(plain.c_str(), &end);
-  if (end == plain.c_str() || *end != '\0' || !std::isfinite(value))
-    throw Failure{where + ": \"" + text + "\" is not a number"};
+  double value = 0.0;
+  if (!parse_decimal_number(plain, value)) throw Failure{where + ": \"" + text + "\" is not a number"};
   return value;
 }
 
@@ -170,30 +166,18 @@ std::uint32_t unsigned_field(const std::string& text, double scale, const std::s
 }
 
 long option_number(const std::string& text, const std::string& option) {
-  char* end = nullptr;
-  long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0') throw Failure{option + ": \"" + text + "\" is not a whole number"};
+  std::int64_t value = 0;
+  if (!parse_whole_number(text, value) || value < std::numeric_limits<long>::min() ||
+      value > std::numeric_limits<long>::max())
+    throw Failure{option + ": \"" + text + "\" is not a whole number"};
   return value;
 }
 
 double option_real(const std::string& text, const std::string& option) {
-  char* end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !std::isfinite(value))
+  double value = 0.0;
+  if (!parse_decimal_number(text, value))
     throw Failure{option + ": \"" + text + "\" is not a number"};
   return value;
-}
-
-std::string decimal_text(double value, int decimals) {
-  char buffer[400];
-  std::to_chars_result result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  std::string text(buffer, result.ptr);
-  if (text.find('.') != std::string::npos) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-  }
-  return text == "-0" ? "0" : text;
 }
 
 namespace {

@@ -85,9 +85,6 @@ std::uint32_t unsigned_field(const std::string& text, double scale, const std::s
 long option_number(const std::string& text, const std::string& option);
 // A decimal number given as an option value.
 double option_real(const std::string& text, const std::string& option);
-// A decimal number in fixed notation with at most `decimals` decimals,
-// trailing zeros removed ("40.95", "216216").
-std::string decimal_text(double value, int decimals);
 
 // Units of length and speed by name, as options and GMNS config.csv write
 // them (miles, feet, km, meters; mph, kmh, and the usual other spellings):

@@ -5,6 +5,7 @@
 
 #include "input/network.h"
 #include "base/record_file.h"
+#include "base/fixed_text.h"
 #include "net_csv.h"
 #include "net_network_csv.h"
 #include "net_verbs.h"
@@ -37,13 +38,7 @@ namespace {
 
 namespace nf = network_format;
 
-std::string hundredths(std::int64_t value) {
-  std::string sign = value < 0 ? "-" : "";
-  std::int64_t magnitude = value < 0 ? -value : value;
-  std::string fraction = std::to_string(magnitude % 100);
-  if (fraction.size() < 2) fraction = "0" + fraction;
-  return sign + std::to_string(magnitude / 100) + "." + fraction;
-}
+std::string hundredths(std::int64_t value) { return hundredths_text(value, Zeros::kept); }
 
 struct DataRecord {
   std::uint32_t tag = 0;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 
+#include "base/fixed_text.h"
+#include "base/number_fields.h"
 #include "net_nodes.h"
 
 namespace norax::tools {
@@ -22,7 +24,7 @@ std::optional<bool> truth(const std::string& text) {
   return std::nullopt;
 }
 
-std::string two_places(double value) { return decimal_text(value, 2); }
+std::string two_places(double value) { return fixed_text(value, 2, Zeros::dropped); }
 
 }  // namespace
 
@@ -116,9 +118,7 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
     if (mapped != build.ft_map.end())
       ft_code = static_cast<double>(mapped->second);
     else {
-      char* end = nullptr;
-      ft_code = std::strtod(ft_text.c_str(), &end);
-      if (!ft_text.empty() && (*end != '\0' || !std::isfinite(ft_code)))
+      if (!ft_text.empty() && !parse_decimal_number(ft_text, ft_code))
         throw Failure{where(ft_name) + ": \"" + ft_text + "\" has no FT code (--ft-map " + ft_text + ":CODE,...)"};
       ft_code = std::round(ft_code);
     }

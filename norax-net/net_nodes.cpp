@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "net_csv.h"
-#include "export/csv_outputs.h"
+#include "base/csv_text.h"
 
 namespace norax::tools {
 

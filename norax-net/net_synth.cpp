@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/number_fields.h"
 #include "net_csv.h"
 #include "net_network_csv.h"
 #include "net_verbs.h"
@@ -137,7 +138,7 @@ class RecordWriter {
 struct SynthOptions {
   std::string output;
   std::string aux;
-  long long links = -1;
+  std::int64_t links = -1;
   std::uint64_t seed = 1;
   int groups = 1;
   int values = 1;
@@ -152,13 +153,9 @@ SynthOptions parse(const Arguments& args) {
     if (i + 1 >= args.size()) throw Failure{option + ": a value is missing"};
     const std::string& value = args[++i];
     if (option == "--links") {
-      char* end = nullptr;
-      options.links = std::strtoll(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || options.links < 0) throw Failure{"--links: \"" + value + "\" is not a count"};
+      if (!parse_whole_number(value, options.links) || options.links < 0) throw Failure{"--links: \"" + value + "\" is not a count"};
     } else if (option == "--seed") {
-      char* end = nullptr;
-      options.seed = std::strtoull(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0') throw Failure{"--seed: \"" + value + "\" is not a whole number"};
+      if (!parse_whole_number(value, options.seed)) throw Failure{"--seed: \"" + value + "\" is not a whole number"};
     } else if (option == "--groups") {
       options.groups = static_cast<int>(option_number(value, option));
     } else if (option == "--values") {

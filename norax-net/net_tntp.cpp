@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/fixed_text.h"
 #include "net_csv.h"
 #include "net_joins.h"
 #include "net_network_csv.h"
@@ -221,7 +222,7 @@ int tntp_verb(const Arguments& args) {
   const std::string length_unit = length_unit_name(options.length_factor);
   FieldCheck checks[] = {
       {"capacity", 1048575, "1048575 vehicles after --capacity-factor", "--capacity-factor scales the column"},
-      {"length", 4095, decimal_text(40.95 / options.length_factor, 2) + " " + length_unit,
+      {"length", 4095, fixed_text(40.95 / options.length_factor, 2, Zeros::dropped) + " " + length_unit,
        "--length-unit names the column's unit"},
       {"free_flow_time", 4095, "40.95 minutes", ""},
       {"Cost", 32767, "327.67 minutes", ""},
@@ -288,9 +289,9 @@ int tntp_verb(const Arguments& args) {
     link.check = 1;
     long long congested = std::llround(flow.cost * 100.0);
     link.congested_times = {static_cast<std::int16_t>(
-        checks[cost].fit(congested, options.clamp, where("Cost") + " of " + flow_path, decimal_text(flow.cost, 6)))};
+        checks[cost].fit(congested, options.clamp, where("Cost") + " of " + flow_path, fixed_text(flow.cost, 6, Zeros::dropped)))};
     link.volumes = {static_cast<std::int32_t>(checks[volume].fit(
-        std::llround(flow.volume), options.clamp, where("Volume") + " of " + flow_path, decimal_text(flow.volume, 6)))};
+        std::llround(flow.volume), options.clamp, where("Volume") + " of " + flow_path, fixed_text(flow.volume, 6, Zeros::dropped)))};
     links.push_back(std::move(link));
   }
   numbers.settle();

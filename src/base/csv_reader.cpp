@@ -57,6 +57,20 @@ bool CsvRecordReader::blank() const {
   return true;
 }
 
+std::string CsvRecordReader::fault_text() const {
+  switch (m_fault) {
+    case CsvFault::none: return {};
+    case CsvFault::quote_in_bare_field: return "a double quote inside an unquoted field";
+    case CsvFault::text_after_quote: return "text after the closing double quote of a field";
+    case CsvFault::unclosed_quote: return "a double quote is not closed";
+    case CsvFault::record_too_long:
+      return "a record of more than " + std::to_string(m_options.max_record_bytes) +
+             " bytes; no record of this file uses more";
+    case CsvFault::read_error: return "cannot read the file";
+  }
+  return {};
+}
+
 bool CsvRecordReader::stop(CsvFault fault) {
   m_fault = fault;
   m_count = 0;

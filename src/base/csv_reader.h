@@ -10,9 +10,9 @@
 // (or, for a record with quoted fields, into the reader's own copy), so a file
 // of millions of records costs no allocation per record.
 //
-// The reader decides nothing about messages: a malformed record stops it with
-// a fault and the line the record starts on, and each caller words the error
-// in its own file's terms.
+// A malformed record stops the reader with a fault and the line the record
+// starts on. The reader words each fault, one wording for every file
+// (fault_text()); the caller adds the file's name and the line.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +64,11 @@ class CsvRecordReader {
   // fault() then tells which, and line() is the line of the faulty record.
   bool next();
   CsvFault fault() const { return m_fault; }
+  // The wording of the fault, without file or line: "a double quote is not
+  // closed", "a record of more than 4096 bytes; no record of this file uses
+  // more", ...; empty without a fault. A read_error concerns the file, not a
+  // line.
+  std::string fault_text() const;
 
   // The fields of the current record, valid until the next call of next().
   std::size_t size() const { return m_count; }

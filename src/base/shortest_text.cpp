@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <system_error>
 #include <type_traits>
 
 namespace norax {
@@ -148,12 +150,24 @@ char* shortest(char* out, T value) {
     if (static_cast<T>(whole) == value) return std::to_chars(out, out + k_shortest_text_bytes, whole).ptr;
   }
   if (char* end = fraction_text(out, value)) return end;
-  return std::to_chars(out, out + k_shortest_text_bytes, value, std::chars_format::fixed).ptr;
+  const std::to_chars_result r = std::to_chars(out, out + k_shortest_text_bytes, value, std::chars_format::fixed);
+  // The room is that of the longest text; a failure here would be a fault of
+  // this function, never a text cut short.
+  if (r.ec != std::errc()) throw std::logic_error("shortest_text: no room for the text of a number");
+  return r.ptr;
+}
+
+template <typename T>
+std::string shortest_string(T value) {
+  char buffer[k_shortest_text_bytes];
+  return std::string(buffer, shortest(buffer, value));
 }
 
 }  // namespace
 
 char* shortest_text(char* out, float value) { return shortest(out, value); }
 char* shortest_text(char* out, double value) { return shortest(out, value); }
+std::string shortest_text(float value) { return shortest_string(value); }
+std::string shortest_text(double value) { return shortest_string(value); }
 
 }  // namespace norax

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace norax {
 
@@ -17,5 +18,8 @@ inline constexpr std::size_t k_shortest_text_bytes = 352;
 // is not finite.
 char* shortest_text(char* out, float value);
 char* shortest_text(char* out, double value);
+// The same text as a string (empty for a value that is not finite).
+std::string shortest_text(float value);
+std::string shortest_text(double value);
 
 }  // namespace norax

@@ -2,22 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
+#include "base/number_fields.h"
 #include "base/run_exit.h"
 #include "base/run_files.h"
 
 namespace norax {
 namespace {
-
-std::string without_blanks(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (c != ' ') out += c;
-  return out;
-}
 
 std::string quote_text(std::string_view text) {
   std::string out(1, '"');
@@ -27,60 +20,6 @@ std::string quote_text(std::string_view text) {
 }
 
 }  // namespace
-
-bool parse_int_field(std::string_view text, std::int32_t& value) {
-  std::string digits = without_blanks(text);
-  if (digits.empty()) {
-    value = 0;
-    return true;
-  }
-  std::size_t start = (digits[0] == '+') ? 1 : 0;
-  if (start == digits.size()) return false;
-  const char* first = digits.data() + start;
-  const char* last = digits.data() + digits.size();
-  if (*first == '-' && start == 1) return false;
-  auto [end, error] = std::from_chars(first, last, value);
-  return error == std::errc() && end == last;
-}
-
-bool parse_real_field(std::string_view text, float& value) {
-  std::string number = without_blanks(text);
-  if (number.empty()) {
-    value = 0.0f;
-    return true;
-  }
-  bool negative = false;
-  std::size_t pos = 0;
-  if (number[0] == '+' || number[0] == '-') {
-    negative = number[0] == '-';
-    pos = 1;
-  }
-  // Check the shape: digits, an optional point with digits, at least one digit,
-  // an optional exponent.
-  std::size_t digits = 0;
-  std::size_t i = pos;
-  while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i, ++digits;
-  if (i < number.size() && number[i] == '.') {
-    ++i;
-    while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < number.size() && (number[i] == 'E' || number[i] == 'e' || number[i] == 'D' || number[i] == 'd')) {
-    number[i] = 'e';
-    ++i;
-    if (i < number.size() && (number[i] == '+' || number[i] == '-')) ++i;
-    std::size_t exponent_digits = 0;
-    while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i, ++exponent_digits;
-    if (exponent_digits == 0) return false;
-  }
-  if (i != number.size()) return false;
-  float magnitude = 0.0f;
-  auto [end, error] = std::from_chars(number.data() + pos, number.data() + number.size(), magnitude,
-                                      std::chars_format::general);
-  if (error != std::errc() || end != number.data() + number.size()) return false;
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
 
 TextFile::TextFile(std::string_view contents, std::string display_name)
     : m_name(std::move(display_name)) {
@@ -201,18 +140,8 @@ std::int64_t TextFile::read_free_int(std::int64_t min, std::int64_t max, std::st
     if (start == std::string::npos) continue;  // a blank record holds no value
     std::size_t end = line.find_first_of(" ,/", start);
     std::string token = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::size_t pos = (!token.empty() && (token[0] == '+' || token[0] == '-')) ? 1 : 0;
-    bool ok = pos < token.size();
-    for (std::size_t i = pos; ok && i < token.size(); ++i) ok = token[i] >= '0' && token[i] <= '9';
     std::int64_t value = 0;
-    if (ok) {
-      std::string digits = token.substr(pos);
-      auto [ptr, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-      ok = error == std::errc() && ptr == digits.data() + digits.size();
-      if (ok && token[0] == '-') value = -value;
-      ok = ok && value >= min && value <= max;
-    }
-    if (!ok)
+    if (!parse_whole_number(token, value) || value < min || value > max)
       fail(quote_text(token) + " in " + std::string(what) + " is not a whole number from " + std::to_string(min) +
            " to " + std::to_string(max));
     return value;

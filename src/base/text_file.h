@@ -15,13 +15,6 @@
 
 namespace norax {
 
-// Numeric field text to a value. Blanks anywhere in the field are ignored, an
-// all-blank field reads as 0, a leading sign is allowed. Empty on failure.
-bool parse_int_field(std::string_view text, std::int32_t& value);
-// As above; a decimal point makes it a decimal number, a field without one is a
-// whole number; an exponent (E or D) is accepted after the digits.
-bool parse_real_field(std::string_view text, float& value);
-
 // Bounds on what a text input may hold, far above what any file of these
 // kinds needs (the longest layout uses some 130 columns, the largest file some
 // hundreds of lines): a file beyond them is an error naming the line.

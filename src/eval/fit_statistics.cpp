@@ -1,10 +1,12 @@
 #include "eval/fit_statistics.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <system_error>
 
+#include "base/fixed_text.h"
+#include "base/number_fields.h"
+#include "base/shortest_text.h"
 #include "eval/screenlines.h"
 #include "base/run_files.h"
 #include "base/text_file.h"
@@ -15,14 +17,10 @@ namespace {
 constexpr double k_geh_limit = 5.0;
 constexpr int k_max_type_code = 99;
 
-std::string whole_text(double value) { return std::to_string(static_cast<long long>(std::llround(value))); }
+std::string whole_text(double value) { return fixed_text(value, 0); }
 
 // Number text of a message: as short as it reads back.
-std::string number_text(double value) {
-  char buffer[64];
-  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  return std::string(buffer, r.ptr);
-}
+std::string number_text(double value) { return shortest_text(value); }
 
 // The fields of a target record, each read once, so that what stands outside
 // them can be checked after.
@@ -40,11 +38,8 @@ class TargetRecord {
     text = text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
     if (text.find(' ') != std::string::npos)
       m_file.fail(columns + " (" + std::string(what) + ") hold \"" + text + "\", not one number");
-    std::string_view digits = text;
-    if (digits.front() == '+') digits.remove_prefix(1);
     double value = 0.0;
-    std::from_chars_result r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size() || !std::isfinite(value))
+    if (!parse_decimal_number(text, value))
       m_file.fail(columns + " (" + std::string(what) + "): invalid number: \"" + text + "\"");
     return value;
   }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/console.h"
-#include "eval/convert.h"
+#include "base/number_fields.h"
 #include "input/profile.h"
 
 namespace norax {

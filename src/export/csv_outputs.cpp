@@ -10,34 +10,13 @@
 #include "input/labels.h"
 #include "eval/fit_statistics.h"
 #include "export/output_files.h"
+#include "base/fixed_text.h"
 #include "base/shortest_text.h"
 
 namespace norax {
 namespace {
 
 constexpr std::string_view k_los_names[k_los_classes] = {"A", "B", "C", "D", "E", "F", "TOTAL"};
-
-template <typename T>
-void append_shortest(std::string& out, T value) {
-  char buffer[k_shortest_text_bytes];
-  out.append(buffer, shortest_text(buffer, value));
-}
-
-// A value the network stores in hundredths, as the decimal it is: 72 is
-// "0.72" (the single-precision product 72 * 0.01 would read 0.71999997).
-// `out` has room for 24 bytes.
-char* hundredths_chars(char* out, std::int32_t hundredths) {
-  if (hundredths < 0) *out++ = '-';
-  const std::int64_t magnitude = hundredths < 0 ? -static_cast<std::int64_t>(hundredths) : hundredths;
-  out = std::to_chars(out, out + 20, magnitude / 100).ptr;
-  const int fraction = static_cast<int>(magnitude % 100);
-  if (fraction != 0) {
-    *out++ = '.';
-    *out++ = static_cast<char>('0' + fraction / 10);
-    if (fraction % 10 != 0) *out++ = static_cast<char>('0' + fraction % 10);
-  }
-  return out;
-}
 
 // The divisor of each derived slot: the slot keeps the value it summed (0)
 // where its divisor is 0, so the figure is undefined there.
@@ -79,12 +58,12 @@ class Row {
   }
   Row& value(float v) {
     separate();
-    append_shortest(m_line, v);
+    append_csv_number(m_line, v);
     return *this;
   }
   Row& value(double v) {
     separate();
-    append_shortest(m_line, v);
+    append_csv_number(m_line, v);
     return *this;
   }
   Row& empty(int fields = 1) {
@@ -104,42 +83,6 @@ class Row {
 
 }  // namespace
 
-
-void append_csv_field(std::string& out, std::string_view text) {
-  bool quote = !text.empty() && (text.front() == ' ' || text.back() == ' ');
-  for (char c : text)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
-  if (!quote) {
-    out.append(text);
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-std::string csv_field(std::string_view text) {
-  std::string field;
-  append_csv_field(field, text);
-  return field;
-}
-
-std::string csv_number(double value) {
-  std::string text;
-  append_shortest(text, value);
-  return text;
-}
-
-std::string csv_number(float value) {
-  std::string text;
-  append_shortest(text, value);
-  return text;
-}
-
-void append_csv_number(std::string& line, double value) { append_shortest(line, value); }
 
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
                      bool analysis) {
@@ -270,7 +213,7 @@ void for_each_link_value(const EvaluatedLink& link, double hour_percent, const N
     whole(value);
   real(link.weight);
   for (std::int32_t hundredths : {link.distance_hundredths, link.ff_time_hundredths, link.time_hundredths})
-    sink.number(attribute(), hundredths_chars(sink.number_room(), hundredths));
+    sink.number(attribute(), hundredths_text(sink.number_room(), hundredths, Zeros::dropped));
   for (float value : {link.speed, link.volume, link.count, link.capacity}) real(value);
   if (link.capacity != 0.0f)
     real(static_cast<double>(link.volume) / static_cast<double>(link.capacity));

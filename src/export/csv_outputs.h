@@ -34,6 +34,7 @@
 #include "base/text_output.h"
 #include "eval/evaluated_link.h"
 #include "input/node_map.h"
+#include "base/csv_text.h"
 #include "base/shortest_text.h"
 
 namespace norax {
@@ -41,20 +42,6 @@ namespace norax {
 struct Evaluation;
 struct TypeMaps;
 enum class Slot : int;
-
-
-// One CSV field of UTF-8 text, quoted when it must be. Text from the run's
-// input files (labels, screenline names) is in the report's code page and
-// goes through cp437_to_utf8 first; original ids and names given on a command
-// line are UTF-8 already.
-std::string csv_field(std::string_view text);
-// The same, appended to `out`.
-void append_csv_field(std::string& out, std::string_view text);
-// Shortest round-trip text of a value; empty when not finite.
-std::string csv_number(double value);
-std::string csv_number(float value);
-// The same text appended to `line`, for writers of millions of rows.
-void append_csv_number(std::string& line, double value);
 
 
 // The attributes of one evaluated link record, the columns of NXLINKS.CSV and

@@ -1,6 +1,6 @@
 #include "export/fit_csv.h"
 
-#include "export/csv_outputs.h"
+#include "base/csv_text.h"
 #include "base/text_output.h"
 #include "export/output_files.h"
 

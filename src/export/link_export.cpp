@@ -11,6 +11,7 @@
 #include "base/fields.h"
 #include "base/run_exit.h"
 #include "base/run_files.h"
+#include "base/number_fields.h"
 #include "base/text_file.h"
 #include "input/profile.h"
 
@@ -32,26 +33,6 @@ int exported_columns(int values) { return values > 1 ? values : 0; }
 
 // Volume, capacity, the count with counts on, then the column volumes.
 int leading_wide_fields(bool counts) { return counts ? 3 : 2; }
-
-// A field as the link pass writes it: blanks, an optional "-", then up to nine
-// digits to its end. True with the value for such a field; any other goes to
-// parse_int_field, which reads it the same way when it can.
-bool plain_int_field(std::string_view field, std::int32_t& value) {
-  std::size_t at = 0;
-  while (at < field.size() && field[at] == ' ') ++at;
-  const bool negative = at < field.size() && field[at] == '-';
-  if (negative) ++at;
-  const std::size_t digits = field.size() - at;
-  if (digits == 0 || digits > 9) return false;
-  std::int32_t magnitude = 0;
-  for (; at < field.size(); ++at) {
-    const char c = field[at];
-    if (c < '0' || c > '9') return false;
-    magnitude = magnitude * 10 + (c - '0');
-  }
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
 
 // VAVUZI.ASC read a line at a time from a block of the file: records are
 // lines without their line end (LF, or CR LF), the last one also without a line
@@ -111,7 +92,6 @@ class ExportLines {
     char buffer[16];
     std::string_view field = text(first, last, buffer);
     std::int32_t value = 0;
-    if (plain_int_field(field, value)) return value;
     if (!parse_int_field(field, value))
       fail("columns " + std::to_string(first) + "-" + std::to_string(last) + ": invalid whole number: \"" +
            std::string(field) + "\"");

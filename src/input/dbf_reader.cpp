@@ -7,7 +7,7 @@
 
 #include "base/record_file.h"
 #include "base/run_files.h"
-#include "base/text_file.h"
+#include "base/number_fields.h"
 #include "base/fields.h"
 #include "base/run_exit.h"
 

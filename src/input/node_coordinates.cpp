@@ -1,11 +1,11 @@
 #include "input/node_coordinates.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "base/csv_reader.h"
+#include "base/number_fields.h"
 #include "base/run_exit.h"
 #include "base/run_files.h"
 
@@ -51,14 +51,8 @@ NodeCoordinates NodeCoordinates::read(CsvRecordReader& records, const std::strin
   for (;;) {
     const bool more = records.next();
     const RowError error(display_name, records.line());
-    switch (records.fault()) {
-      case CsvFault::none: break;
-      case CsvFault::unclosed_quote: error.fail("a double quote is not closed");
-      case CsvFault::record_too_long:
-        error.fail("a row of more than " + std::to_string(k_max_row_bytes) + " bytes, more than any row of this file needs");
-      case CsvFault::read_error: file_error(display_name + ": cannot read the file");
-      default: error.fail("text after the closing double quote of a cell");
-    }
+    if (records.fault() == CsvFault::read_error) file_error(display_name + ": " + records.fault_text());
+    if (records.fault() != CsvFault::none) error.fail(records.fault_text());
     if (!more) break;
     // A line of blanks is a blank row.
     if (records.size() == 1 && !records.quoted(0) && records.field(0).empty()) continue;
@@ -85,18 +79,12 @@ NodeCoordinates NodeCoordinates::read(CsvRecordReader& records, const std::strin
       error.fail(std::to_string(cells.size()) + " fields, expected " + std::to_string(columns) + " as in the first row");
     NodePoint point;
     const std::string& node_text = cells[node_column];
-    const char* node_end = node_text.data() + node_text.size();
-    std::from_chars_result parsed = std::from_chars(node_text.data(), node_end, point.node);
-    if (node_text.empty() || parsed.ec != std::errc() || parsed.ptr != node_end || point.node <= 0)
+    if (!parse_whole_number(node_text, point.node) || point.node <= 0)
       error.fail("node \"" + node_text + "\" is not a node number");
     auto coordinate = [&](std::size_t column, const char* name) {
       const std::string& text = cells[column];
-      const bool plus = text.size() > 1 && text[0] == '+' && text[1] != '-';
-      const char* begin = text.data() + (plus ? 1 : 0);
-      const char* end = text.data() + text.size();
       double value = 0.0;
-      std::from_chars_result r = std::from_chars(begin, end, value);
-      if (text.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(value))
+      if (!parse_decimal_number(text, value))
         error.fail(std::string(name) + " \"" + text + "\" is not a number");
       return value;
     };

@@ -3,6 +3,7 @@
 #include "base/csv_reader.h"
 #include "base/run_exit.h"
 #include "base/run_files.h"
+#include "base/number_fields.h"
 #include "base/text_file.h"
 
 namespace norax {
@@ -25,10 +26,8 @@ CsvOptions node_map_options() {
 NodeMap node_map_from(CsvRecordReader& records, const std::string& display_name) {
   auto fail = [&](const std::string& what) { file_error(where(display_name, records) + what); };
   auto check_fault = [&] {
-    if (records.fault() == CsvFault::record_too_long)
-      fail("a record of more than " + std::to_string(k_max_text_line_bytes) +
-           " characters; no record of this file uses more");
-    if (records.fault() != CsvFault::none) fail("a quote out of place");
+    if (records.fault() == CsvFault::read_error) file_error(display_name + ": " + records.fault_text());
+    if (records.fault() != CsvFault::none) fail(records.fault_text());
   };
   NodeMap map;
   if (!records.next()) {
@@ -42,7 +41,7 @@ NodeMap node_map_from(CsvRecordReader& records, const std::string& display_name)
     const std::string node_text(records.field(0));
     std::int32_t node = 0;
     if (node_text.empty() || node_text.size() > 9 || node_text.find_first_not_of("0123456789") != std::string::npos ||
-        !parse_int_field(node_text, node))
+        !parse_whole_number(node_text, node))
       fail("node \"" + node_text + "\" is not a node number");
     if (records.field(1).empty()) fail("node " + node_text + " has no id");
     if (!map.add(node, std::string(records.field(1)))) fail("node " + node_text + " is given twice");

@@ -1,8 +1,9 @@
 #include "page/html_parts.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "base/fixed_text.h"
 
 namespace norax {
 
@@ -38,10 +39,7 @@ std::string escape(std::string_view text) {
 
 std::string num(double value, int decimals) {
   if (!std::isfinite(value)) return "-";
-  char buffer[64];
-  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  std::string text(buffer, r.ptr);
-  if (text == "-0" || text.find_first_not_of("-0.") == std::string::npos) text.erase(0, text[0] == '-' ? 1 : 0);
+  std::string text = fixed_text(value, decimals);
   std::size_t start = text[0] == '-' ? 1 : 0;
   std::size_t point = text.find('.');
   std::size_t end = point == std::string::npos ? text.size() : point;
@@ -56,9 +54,7 @@ std::string whole(long long value) { return num(static_cast<double>(value), 0); 
 std::string coord(double value) {
   constexpr double k_far = 1e9;
   value = std::isnan(value) ? 0.0 : std::clamp(value, -k_far, k_far);
-  char buffer[32];
-  std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-  return std::string(buffer, r.ptr);
+  return fixed_text(value, 2);
 }
 
 bool chartable(double value) {

@@ -111,6 +111,31 @@ TEST(CsvRecordReader, SplitsRecordsAsTheOptionsSay) {
   for (const Case& c : cases) EXPECT_EQ(c.records, render(c.text, c.options)) << c.text;
 }
 
+// Each fault has one wording, the same for every file; the callers add the
+// file and the line.
+TEST(CsvRecordReader, EachFaultHasOneWording) {
+  struct Case {
+    std::string_view text;
+    CsvOptions options;
+    const char* wording;
+  };
+  const Case cases[] = {
+      {"a,b\n", {}, ""},
+      {"a,b\"c\n", {}, "a double quote inside an unquoted field"},
+      {"a,\"b\"c\n", {}, "text after the closing double quote of a field"},
+      {"a,\"b\n", {}, "a double quote is not closed"},
+      {"a,\"b\nc\"\n", single_line_quotes(), "a double quote is not closed"},
+      {"a,\"b\"\"\n", spreadsheet(), "a double quote is not closed"},
+      {"abcde\n", bounded(4), "a record of more than 4 bytes; no record of this file uses more"},
+  };
+  for (const Case& c : cases) {
+    CsvRecordReader reader(c.text, c.options);
+    while (reader.next()) {
+    }
+    EXPECT_EQ(c.wording, reader.fault_text()) << c.text;
+  }
+}
+
 // A record is split alike wherever the file's blocks of 1 MiB end: inside a
 // doubled quote, between the CR and the LF of a line end, inside a quoted
 // line end, or before a record longer than a block.

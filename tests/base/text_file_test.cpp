@@ -76,42 +76,6 @@ TEST(TextFileTest, OpenMissingFileIsAFileError) {
   EXPECT_FALSE(file.next());
 }
 
-TEST(TextFileTest, ParseIntField) {
-  struct Case { const char* text; bool ok; std::int32_t expected; };
-  const Case k_cases[] = {
-      {"  12", true, 12},      {" 1 2 ", true, 12},    {"    ", true, 0},         {"", true, 0},
-      {"-5", true, -5},        {"+5", true, 5},        {" - 5", true, -5},       {"007", true, 7},
-      {"-2147483648", true, -2147483647 - 1},          {"2147483647", true, 2147483647},
-      {"2147483648", false, 0}, {"12x4", false, 0},    {"+", false, 0},          {"-", false, 0},
-      {"+-5", false, 0},       {"--5", false, 0},      {"5-", false, 0},         {"1.5", false, 0},
-  };
-  for (const Case& c : k_cases) {
-    std::int32_t value = -1;
-    EXPECT_EQ(c.ok, parse_int_field(c.text, value)) << '"' << c.text << '"';
-    if (c.ok) {
-      EXPECT_EQ(c.expected, value) << '"' << c.text << '"';
-    }
-  }
-}
-
-TEST(TextFileTest, ParseRealField) {
-  struct Case { const char* text; bool ok; float expected; };
-  const Case k_cases[] = {
-      {"1.5", true, 1.5f},     {" 1 . 5 ", true, 1.5f}, {"", true, 0.0f},        {"   ", true, 0.0f},
-      {"-.5", true, -0.5f},    {"+2.", true, 2.0f},     {"12", true, 12.0f},     {"-12", true, -12.0f},
-      {"1.5E2", true, 150.0f}, {"1.5D2", true, 150.0f}, {"25e-1", true, 2.5f},   {"0.1", true, 0.1f},
-      {"12x4", false, 0.0f},   {".", false, 0.0f},      {"-", false, 0.0f},      {"1e", false, 0.0f},
-      {"1.2.3", false, 0.0f},  {"+-1", false, 0.0f},    {"E5", false, 0.0f},     {"1e99", false, 0.0f},
-  };
-  for (const Case& c : k_cases) {
-    float value = -1.0f;
-    EXPECT_EQ(c.ok, parse_real_field(c.text, value)) << '"' << c.text << '"';
-    if (c.ok) {
-      EXPECT_EQ(c.expected, value) << '"' << c.text << '"';
-    }
-  }
-}
-
 TEST(TextFileTest, FieldsOfTheCurrentRecord) {
   TextFile file = TextFile::from_text("AB 1 2 -3.25\n", "T");
   ASSERT_TRUE(file.next());

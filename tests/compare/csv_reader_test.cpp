@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "decimal_text.h"
 #include "base/run_exit.h"
 #include "support/scratch_run.h"
 
@@ -76,26 +75,8 @@ TEST(CsvReader, ErrorsNameFileLineAndColumn) {
   EXPECT_EQ("T.CSV: line 3: 1 fields, the header row has 2", error_of(dir, "a,b\n1,2\n3\n"));
   EXPECT_EQ("T.CSV: line 2: column b: invalid number: \"1x\"", error_of(dir, "a,b\n1,1x\n", "b"));
   EXPECT_EQ("T.CSV: no column c in the header row", error_of(dir, "a,b\n1,2\n", "c"));
-  EXPECT_EQ("T.CSV: line 2: a quoted field that is never closed", error_of(dir, "a,b\n1,\"2\n"));
+  EXPECT_EQ("T.CSV: line 2: a double quote is not closed", error_of(dir, "a,b\n1,\"2\n"));
   EXPECT_EQ("T.CSV: no header row (the file is empty)", error_of(dir, ""));
-}
-
-TEST(DecimalText, DifferencesHaveTheDecimalsOfTheirOperands) {
-  struct Case {
-    const char* left;
-    const char* right;
-    const char* expected;  // left - right
-  };
-  const Case cases[] = {{"1208808", "967049.7", "241758.3"},
-                        {"115.58999", "115.58998", "0.00001"},
-                        {"0.34365", "0.274925", "0.068725"},
-                        {"5", "5", "0"},
-                        {"1.5", "2.25", "-0.75"},
-                        {"1e+05", "2.5", "99997.5"}};
-  for (const Case& c : cases) {
-    const int decimals = std::max(decimals_of(c.left), decimals_of(c.right));
-    EXPECT_EQ(c.expected, difference_text(std::stod(c.left) - std::stod(c.right), decimals)) << c.left << " - " << c.right;
-  }
 }
 
 }  // namespace

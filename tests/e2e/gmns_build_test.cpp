@@ -217,7 +217,7 @@ TEST(GmnsBuild, ErrorsAreOneLineAndLeaveTheOutputAlone) {
        "links.csv: row 2, column directed: \"maybe\" is neither true nor false"},
       {{{"links.csv", "from_node_id,to_node_id,name\n1,2,\"open\n"}},
        k_build,
-       "links.csv: row 2: a quote that is never closed"},
+       "links.csv: row 2: a double quote is not closed"},
       {{{"links.csv", k_links}, {"counts.csv", "link_id,count\n1,5\n3,6\n"}},
        with({"--counts", "counts.csv"}),
        "counts.csv: row 3: link_id 3 matches no link of the network"},

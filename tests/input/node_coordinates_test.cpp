@@ -51,7 +51,7 @@ TEST(NodeCoordinates, MalformedFilesNameTheLine) {
       {"node,x,y\n7,4,\n", "NXNODES.CSV: line 2: y \"\" is not a number"},
       {"node,x,y\n7,4,nan\n", "NXNODES.CSV: line 2: y \"nan\" is not a number"},
       {"node,x,y\n7,\"4,5\n", "NXNODES.CSV: line 2: a double quote is not closed"},
-      {"node,x,y\n7,\"4\"5,6\n", "NXNODES.CSV: line 2: text after the closing double quote of a cell"},
+      {"node,x,y\n7,\"4\"5,6\n", "NXNODES.CSV: line 2: text after the closing double quote of a field"},
       {"node,x,y\n7,1,2\n8,1,2\n7,3,4\n", "NXNODES.CSV: line 4: node 7 is given again (first on line 2)"},
       {"node,x,y\n7,,\n8,1,2\n7,3,4\n", "NXNODES.CSV: line 4: node 7 is given again (first on line 2)"},
       {"node,x,y\n", "NXNODES.CSV: no node rows after the first row"},

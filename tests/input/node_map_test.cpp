@@ -56,8 +56,8 @@ TEST(NodeMap, MalformedLinesAreFileErrorsNamingTheLine) {
       {"node,id\n1,a,b\n", "NXNODEMAP.CSV: line 2: 3 cells, 2 expected (node,id)"},
       {"node,id\n1,\n", "NXNODEMAP.CSV: line 2: node 1 has no id"},
       {"node,id\n1,a\n1,b\n", "NXNODEMAP.CSV: line 3: node 1 is given twice"},
-      {"node,id\n1,\"a\n", "NXNODEMAP.CSV: line 2: a quote out of place"},
-      {"node,id\n1,\"a\"b\n", "NXNODEMAP.CSV: line 2: a quote out of place"},
+      {"node,id\n1,\"a\n", "NXNODEMAP.CSV: line 2: a double quote is not closed"},
+      {"node,id\n1,\"a\"b\n", "NXNODEMAP.CSV: line 2: text after the closing double quote of a field"},
   };
   for (const Case& c : k_cases) {
     try {
