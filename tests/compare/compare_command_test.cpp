@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <random>
 #include <sstream>
+#include <cstdlib>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,44 @@ TEST(CompareCommand, LinksJoinedOnTheirNodesWithLinksOfOneRunOnly) {
   const std::string page = dir.read("COMPARE.HTML");
   EXPECT_NE(std::string::npos, page.find("Links added or removed"));
   EXPECT_NE(std::string::npos, page.find("<td>4</td><td>5</td>")) << "the added link is listed";
+}
+
+// Figures at the ends of a double's range reach the page and the CSV files
+// whole: every digit of 1e300 and -1e308 (the doubles nearest them, grouped
+// in thousands), a denormal, nothing cut at a buffer's end and no byte that
+// is not text.
+TEST(CompareCommand, NumbersAtTheEdgesOfTheRangeAreWrittenWhole) {
+  ScratchDir dir;
+  std::vector<Link> next = k_next_links;
+  next[0].volume_capacity = "1e300";
+  next[1].volume_capacity = "-1e308";
+  next[2].volume_capacity = "4.9e-324";
+  next[3].speed = "1.7976931348623157e308";
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "next", k_next_stats, next);
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", dir.path().string()}).status);
+  for (const char* file : {"COMPARE.HTML", "COMPARE-LINKS.CSV", "COMPARE.CSV"}) {
+    const std::string text = dir.read(file);
+    for (char c : text)
+      ASSERT_TRUE(c == '\n' || c == '\r' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) << file;
+  }
+  const std::string page = dir.read("COMPARE.HTML");
+  EXPECT_NE(std::string::npos, page.find(">1,000,000,000,000,000,052,504,760,255,204,420,248,704,468,581,108"));
+  EXPECT_NE(std::string::npos, page.find(">-100,000,000,000,000,001,097,906,362,944,045,541,740,492,309"));
+  const auto rows = table(dir.path() / "COMPARE-LINKS.CSV");
+  auto row_of = [&rows](const char* a, const char* b) {
+    for (const auto& row : rows)
+      if (row.at("a_node") == a && row.at("b_node") == b) return row;
+    return std::map<std::string, std::string>();
+  };
+  for (const auto& [a, b, value] : {std::tuple{"1", "2", 1e300}, std::tuple{"2", "1", -1e308},
+                                    std::tuple{"2", "10", 4.9e-324}}) {
+    const auto row = row_of(a, b);
+    ASSERT_FALSE(row.empty()) << a << "-" << b;
+    const std::string& text = row.at("volume_capacity_next");
+    EXPECT_EQ(std::string::npos, text.find_first_not_of("-.0123456789")) << text;
+    EXPECT_EQ(value, std::strtod(text.c_str(), nullptr)) << text;
+  }
 }
 
 TEST(CompareCommand, LinksOutOfOrderJoinAsSortedOnes) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "eval/screenlines.h"
 #include "base/text_file.h"
@@ -264,6 +265,42 @@ TEST(FitStatistics, TargetFileErrors) {
       read_fit_targets(file);
     });
     EXPECT_EQ(c.message, message) << c.text;
+  }
+}
+
+// Numbers at the ends of a double's range are named whole in the message:
+// every digit of the double nearest 1e300 or -1e308, a denormal to its last
+// decimal, never bytes that are not part of the number.
+TEST(FitStatistics, TargetFileErrorsNameExtremeNumbersWhole) {
+  struct Case {
+    const char* text;
+    const char* before;  // the message up to the first number
+    double value;        // the number that follows
+    const char* after;
+  };
+  const Case cases[] = {
+      {"RNG      1E300     40.0\n", "NXTARGET.SYN: line 1: lowest count of a volume group ", 1e300,
+       " must be a whole number from 0 to 1000000000"},
+      {"VCB          1   -1E308        1.2\n", "NXTARGET.SYN: line 1: volume/count band ", -1e308,
+       " to 1.2: the lowest must lie above 0 and not above the highest"},
+      {"VCB          1 4.9E-324          0\n", "NXTARGET.SYN: line 1: volume/count band ", 4.9e-324,
+       " to 0: the lowest must lie above 0 and not above the highest"},
+      {"GEH            1.7E308\n", "NXTARGET.SYN: line 1: share of links with GEH below 5 ", 1.7e308,
+       " lies outside 0 to 100"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = testing::file_error_of([&] {
+      TextFile file = TextFile::from_text(c.text, "NXTARGET.SYN");
+      read_fit_targets(file);
+    });
+    const std::string before = c.before;
+    const std::string after = c.after;
+    ASSERT_GT(message.size(), before.size() + after.size()) << message;
+    EXPECT_EQ(before, message.substr(0, before.size())) << message;
+    EXPECT_EQ(after, message.substr(message.size() - after.size())) << message;
+    const std::string number = message.substr(before.size(), message.size() - before.size() - after.size());
+    EXPECT_EQ(std::string::npos, number.find_first_not_of("-.0123456789")) << number;
+    EXPECT_EQ(c.value, std::strtod(number.c_str(), nullptr)) << number;
   }
 }
 
