@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "eval/link_figures.h"
 #include "export/csv_outputs.h"
 #include "export/link_export.h"
 #include "base/shortest_text.h"
@@ -98,7 +99,7 @@ void BM_LinkCsvRow(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "norax-bench-link-csv";
   std::filesystem::create_directories(dir);
   const norax::NodeMap no_ids;
-  norax::LinkCsvWriter writer(dir, 8.0, no_ids);
+  norax::LinkCsvWriter writer(dir, no_ids);
   norax::EvaluatedLink link{};
   link.ft_code = 11;
   link.ft_cell = 1;
@@ -119,6 +120,7 @@ void BM_LinkCsvRow(benchmark::State& state) {
                  (static_cast<float>(link.time_hundredths) * 0.01f / 60.0f);
     link.volume = static_cast<float>(500 + step % 19000);
     link.count = step % 10 == 0 ? static_cast<float>(400 + step % 17000) : 0.0f;
+    norax::form_link_figures(link, 8.0);
     writer.add(link);
     ++step;
   }

@@ -1,5 +1,6 @@
 #include "compare_command.h"
 
+#include <exception>
 #include <ostream>
 #include <set>
 #include <system_error>
@@ -172,6 +173,11 @@ int run_compare(const std::vector<std::string>& args, std::ostream& out, std::os
     return 0;
   } catch (const RunExit& exit) {
     err << "norax-compare: " << exit.what() << "\n";
+    return 2;
+  } catch (const std::exception& error) {
+    // Any other failure (exhausted memory, say) ends the comparison the same
+    // way: one line and status 2, never an abort.
+    err << "norax-compare: " << error.what() << "\n";
     return 2;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "eval/slots.h"
 #include "page/html_parts.h"
+#include "page/map_projection.h"
 
 namespace norax::compare {
 namespace {
@@ -153,11 +154,12 @@ std::string change_chart(const std::vector<RunOutputs>& runs, const std::vector<
   Svg svg(520, height, "Percent change from the base");
   double top = 1.0;
   for (const Bar& b : bars) top = std::max(top, std::fabs(b.percent));
+  if (!chartable(top)) return out_of_range_chart("Percent change from the base");
   top = nice_top(top);
   Frame f{200, 24, 500, static_cast<double>(height - 36), -top, top, 0.0, 1.0};
   svg.text(8, 15, "Percent change from the base", "start", "font-weight=\"bold\"");
   const double step = nice_step(top);
-  for (double v = -top; v <= top + step * 1e-9; v += step) {
+  for (double v : axis_ticks(-top, top, step)) {
     svg.line(f.x(v), f.top, f.x(v), f.bottom, k_grid);
     svg.text(f.x(v), f.bottom + 14, num(v, 0), "middle");
   }
@@ -233,6 +235,7 @@ std::string scatter_chart(const RunOutputs& base, const RunOutputs& run, const R
   for (const ScatterPoint& p : s.scatter)
     if (std::isfinite(p.base) && std::isfinite(p.value)) top = std::max({top, p.base, p.value});
   const std::string title = "Link volume: " + run.name + " against " + base.name;
+  if (!chartable(top)) return out_of_range_chart(title);
   Svg svg(460, 440, title);
   Frame f{70, 30, 440, 380, 0.0, nice_top(top), 0.0, nice_top(top)};
   f.axes(svg, 0, 0, base.name + " volume", run.name + " volume");
@@ -389,14 +392,13 @@ std::string map_section(const std::vector<RunOutputs>& runs, const LinkJoin& joi
     return node > 0 && node <= std::numeric_limits<std::int32_t>::max() ? nodes.find(static_cast<std::int32_t>(node))
                                                                         : nullptr;
   };
-  const double x_min = nodes.min_x(), x_max = nodes.max_x(), y_min = nodes.min_y(), y_max = nodes.max_y();
-  const double span = std::max({x_max - x_min, y_max - y_min, 1e-9});
   // The longer side of the network takes `size`; the drawing is as tall as
   // the network is.
   const double size = 560.0, margin = 20.0;
-  const double map_width = (x_max - x_min) / span * size, map_height = (y_max - y_min) / span * size;
-  auto sx = [&](double x) { return margin + (x - x_min) / span * size; };
-  auto sy = [&](double y) { return margin + map_height - (y - y_min) / span * size; };
+  const MapProjection projection(nodes, size, size);
+  const double map_width = projection.width(), map_height = projection.height();
+  auto sx = [&](double x) { return margin + projection.x(x); };
+  auto sy = [&](double y) { return margin + projection.y(y); };
   std::string charts;
   std::int64_t unplaced = 0;
   for (std::size_t r = 1; r < runs.size(); ++r) {

@@ -231,11 +231,11 @@ void run_driver(Run& run) {
   NodeMap node_ids;
   if (settings.link_csv || settings.link_geojson || settings.html_report) node_ids = read_node_map(dir);
   if (settings.link_csv) {
-    link_csv = std::make_unique<LinkCsvWriter>(dir, settings.geh_percent, node_ids);
+    link_csv = std::make_unique<LinkCsvWriter>(dir, node_ids);
     observers.attach(*link_csv);
   }
   if (settings.link_geojson) {
-    link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, settings.geh_percent, node_ids);
+    link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, node_ids);
     observers.attach(*link_geojson);
   }
   // The targets are read before the link pass, so a faulty NXTARGET.SYN stops
@@ -249,12 +249,12 @@ void run_driver(Run& run) {
       observers.attach(*html_links);
     }
     if (!nodes.empty()) {
-      link_map = std::make_unique<LinkMap>(nodes, settings.analysis, settings.geh_percent);
+      link_map = std::make_unique<LinkMap>(nodes, settings.analysis);
       observers.attach(*link_map);
     }
   }
   if (fit_wanted) {
-    fit_links = std::make_unique<FitCollector>(targets, settings.geh_percent);
+    fit_links = std::make_unique<FitCollector>(targets);
     observers.attach(*fit_links);
   }
   if (!observers.empty()) run.eval.link_observer = &observers;

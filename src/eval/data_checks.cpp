@@ -19,7 +19,9 @@ void DataChecks::add(const EvaluatedLink& link) {
   const CheckedLink checked{link.a_node, link.b_node, link.volume, link.count, link.capacity, link.lanes};
   const float lanes = static_cast<float>(link.lanes > 0 ? link.lanes : 1);
   if (link.capacity < k_capacity_floor_per_lane * lanes) m_low_capacity.add(checked, k_listed_records);
-  if (link.capacity > 0.0f && link.volume / link.capacity > k_over_capacity_ratio)
+  // The record's own volume/capacity (formed in double; against 2 it decides
+  // as the rounded single-precision quotient did, both exactly).
+  if (link.capacity > 0.0f && link.volume_capacity > k_over_capacity_ratio)
     m_over_capacity.add(checked, k_listed_records);
   if (link.volume < k_no_volume_below) {
     m_no_volume.add(checked, k_listed_no_volume);

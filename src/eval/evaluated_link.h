@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace norax {
 
@@ -30,10 +31,19 @@ struct EvaluatedLink {
   float volume = 0.0f;
   float count = 0.0f;
   float capacity = 0.0f;
-  int los_class = 0;  // 1..6
+  int los_class = 0;  // 1..6, the class of the mileage table (1 without capacity)
   std::int32_t screenline = 0;
   std::int32_t construction_code = 0;
   std::int32_t group_value = 0;
+  // The figures every output shows, formed once by the link pass
+  // (eval/link_figures.h); NaN where undefined.
+  double volume_capacity = std::numeric_limits<double>::quiet_NaN();  // with a capacity
+  double volume_minus_count = std::numeric_limits<double>::quiet_NaN();  // with a count
+  double volume_count = std::numeric_limits<double>::quiet_NaN();        // with a count
+  double geh = std::numeric_limits<double>::quiet_NaN();                 // with a count
+
+  bool counted() const { return count != 0.0f; }
+  bool has_capacity() const { return capacity != 0.0f; }
 };
 
 // A record the link pass passes over because its facility or area type is not

@@ -14,7 +14,6 @@
 namespace norax {
 namespace {
 
-constexpr double k_geh_limit = 5.0;
 constexpr int k_max_type_code = 99;
 
 std::string whole_text(double value) { return fixed_text(value, 0); }
@@ -182,13 +181,6 @@ FitTargets load_fit_targets(const std::filesystem::path& dir) {
   return read_fit_targets(file);
 }
 
-double geh(double volume, double count, double hour_percent) {
-  const double v = volume * hour_percent / 100.0;
-  const double c = count * hour_percent / 100.0;
-  if (v + c <= 0.0) return 0.0;
-  return std::sqrt(2.0 * (v - c) * (v - c) / (v + c));
-}
-
 void FitAccumulator::add(double volume, double count, double geh_value) {
   ++m_n;
   m_sum_v += volume;
@@ -255,18 +247,17 @@ void keep_smallest(std::vector<std::pair<FitCollector::Ranked, T>>& heap, std::s
 
 }  // namespace
 
-FitCollector::FitCollector(const FitTargets& targets, double hour_percent)
-    : m_targets(targets), m_hour_percent(hour_percent), m_by_group(targets.groups.size()) {}
+FitCollector::FitCollector(const FitTargets& targets) : m_targets(targets), m_by_group(targets.groups.size()) {}
 
 void FitCollector::add(const EvaluatedLink& link) {
   const std::uint64_t order = m_records++;
   const bool crossing = link.screenline >= 1 && link.screenline < k_screenlines;
   if (crossing) ++m_crossings[static_cast<std::size_t>(link.screenline)];
-  if (link.count == 0.0f) return;
+  if (!link.counted()) return;
   if (crossing) ++m_counted_crossings[static_cast<std::size_t>(link.screenline)];
   const double v = static_cast<double>(link.volume);
   const double c = static_cast<double>(link.count);
-  const double g = geh(v, c, m_hour_percent);
+  const double g = link.geh;
   m_system.add(v, c, g);
   if (link.ft_code >= 1 && link.ft_code <= k_max_type_code) m_by_ft[static_cast<std::size_t>(link.ft_code)].add(v, c, g);
   if (link.at_code >= 1 && link.at_code <= k_max_type_code) m_by_at[static_cast<std::size_t>(link.at_code)].add(v, c, g);

@@ -11,8 +11,8 @@
 //   %RMSE               RMSE / (sum c / n) * 100
 //   R^2                 square of the correlation of v and c, the R^2 of the
 //                       least-squares line v = slope * c + intercept
-//   GEH                 sqrt(2 (V - C)^2 / (V + C)) on hourly values V and C,
-//                       the daily volume and count times GEHPCT / 100.
+//   GEH                 the record's GEH as the link pass forms it
+//                       (eval/link_figures.h), on hourly values.
 //
 // NXTARGET.SYN, optional, gives the volume groups, their %RMSE targets, the
 // volume/count band and the maximum-desirable-deviation curve of screenlines.
@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "eval/evaluated_link.h"
+#include "eval/link_figures.h"
 #include "eval/screenlines.h"
 #include "input/labels.h"
 
@@ -95,9 +96,6 @@ FitTargets read_fit_targets(TextFile& file);
 
 // NXTARGET.SYN from `dir` when it exists, else the defaults.
 FitTargets load_fit_targets(const std::filesystem::path& dir);
-
-// GEH of a daily volume and count, both taken as `hour_percent` % in the hour.
-double geh(double volume, double count, double hour_percent);
 
 struct FitSummary {
   int counts = 0;
@@ -176,11 +174,11 @@ struct FitReport {
 };
 
 // Collects the fit statistics of the counted records (count other than 0) as
-// the link pass hands them over, in memory that does not grow with the number
-// of records.
+// the link pass hands them over, with the GEH it formed, in memory that does
+// not grow with the number of records.
 class FitCollector : public LinkObserver {
  public:
-  FitCollector(const FitTargets& targets, double hour_percent);
+  explicit FitCollector(const FitTargets& targets);
   void add(const EvaluatedLink& link) override;
   // The report, with the screenline totals of the link pass.
   FitReport report(const ScreenlineTables& screenlines) const;
@@ -196,7 +194,6 @@ class FitCollector : public LinkObserver {
 
  private:
   FitTargets m_targets;
-  double m_hour_percent;
   std::uint64_t m_records = 0;
   FitAccumulator m_system;
   std::array<FitAccumulator, k_type_codes + 1> m_by_ft{};

@@ -3,8 +3,6 @@
 namespace norax {
 namespace {
 
-constexpr double k_geh_limit = 5.0;
-
 Verdict judge(const FitFigure& figure) {
   if (!figure.value || !figure.has_target()) return Verdict::none;
   const double v = *figure.value;

@@ -5,6 +5,7 @@
 
 #include "base/console.h"
 #include "base/number_fields.h"
+#include "eval/link_figures.h"
 #include "input/profile.h"
 
 namespace norax {
@@ -69,6 +70,7 @@ struct Pass {
   int groups;
   int values;
   int counted;  // value columns 1..NORAXL make up the link volume
+  double hour_percent;  // GEHPCT
   std::array<float, k_group_factors> factors;
   bool integer_sum;
   AuxSource& aux;
@@ -92,6 +94,7 @@ struct Pass {
         groups(r.header.groups),
         values(r.header.values),
         counted(r.settings.noraxl < r.header.values ? r.settings.noraxl : r.header.values),
+        hour_percent(r.settings.geh_percent),
         factors(group_factors(r.header)),
         integer_sum((r.header.weighting_flag & 1) == 0 && r.header.group_values[1] < 100),
         aux(r.eval.aux),
@@ -320,6 +323,7 @@ struct Pass {
       evaluated.screenline = screenline;
       evaluated.construction_code = aux_values.construction_code;
       evaluated.group_value = aux_values.group_value;
+      form_link_figures(evaluated, hour_percent);
       eval.link_observer->add(evaluated);
     }
 

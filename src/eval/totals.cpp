@@ -36,6 +36,12 @@ void form_totals(float* block, int F, int A, int L) {
     for (int k = 1; k <= L - 1; ++k) x(i, A, L) += x(i, A, k);
 }
 
+bool derived_figure_defined(const StatsBlock& stats, int i, int j, int k, Slot slot) {
+  for (const DerivedSlot& derived : k_derived_slots)
+    if (derived.slot == slot) return stats.at(i, j, k, derived.divisor) != 0.0f;
+  return true;
+}
+
 void derive_measures(StatsBlock& stats) {
   const int ft_cells = stats.ft_cells();
   const int at_cells = stats.at_cells();
@@ -54,20 +60,17 @@ void derive_measures(StatsBlock& stats) {
           v(Slot::avg_length) = v(Slot::sys_miles) / links;
           v(Slot::avg_vol) = v(Slot::vol_all) / links;
         }
-        if (v(Slot::vmt_cnt) != 0.0f) v(Slot::vmt_ratio) = v(Slot::vmt_vol_cnt) / v(Slot::vmt_cnt);
-        if (v(Slot::vht_cnt) != 0.0f) v(Slot::vht_ratio) = v(Slot::vht_vol_cnt) / v(Slot::vht_cnt);
-        if (v(Slot::cnt) != 0.0f) v(Slot::vol_ratio) = v(Slot::vol_cnt) / v(Slot::cnt);
         if (g_volume != 0.0f) v(Slot::vol_pct) = (100.0f / g_volume) * v(Slot::vol_all);
-        if (v(Slot::ff_time_sum) != 0.0f) v(Slot::ff_speed) = v(Slot::ff_miles) / v(Slot::ff_time_sum) * 60.0f;
-        // Congested speed is the free-flow mileage over the congested time.
-        if (v(Slot::time_sum) != 0.0f) v(Slot::cong_speed) = v(Slot::ff_miles) / v(Slot::time_sum) * 60.0f;
-        if (v(Slot::ff_speed) != 0.0f)
-          v(Slot::speed_change) = (v(Slot::cong_speed) - v(Slot::ff_speed)) / v(Slot::ff_speed) * 100.0f;
-        if (v(Slot::vht_ff_v54) != 0.0f) v(Slot::ff_speed_v54) = v(Slot::vmt_v54) / v(Slot::vht_ff_v54);
-        if (v(Slot::vht_cong_v54) != 0.0f) v(Slot::cong_speed_v54) = v(Slot::vmt_v54) / v(Slot::vht_cong_v54);
-        if (v(Slot::ff_speed_v54) != 0.0f)
-          v(Slot::speed_change_v54) =
-              (v(Slot::cong_speed_v54) - v(Slot::ff_speed_v54)) / v(Slot::ff_speed_v54) * 100.0f;
+        for (const DerivedSlot& derived : k_derived_slots) {
+          const float divisor = v(derived.divisor);
+          if (divisor == 0.0f) continue;
+          const float numerator = v(derived.numerator);
+          switch (derived.how) {
+            case Derivation::ratio: v(derived.slot) = numerator / divisor; break;
+            case Derivation::per_hour: v(derived.slot) = numerator / divisor * 60.0f; break;
+            case Derivation::percent_change: v(derived.slot) = (numerator - divisor) / divisor * 100.0f; break;
+          }
+        }
       }
     }
   }

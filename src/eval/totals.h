@@ -14,6 +14,35 @@ namespace norax {
 // The totals must hold 0.0 on entry; the sums run in increasing index order.
 void form_totals(float* block, int F, int A, int L);
 
+// The derived slots formed from two other slots of the same cell, in the order
+// they are formed: the slot takes numerator / divisor (a ratio), times 60 (a
+// speed from miles and minutes), or (numerator - divisor) / divisor * 100 (a
+// percent change), all in single precision; where the divisor is 0 the slot
+// keeps the value it summed (0) and the figure is undefined.
+enum class Derivation { ratio, per_hour, percent_change };
+struct DerivedSlot {
+  Slot slot;
+  Slot numerator;
+  Slot divisor;
+  Derivation how;
+};
+inline constexpr DerivedSlot k_derived_slots[] = {
+    {Slot::vmt_ratio, Slot::vmt_vol_cnt, Slot::vmt_cnt, Derivation::ratio},
+    {Slot::vht_ratio, Slot::vht_vol_cnt, Slot::vht_cnt, Derivation::ratio},
+    {Slot::vol_ratio, Slot::vol_cnt, Slot::cnt, Derivation::ratio},
+    {Slot::ff_speed, Slot::ff_miles, Slot::ff_time_sum, Derivation::per_hour},
+    // Congested speed is the free-flow mileage over the congested time.
+    {Slot::cong_speed, Slot::ff_miles, Slot::time_sum, Derivation::per_hour},
+    {Slot::speed_change, Slot::cong_speed, Slot::ff_speed, Derivation::percent_change},
+    {Slot::ff_speed_v54, Slot::vmt_v54, Slot::vht_ff_v54, Derivation::ratio},
+    {Slot::cong_speed_v54, Slot::vmt_v54, Slot::vht_cong_v54, Derivation::ratio},
+    {Slot::speed_change_v54, Slot::cong_speed_v54, Slot::ff_speed_v54, Derivation::percent_change},
+};
+
+// Whether the figure of `slot` at a cell is defined: a derived slot of
+// k_derived_slots needs its divisor other than 0; every other slot is.
+bool derived_figure_defined(const StatsBlock& stats, int i, int j, int k, Slot slot);
+
 // Computes the ratios, percentages, averages and speeds of the derived slots
 // in every cell, totals included, so a total cell holds the ratio of its
 // totals. A slot whose divisor is 0 keeps its value; `links_cnt` becomes the

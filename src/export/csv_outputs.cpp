@@ -8,35 +8,14 @@
 #include "eval/evaluation.h"
 #include "eval/stats.h"
 #include "input/labels.h"
-#include "eval/fit_statistics.h"
+#include "eval/link_figures.h"
+#include "eval/totals.h"
 #include "export/output_files.h"
 #include "base/fixed_text.h"
 #include "base/shortest_text.h"
 
 namespace norax {
 namespace {
-
-constexpr std::string_view k_los_names[k_los_classes] = {"A", "B", "C", "D", "E", "F", "TOTAL"};
-
-// The divisor of each derived slot: the slot keeps the value it summed (0)
-// where its divisor is 0, so the figure is undefined there.
-struct DerivedSlot {
-  Slot slot;
-  Slot divisor;
-};
-constexpr DerivedSlot k_derived_slots[] = {
-    {Slot::vmt_ratio, Slot::vmt_cnt},        {Slot::vht_ratio, Slot::vht_cnt},
-    {Slot::vol_ratio, Slot::cnt},            {Slot::ff_speed, Slot::ff_time_sum},
-    {Slot::cong_speed, Slot::time_sum},      {Slot::speed_change, Slot::ff_speed},
-    {Slot::ff_speed_v54, Slot::vht_ff_v54},  {Slot::cong_speed_v54, Slot::vht_cong_v54},
-    {Slot::speed_change_v54, Slot::ff_speed_v54},
-};
-
-bool derived_figure_defined(const StatsBlock& stats, int i, int j, int k, Slot slot) {
-  for (const DerivedSlot& derived : k_derived_slots)
-    if (derived.slot == slot) return stats.at(i, j, k, derived.divisor) != 0.0f;
-  return true;
-}
 
 // The comma-joined fields of one row.
 // Numbers go straight into the line; the line's storage is the caller's, so
@@ -125,7 +104,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
     for (int i = 1; i <= ft_cells; ++i)
       for (int m = 1; m <= k_los_classes; ++m) {
         if (stats.at(i, at_cells, k_lane_classes, Slot::links) == 0.0f) continue;
-        const std::string_view name = k_los_names[m - 1];
+        const std::string_view name = k_los_names[static_cast<std::size_t>(m - 1)];
         Row row(line);
         row.text(table).number(i).text(ft_label(i)).empty(6);
         row.text(name).text(std::string(what) + (m == k_los_classes ? "ALL LEVELS OF SERVICE"
@@ -192,7 +171,7 @@ namespace {
 // its value to `sink`, which has LinkValueSink's members (the writers of
 // millions of rows call theirs directly).
 template <typename Sink>
-void for_each_link_value(const EvaluatedLink& link, double hour_percent, const NodeMap& node_ids, Sink& sink) {
+void for_each_link_value(const EvaluatedLink& link, const NodeMap& node_ids, Sink& sink) {
   std::size_t next = 0;
   auto attribute = [&]() -> const LinkAttribute& { return k_all_link_attributes[next++]; };
   auto whole = [&](std::int32_t value) {
@@ -215,18 +194,16 @@ void for_each_link_value(const EvaluatedLink& link, double hour_percent, const N
   for (std::int32_t hundredths : {link.distance_hundredths, link.ff_time_hundredths, link.time_hundredths})
     sink.number(attribute(), hundredths_text(sink.number_room(), hundredths, Zeros::dropped));
   for (float value : {link.speed, link.volume, link.count, link.capacity}) real(value);
-  if (link.capacity != 0.0f)
-    real(static_cast<double>(link.volume) / static_cast<double>(link.capacity));
+  if (link.has_capacity())
+    real(link.volume_capacity);
   else
     text({});
-  text(link.los_class >= 1 && link.los_class <= 6 ? k_los_names[link.los_class - 1] : std::string_view());
+  text(los_letter(link.los_class));
   for (std::int32_t value : {link.screenline, link.construction_code, link.group_value}) whole(value);
-  if (link.count != 0.0f) {
-    const double v = static_cast<double>(link.volume);
-    const double c = static_cast<double>(link.count);
-    real(v - c);
-    real(v / c);
-    real(geh(v, c, hour_percent));
+  if (link.counted()) {
+    real(link.volume_minus_count);
+    real(link.volume_count);
+    real(link.geh);
   } else {
     text({});
     text({});
@@ -276,13 +253,11 @@ class CsvRowSink {
 
 }  // namespace
 
-void visit_link_attributes(const EvaluatedLink& link, double hour_percent, const NodeMap& node_ids,
-                           LinkValueSink& sink) {
-  for_each_link_value(link, hour_percent, node_ids, sink);
+void visit_link_attributes(const EvaluatedLink& link, const NodeMap& node_ids, LinkValueSink& sink) {
+  for_each_link_value(link, node_ids, sink);
 }
 
-LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_percent, const NodeMap& node_ids)
-    : m_hour_percent(hour_percent), m_node_ids(node_ids) {
+LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, const NodeMap& node_ids) : m_node_ids(node_ids) {
   create_optional_output(m_file, dir, k_links_csv_file_name);
   Row header(m_line);
   for (const LinkAttribute& attribute : link_attributes(!m_node_ids.empty())) header.text(attribute.name);
@@ -291,7 +266,7 @@ LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, double hour_perce
 
 void LinkCsvWriter::add(const EvaluatedLink& link) {
   CsvRowSink row(m_line, m_field);
-  for_each_link_value(link, m_hour_percent, m_node_ids, row);
+  for_each_link_value(link, m_node_ids, row);
   m_file.line(row.row());
 }
 

@@ -71,8 +71,8 @@ class LinkValueSink {
 };
 // Hands each attribute value of one record to `sink`, numbers in the shortest
 // form that reads back to the same value (as csv_number writes them).
-void visit_link_attributes(const EvaluatedLink& link, double hour_percent, const NodeMap& node_ids,
-                           LinkValueSink& sink);
+// The figures are the record's own (eval/link_figures.h).
+void visit_link_attributes(const EvaluatedLink& link, const NodeMap& node_ids, LinkValueSink& sink);
 
 // Writes NXSTATS.CSV in `dir` from the completed evaluation.
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
@@ -81,13 +81,12 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
 // NXLINKS.CSV, written row by row as the link pass hands over its records.
 class LinkCsvWriter : public LinkObserver {
  public:
-  LinkCsvWriter(const std::filesystem::path& dir, double hour_percent, const NodeMap& node_ids);
+  LinkCsvWriter(const std::filesystem::path& dir, const NodeMap& node_ids);
   void add(const EvaluatedLink& link) override;
   void close() { m_file.close(); }
 
  private:
   TextOutput m_file;
-  double m_hour_percent;
   const NodeMap& m_node_ids;
   std::string m_line;   // the storage of the row being written
   std::string m_field;  // a quoted text field being formed

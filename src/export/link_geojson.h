@@ -28,20 +28,17 @@ namespace norax {
 std::string json_string(std::string_view text);
 
 // One feature of a record, without a line end.
-std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes, double hour_percent,
-                         const NodeMap& node_ids);
+std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes, const NodeMap& node_ids);
 
 class LinkGeoJsonWriter : public LinkObserver {
  public:
-  LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes, double hour_percent,
-                    const NodeMap& node_ids);
+  LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes, const NodeMap& node_ids);
   void add(const EvaluatedLink& link) override;
   void close();
 
  private:
   TextOutput m_file;
   const NodeCoordinates& m_nodes;
-  double m_hour_percent;
   const NodeMap& m_node_ids;
   std::string m_pending;  // the last feature, written when the next one or the end shows what follows it
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <tuple>
 
 #include "base/csv_reader.h"
 #include "base/number_fields.h"
@@ -48,6 +49,7 @@ NodeCoordinates NodeCoordinates::read(CsvRecordReader& records, const std::strin
   std::size_t node_column = 0, x_column = 0, y_column = 0, columns = 0;
   bool header_read = false;
   std::vector<std::string> cells;
+  bool placed = false;  // a point has set the bounds
   for (;;) {
     const bool more = records.next();
     const RowError error(display_name, records.line());
@@ -94,6 +96,22 @@ NodeCoordinates NodeCoordinates::read(CsvRecordReader& records, const std::strin
     } else {
       point.x = coordinate(x_column, "x");
       point.y = coordinate(y_column, "y");
+      // The bounds of the points, in file order: the row that stretches a
+      // span beyond a finite number is the one named.
+      if (!placed) {
+        nodes.m_min_x = nodes.m_max_x = point.x;
+        nodes.m_min_y = nodes.m_max_y = point.y;
+        placed = true;
+      }
+      nodes.m_min_x = std::min(nodes.m_min_x, point.x);
+      nodes.m_max_x = std::max(nodes.m_max_x, point.x);
+      nodes.m_min_y = std::min(nodes.m_min_y, point.y);
+      nodes.m_max_y = std::max(nodes.m_max_y, point.y);
+      for (const auto& [name, column, low, high] :
+           {std::tuple{"x", x_column, nodes.m_min_x, nodes.m_max_x}, std::tuple{"y", y_column, nodes.m_min_y, nodes.m_max_y}})
+        if (!std::isfinite(high - low))
+          error.fail(std::string(name) + " \"" + cells[column] + "\" lies too far from the other nodes: the span of " +
+                     name + " would not be a finite number");
     }
     nodes.m_points.push_back(point);
     lines.push_back(static_cast<long>(records.line()));
@@ -119,22 +137,12 @@ NodeCoordinates NodeCoordinates::read(CsvRecordReader& records, const std::strin
   }
   nodes.m_points.clear();
   nodes.m_present = true;
-  bool first = true;
   for (const NodePoint& p : sorted) {
     if (std::isnan(p.x)) {
       ++nodes.m_unplaced;
       continue;
     }
     nodes.m_points.push_back(p);
-    if (first) {
-      nodes.m_min_x = nodes.m_max_x = p.x;
-      nodes.m_min_y = nodes.m_max_y = p.y;
-      first = false;
-    }
-    nodes.m_min_x = std::min(nodes.m_min_x, p.x);
-    nodes.m_max_x = std::max(nodes.m_max_x, p.x);
-    nodes.m_min_y = std::min(nodes.m_min_y, p.y);
-    nodes.m_max_y = std::max(nodes.m_max_y, p.y);
   }
   return nodes;
 }

@@ -11,8 +11,9 @@
 // projected system. A node whose place is not known has x and y both empty;
 // it is counted, and has no point. Blank rows are passed over, blanks around a
 // cell are dropped, and a quoted cell may hold commas and line ends. A row that
-// cannot be read, a node given twice or a file without a data row ends the run
-// with a file error naming the line. The file is opened as every input is
+// cannot be read, a node given twice, a point so far from the others that the
+// span of x or y is not a finite number (1e308 beside -1e308), or a file
+// without a data row ends the run with a file error naming the line. The file is opened as every input is
 // (base/run_files.h): a directory, FIFO or device at its name is an error.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include "input/labels.h"
 #include "page/html_parts.h"
 #include "page/html_sections.h"
+#include "page/html_text.h"
 #include "export/csv_outputs.h"
 
 namespace norax {
@@ -219,7 +220,7 @@ std::string group_section(const FitReport& fit) {
   Frame f{60, 30, static_cast<double>(width - 20), 250, 0.0, static_cast<double>(std::max(n, 1)), 0.0, nice_top(top)};
   svg.text(f.left, 18, "%RMSE by volume group (count range)", "start", "font-weight=\"bold\"");
   const double ys = nice_step(f.y_max);
-  for (double v = 0; v <= f.y_max + ys * 1e-9; v += ys) {
+  for (double v : axis_ticks(0, f.y_max, ys)) {
     svg.line(f.left, f.y(v), f.right, f.y(v), k_grid);
     svg.text(f.left - 4, f.y(v) + 4, num(v, 0), "end");
   }
@@ -263,7 +264,7 @@ std::string geh_section(const FitReport& fit, double geh_percent, const FitTarge
   svg.text(f.left, 18, "GEH of counted records (hourly: " + num(geh_percent, 0) + " % of the daily values)", "start",
            "font-weight=\"bold\"");
   const double ys = nice_step(f.y_max);
-  for (double v = 0; v <= f.y_max + ys * 1e-9; v += ys) {
+  for (double v : axis_ticks(0, f.y_max, ys)) {
     svg.line(f.left, f.y(v), f.right, f.y(v), k_grid);
     svg.text(f.left - 4, f.y(v) + 4, num(v, ys < 1 ? 1 : 0), "end");
   }
@@ -273,7 +274,7 @@ std::string geh_section(const FitReport& fit, double geh_percent, const FitTarge
     const std::string label = b + 1 < k_geh_bins ? std::to_string(b) + "\u2013" + std::to_string(b + 1) : "10+";
     const int n = bins[static_cast<std::size_t>(b)];
     svg.rect(f.x(b) + 2, f.y(n), f.x(b + 1) - f.x(b) - 4, f.y(0) - f.y(n),
-             b < 5 ? "#4daf4a" : b < 10 ? "#ff7f00" : "#e41a1c");
+             k_geh_colors[static_cast<std::size_t>(geh_class(b))]);
     svg.text((f.x(b) + f.x(b + 1)) / 2, f.bottom + 14, label, "middle", "font-size=\"9\"");
     table.row().label(label).number(whole(n)).number(total > 0 ? num(100.0 * n / total, 1) : "-");
   }
@@ -359,15 +360,14 @@ std::string node_text(const NodeMap& node_ids, std::int32_t node) {
   return std::to_string(node) + (id.empty() ? "" : " (" + std::string(id) + ")");
 }
 
-std::string largest_section(const FitReport& fit, double geh_percent, const NodeMap& node_ids) {
+std::string largest_section(const FitReport& fit, const NodeMap& node_ids) {
   Table table("The records with the largest absolute differences",
               {"A node", "B node", "FT", "AT", "Volume", "Count", "Difference", "Vol/count", "GEH"});
   for (const EvaluatedLink& l : fit.largest) {
-    const double v = l.volume, c = l.count;
     table.row().label(node_text(node_ids, l.a_node)).number(node_text(node_ids, l.b_node));
     table.number(std::to_string(l.ft_code)).number(std::to_string(l.at_code));
-    table.number(num(v, 0)).number(num(c, 0)).number(num(v - c, 0)).number(num(v / c, 3));
-    table.number(num(geh(v, c, geh_percent), 2));
+    table.number(num(l.volume, 0)).number(num(l.count, 0)).number(num(l.volume_minus_count, 0));
+    table.number(num(l.volume_count, 3)).number(num(l.geh, 2));
   }
   return "<section><h2>The " + std::to_string(fit.largest.size()) +
          " records with the largest absolute differences</h2>" + table.finish() + "</section>";

@@ -4,13 +4,12 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <numbers>
 #include <optional>
 
+#include "eval/link_figures.h"
+#include "export/csv_outputs.h"
 #include "page/html_parts.h"
 #include "page/html_text.h"
-#include "export/csv_outputs.h"
-#include "eval/fit_statistics.h"
 
 namespace norax {
 namespace {
@@ -120,18 +119,15 @@ const std::string_view k_map_script =
     "if(t&&info)info.textContent=t.querySelector('title').textContent})"
     "})})();";
 
-LinkMap::LinkMap(const NodeCoordinates& nodes, bool analysis, double hour_percent)
-    : m_nodes(nodes), m_analysis(analysis), m_hour_percent(hour_percent) {
-  if (nodes.lon_lat()) m_kx = std::cos((nodes.min_y() + nodes.max_y()) / 2.0 * std::numbers::pi / 180.0);
-  double dx = (nodes.max_x() - nodes.min_x()) * m_kx;
-  double dy = nodes.max_y() - nodes.min_y();
-  if (dx <= 0.0 && dy <= 0.0) dx = dy = 1.0;
-  m_scale = dx > 0.0 ? (k_width - 2.0 * k_margin) / dx : 1e300;
-  if (dy > 0.0) m_scale = std::min(m_scale, (k_max_height - 2.0 * k_margin) / dy);
-  m_height = std::max(k_min_height, std::round(dy * m_scale + 2.0 * k_margin));
-  m_left = (k_width - dx * m_scale) / 2.0;
-  m_top = (m_height - dy * m_scale) / 2.0;
-  const double area = std::max(dx * m_scale, 1.0) * std::max(dy * m_scale, 1.0);
+LinkMap::LinkMap(const NodeCoordinates& nodes, bool analysis)
+    : m_nodes(nodes),
+      m_analysis(analysis),
+      m_projection(nodes, k_width - 2.0 * k_margin, k_max_height - 2.0 * k_margin) {
+  const double drawn_width = m_projection.width(), drawn_height = m_projection.height();
+  m_height = std::max(k_min_height, std::round(drawn_height + 2.0 * k_margin));
+  m_left = (k_width - drawn_width) / 2.0;
+  m_top = (m_height - drawn_height) / 2.0;
+  const double area = std::max(drawn_width, 1.0) * std::max(drawn_height, 1.0);
   if (area / static_cast<double>(nodes.size()) < k_merge_below_node_area) {
     m_merged = true;
     m_step = std::max(k_fine_step, std::sqrt(k_width * m_height / k_merged_cells));
@@ -139,13 +135,15 @@ LinkMap::LinkMap(const NodeCoordinates& nodes, bool analysis, double hour_percen
 }
 
 std::pair<double, double> LinkMap::project(double x, double y) const {
-  return {m_left + (x - m_nodes.min_x()) * m_kx * m_scale, m_top + (m_nodes.max_y() - y) * m_scale};
+  return {m_left + m_projection.x(x), m_top + m_projection.y(y)};
 }
 
 int LinkMap::colour_of(const EvaluatedLink& link) const {
-  if (m_analysis) return link.capacity != 0.0f && link.los_class >= 1 && link.los_class <= 6 ? link.los_class : 0;
-  if (link.count == 0.0f) return 0;
-  return 1 + geh_class(geh(link.volume, link.count, m_hour_percent));
+  // Records without a capacity are drawn grey, though the mileage table counts
+  // them at level A.
+  if (m_analysis) return link.has_capacity() && !los_letter(link.los_class).empty() ? link.los_class : 0;
+  if (!link.counted()) return 0;
+  return 1 + geh_class(link.geh);
 }
 
 bool LinkMap::marked(const EvaluatedLink& link) const {
@@ -154,18 +152,16 @@ bool LinkMap::marked(const EvaluatedLink& link) const {
 
 std::string LinkMap::title_of(const EvaluatedLink& link) const {
   const double v = link.volume;
-  const double count = link.count;
-  const double capacity = link.capacity;
   std::string text = std::to_string(link.a_node) + " \u2192 " + std::to_string(link.b_node) + ": FT " +
                      std::to_string(link.ft_code) + ", AT " + std::to_string(link.at_code) + ", volume " + num(v, 0);
   if (m_analysis) {
     text += ", capacity " + num(link.capacity, 0);
-    if (link.capacity != 0.0f) text += ", v/c " + num(v / capacity, 2);
-    if (link.los_class >= 1 && link.los_class <= 6) text += ", LOS " + std::string(1, static_cast<char>('A' + link.los_class - 1));
+    if (link.has_capacity()) text += ", v/c " + num(link.volume_capacity, 2);
+    if (!los_letter(link.los_class).empty()) text += ", LOS " + std::string(los_letter(link.los_class));
     if (link.construction_code != 0) text += ", construction code " + std::to_string(link.construction_code);
-  } else if (link.count != 0.0f) {
-    text += ", count " + num(link.count, 0) + ", difference " + num(v - count, 0) + ", GEH " +
-            num(geh(v, count, m_hour_percent), 1);
+  } else if (link.counted()) {
+    text += ", count " + num(link.count, 0) + ", difference " + num(link.volume_minus_count, 0) + ", GEH " +
+            num(link.geh, 1);
   }
   if (link.screenline != 0) text += ", screenline " + std::to_string(link.screenline);
   return text;
@@ -201,8 +197,7 @@ void LinkMap::add(const EvaluatedLink& link) {
   segment.two_way = segment.two_way || (link.two_way && !m_merged);
 
   if (colour == 0) return;
-  const double priority = m_analysis ? static_cast<double>(link.volume) / static_cast<double>(link.capacity)
-                                     : geh(link.volume, link.count, m_hour_percent);
+  const double priority = m_analysis ? link.volume_capacity : link.geh;
   auto later = [](const Featured& x, const Featured& y) { return x.priority > y.priority; };
   if (m_featured.size() == k_featured_records) {
     if (priority <= m_featured.front().priority) return;
@@ -318,16 +313,15 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
 
   std::string legend = "<div class=\"legend\">";
   if (m_analysis) {
-    for (int los = 1; los <= 6; ++los)
-      legend += swatch(colour_text(los), "LOS " + std::string(1, static_cast<char>('A' + los - 1)) + " (" +
+    for (int los = 1; los <= k_los_levels; ++los)
+      legend += swatch(colour_text(los), "LOS " + std::string(los_letter(los)) + " (" +
                                              num(static_cast<double>(m_class_records[los]), 0) + ")");
     legend += swatch(k_grey, "no capacity (" + num(static_cast<double>(m_class_records[0]), 0) + ")");
     legend += mark_swatch(k_construction_mark, "dashed: construction code");
   } else {
-    const char* names[] = {"GEH below 5", "GEH 5 to 10", "GEH 10 and above"};
-    for (int c = 1; c <= 3; ++c)
-      legend += swatch(colour_text(c), std::string(names[c - 1]) + " (" +
-                                           num(static_cast<double>(m_class_records[c]), 0) + ")");
+    for (std::size_t c = 0; c < k_geh_classes.size(); ++c)
+      legend += swatch(colour_text(static_cast<int>(c) + 1), std::string(k_geh_classes[c].name) + " (" +
+                                                                 num(static_cast<double>(m_class_records[c + 1]), 0) + ")");
     legend += swatch(k_grey, "no count (" + num(static_cast<double>(m_class_records[0]), 0) + ")");
     legend += mark_swatch(k_screenline_mark, "dashed: screenline");
   }

@@ -13,8 +13,8 @@
 // bounding box of the points of NXNODES.CSV, north up, fits inside a margin
 // of 12 units at one scale for both axes, centred; with longitude and
 // latitude the longitude is first multiplied by the cosine of the middle
-// latitude. Line widths and the sideways shift of a direction are in units of
-// the page at a scale of 1.
+// latitude (page/map_projection.h). Line widths and the sideways shift of a
+// direction are in units of the page at a scale of 1.
 //
 // The drawing keeps the page light whatever the network's size: points are
 // rounded to a lattice of 0.1 units; when the nodes are too dense to tell
@@ -38,6 +38,7 @@
 
 #include "eval/evaluated_link.h"
 #include "input/node_coordinates.h"
+#include "page/map_projection.h"
 
 namespace norax {
 
@@ -47,7 +48,7 @@ extern const std::string_view k_map_script;
 
 class LinkMap : public LinkObserver {
  public:
-  LinkMap(const NodeCoordinates& nodes, bool analysis, double hour_percent);
+  LinkMap(const NodeCoordinates& nodes, bool analysis);
   void add(const EvaluatedLink& link) override;
 
   // The map's section of the page. `ranked` are the records of the page's
@@ -82,9 +83,10 @@ class LinkMap : public LinkObserver {
 
   const NodeCoordinates& m_nodes;
   bool m_analysis;
-  double m_hour_percent;
-  // Projection: map x = m_left + (x - min x) * m_kx * m_scale, map y = m_top + (max y - y) * m_scale.
-  double m_left = 0.0, m_top = 0.0, m_kx = 1.0, m_scale = 1.0, m_height = 0.0;
+  // Map x = m_left + projected x, map y = m_top + projected y: the points'
+  // box centred on the map.
+  MapProjection m_projection;
+  double m_left = 0.0, m_top = 0.0, m_height = 0.0;
   double m_step = 0.1;  // lattice step, map units
   bool m_merged = false;
   std::unordered_map<std::uint64_t, Segment> m_segments;

@@ -81,6 +81,18 @@ double nice_top(double top) {
   return std::max(step, std::ceil(top / step) * step);
 }
 
+std::vector<double> axis_ticks(double first, double last, double step) {
+  constexpr double k_most_ticks = 100.0;  // a round step gives a dozen at most
+  std::vector<double> ticks;
+  if (!chartable(first) || !chartable(last) || !chartable(step) || !(step > 0.0)) return ticks;
+  const double count = std::floor((last - first) / step + 1e-6) + 1.0;
+  if (!(count >= 1.0 && count <= k_most_ticks)) return ticks;
+  // Each tick is the one before plus the step; the count bounds the steps.
+  double v = first;
+  for (int n = 0; n < static_cast<int>(count) && v <= last + step * 1e-9; ++n, v += step) ticks.push_back(v);
+  return ticks;
+}
+
 Svg::Svg(int width, int height, std::string_view label) {
   m_text = "<svg width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
            std::to_string(width) + " " + std::to_string(height) + "\" role=\"img\" aria-label=\"" + escape(label) +
@@ -116,12 +128,12 @@ void Svg::text(double x, double y, std::string_view content, std::string_view an
 
 void Frame::axes(Svg& svg, int x_decimals, int y_decimals, std::string_view x_title, std::string_view y_title) const {
   const double xs = nice_step(x_max - x_min);
-  for (double v = x_min; v <= x_max + xs * 1e-9; v += xs) {
+  for (double v : axis_ticks(x_min, x_max, xs)) {
     svg.line(x(v), top, x(v), bottom, k_grid);
     svg.text(x(v), bottom + 14, num(v, x_decimals), "middle");
   }
   const double ys = nice_step(y_max - y_min);
-  for (double v = std::ceil(y_min / ys) * ys; v <= y_max + ys * 1e-9; v += ys) {
+  for (double v : axis_ticks(std::ceil(y_min / ys) * ys, y_max, ys)) {
     svg.line(left, y(v), right, y(v), k_grid);
     svg.text(left - 4, y(v) + 4, num(v, y_decimals), "end");
   }
@@ -193,6 +205,8 @@ std::string bar_chart(std::string_view title, const std::vector<Bar>& bars, std:
   const int height = 60 + row_height * static_cast<int>(std::max<std::size_t>(bars.size(), 1));
   for (const Bar& bar : bars)
     if (!chartable(bar.value)) return out_of_range_chart(title);
+  if ((band && (!chartable(band->first) || !chartable(band->second))) || (reference && !chartable(*reference)))
+    return out_of_range_chart(title);
   bool marks = false;
   for (const Bar& bar : bars) marks = marks || !bar.mark.empty();
   const int width = marks ? 560 : 460;
@@ -207,7 +221,7 @@ std::string bar_chart(std::string_view title, const std::vector<Bar>& bars, std:
     svg.rect(f.x(band->first), f.top, f.x(band->second) - f.x(band->first), f.bottom - f.top, "#d8ecd8",
              "stroke=\"#7fbf7f\" stroke-dasharray=\"2 2\"");
   const double xs = nice_step(f.x_max);
-  for (double v = 0; v <= f.x_max + xs * 1e-9; v += xs) {
+  for (double v : axis_ticks(0, f.x_max, xs)) {
     svg.line(f.x(v), f.top, f.x(v), f.bottom, k_grid);
     svg.text(f.x(v), f.bottom + 14, num(v, f.x_max <= 5 ? 2 : 0), "middle");
   }

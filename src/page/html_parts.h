@@ -36,6 +36,11 @@ std::string out_of_range_chart(std::string_view title);
 // above `top`.
 double nice_step(double top);
 double nice_top(double top);
+// The ticks of an axis from `first` up to `last` (within a billionth of a
+// step), `step` apart. Their number comes from the span and the step, not from
+// stepping until `last` is passed, so it never depends on the size of the
+// values; a span or step a chart cannot show (not chartable) has none.
+std::vector<double> axis_ticks(double first, double last, double step);
 
 class Svg {
  public:

@@ -48,11 +48,14 @@ std::string los_section(const HtmlRun& run) {
   Frame f{150, 30, 500, static_cast<double>(height - 50), 0.0, nice_top(top), 0.0, 1.0};
   svg.text(f.left, 18, "Miles of roadway at each level of service", "start", "font-weight=\"bold\"");
   const double xs = nice_step(f.x_max);
-  for (double v = 0; v <= f.x_max + xs * 1e-9; v += xs) {
+  for (double v : axis_ticks(0, f.x_max, xs)) {
     svg.line(f.x(v), f.top, f.x(v), f.bottom, k_grid);
     svg.text(f.x(v), f.bottom + 14, num(v, xs < 1 ? 1 : 0), "middle");
   }
-  Table table("Miles at each level of service", {"Facility class", "A", "B", "C", "D", "E", "F", "Total", "% of system"});
+  std::vector<std::string> headings = {"Facility class"};
+  for (int m = 1; m <= k_los_levels; ++m) headings.emplace_back(los_letter(m));
+  headings.insert(headings.end(), {"Total", "% of system"});
+  Table table("Miles at each level of service", headings);
   double y = f.top + 4;
   for (int i : rows) {
     const std::string label = page_text(ft_whole_label(run.types, i));
@@ -75,7 +78,7 @@ std::string los_section(const HtmlRun& run) {
   svg.line(f.left, f.top, f.left, f.bottom, k_axis);
   for (int m = 0; m < 6; ++m) {
     svg.rect(f.left + m * 55, f.bottom + 24, 12, 12, k_los_colors[m]);
-    svg.text(f.left + m * 55 + 16, f.bottom + 34, std::string("LOS ") + static_cast<char>('A' + m));
+    svg.text(f.left + m * 55 + 16, f.bottom + 34, "LOS " + std::string(los_letter(m + 1)));
   }
   return section("Level of service", chartable(top) ? svg.finish() : out_of_range_chart("Miles at each level of service"),
                  table.finish());
@@ -252,7 +255,7 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
     page.push_back(group_section(*fit));
     page.push_back(geh_section(*fit, hour_percent, *inputs.targets));
     page.push_back(screenline_section(*fit, *inputs.targets, run.types));
-    page.push_back(largest_section(*fit, hour_percent, node_ids));
+    page.push_back(largest_section(*fit, node_ids));
   } else if (analysis && !nothing_evaluated) {
     page.push_back(los_section(run));
     page.push_back(measures_section(run, "Travel by facility class",

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "csv_reader.h"
+#include "page/html_parts.h"
 #include "support/browser.h"
 #include "support/scratch_run.h"
 
@@ -314,6 +315,36 @@ TEST(CompareCommand, NumbersAtTheEdgesOfTheRangeAreWrittenWhole) {
     EXPECT_EQ(std::string::npos, text.find_first_not_of("-.0123456789")) << text;
     EXPECT_EQ(value, std::strtod(text.c_str(), nullptr)) << text;
   }
+}
+
+// Both pages draw a network with one projection: two degrees by two at 60
+// degrees north is half as wide as high (cos 60), the volume-change map
+// 280 by 560 units inside its margins of 20 and its title line of 20.
+TEST(CompareCommand, TheMapOfVolumeChangeCorrectsLongitudeAsTheRunsPageDoes) {
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "next", k_next_stats, k_next_links);
+  dir.write("base/NXNODES.CSV", "node,x,y\n1,10,59\n2,12,61\n3,11,60\n4,10.5,60.5\n5,11,59.5\n10,12,59\n");
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", dir.path().string()}).status);
+  const std::string page = dir.read("COMPARE.HTML");
+  EXPECT_NE(std::string::npos, page.find("<svg width=\"320\" height=\"620\" viewBox=\"0 0 320 620\" role=\"img\" "
+                                          "aria-label=\"Volume change: "))
+      << page;
+}
+
+// A volume of 1e16 is a number a chart cannot place: the chart says so, and
+// everything else is written as for any other volume.
+TEST(CompareCommand, AVolumeBeyondWhatAChartShowsIsStatedNotDrawn) {
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, k_base_links);
+  std::vector<Link> next = k_next_links;
+  next[0].volume = "1e16";
+  write_run(dir, "next", k_next_stats, next);
+  const Outcome outcome = compare(dir, {"base", "next", "--out", dir.path().string()});
+  ASSERT_EQ(0, outcome.status) << outcome.err;
+  const std::string page = dir.read("COMPARE.HTML");
+  EXPECT_NE(std::string::npos, page.find(out_of_range_chart("Link volume: next against base"))) << page;
+  EXPECT_NE(std::string::npos, page.find("10,000,000,000,000,000")) << "the figure itself is in the table";
 }
 
 TEST(CompareCommand, LinksOutOfOrderJoinAsSortedOnes) {

@@ -218,6 +218,11 @@ std::vector<HostileCase> hostile_cases() {
       {"control file FILEO without its value record",
        [](const ScratchDir& dir) { dir.write("VELMAR.CTL", " FILEO\r\n"); }, 2, "norax: VELMAR.CTL: line 2: end of file",
        ""},
+      {"node coordinates whose span is not a finite number",
+       [](const ScratchDir& dir) { dir.write("NXNODES.CSV", "node,x,y\n1,1e308,0\n2,-1e308,0\n"); }, 2,
+       "norax: NXNODES.CSV: line 3: x \"-1e308\" lies too far from the other nodes: the span of x would not be a "
+       "finite number\n",
+       ""},
       {"auxiliary record too short",
        [](const ScratchDir& dir) {
          std::vector<std::uint8_t> file;
@@ -274,6 +279,26 @@ TEST(HostileInput, EveryCaseEndsWithItsWayOutAndLosesNothing) {
     c.write(dir);
     expect_hostile_end(dir, c.name, c.status, c.message, c.report_holds);
   }
+}
+
+// A target far beyond what a chart can show (F2: the tick loop of the
+// volume/count chart never ended at 1e16): the run completes and the page
+// says which chart it could not draw.
+TEST(HostileInput, ATargetBeyondWhatAChartShowsIsStatedOnThePage) {
+  ScratchDir dir;
+  write_valid_run(dir);
+  NetworkFileBuilder file{HeaderSpec{}};
+  LinkSpec counted = plain_link(1, 2);
+  counted.count = 450;
+  file.links({counted, plain_link(2, 1)});
+  dir.write_bytes("VAVUZI.XXX", file.bytes());
+  dir.write("PROFILE.MAS", " HTMLREPORT\r\nY\r\n");
+  dir.write("NXTARGET.SYN", "VCB          0       0.5      1E16\r\n");
+  const testing::RunResult result = dir.norax();
+  EXPECT_EQ(0, result.exit_status) << result.err;
+  EXPECT_NE(std::string::npos, result.out.find(k_normal_completion));
+  const std::string page = dir.read("NORAX.HTML");
+  EXPECT_NE(std::string::npos, page.find("chart not drawn; a figure is out of range")) << page;
 }
 
 TEST(HostileInput, NetworkCutAtEveryByteIsAFileError) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "eval/link_figures.h"
+
 namespace norax {
 namespace {
 
@@ -14,6 +16,7 @@ EvaluatedLink record(std::int32_t a, std::int32_t b, float volume, float count, 
   link.count = count;
   link.capacity = capacity;
   link.lanes = lanes;
+  form_link_figures(link, 10.0);
   return link;
 }
 

@@ -20,6 +20,7 @@ EvaluatedLink counted(float volume, float count, int ft_code = 1, int at_code = 
   link.ft_code = ft_code;
   link.at_code = at_code;
   link.screenline = screenline;
+  form_link_figures(link, 10.0);
   return link;
 }
 
@@ -101,7 +102,7 @@ TEST(FitStatistics, StratifiesByCodeGroupAndScreenline) {
   screenlines.sl_ref[4] = 9999.0f;
   screenlines.sl_vol[99] = 5.0f;
   screenlines.sl_ref[99] = 5.0f;
-  FitCollector collector(targets, 10.0);
+  FitCollector collector(targets);
   for (const EvaluatedLink& link : links) collector.add(link);
   FitReport report = collector.report(screenlines);
 
@@ -152,7 +153,7 @@ TEST(FitStatistics, StratifiesByCodeGroupAndScreenline) {
 TEST(FitStatistics, LargeSetsKeepASampleAndTheLargestDifferences) {
   const int n = static_cast<int>(k_scatter_points) * 3;
   auto run = [&] {
-    FitCollector collector(default_fit_targets(), 10.0);
+    FitCollector collector(default_fit_targets());
     for (int r = 0; r < n; ++r) collector.add(counted(1000.0f, 1000.0f + static_cast<float>(r)));
     ScreenlineTables none;
     none.clear();

@@ -19,6 +19,7 @@ EvaluatedLink counted(float volume, float count, int ft_code, int screenline = 0
   link.ft_code = ft_code;
   link.at_code = 1;
   link.screenline = screenline;
+  form_link_figures(link, 10.0);
   return link;
 }
 
@@ -46,7 +47,7 @@ TEST(FitTable, VerdictsAgainstTargets) {
       "VCB          0      0.90      1.10\n",
       "NXTARGET.SYN");
   const FitTargets targets = read_fit_targets(file);
-  FitCollector collector(targets, 10.0);
+  FitCollector collector(targets);
   collector.add(counted(1100, 1000, 1, 4));
   collector.add(counted(2100, 2000, 1));
   collector.add(counted(1300, 1000, 2));

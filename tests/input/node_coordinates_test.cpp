@@ -55,6 +55,11 @@ TEST(NodeCoordinates, MalformedFilesNameTheLine) {
       {"node,x,y\n7,1,2\n8,1,2\n7,3,4\n", "NXNODES.CSV: line 4: node 7 is given again (first on line 2)"},
       {"node,x,y\n7,,\n8,1,2\n7,3,4\n", "NXNODES.CSV: line 4: node 7 is given again (first on line 2)"},
       {"node,x,y\n", "NXNODES.CSV: no node rows after the first row"},
+      // Points whose span overflows: the map could place none of them.
+      {"node,x,y\n1,1e308,0\n2,,\n3,-1e308,0\n",
+       "NXNODES.CSV: line 4: x \"-1e308\" lies too far from the other nodes: the span of x would not be a finite number"},
+      {"node,x,y\n1,0,-1.7e308\n2,0,1.7E308\n",
+       "NXNODES.CSV: line 3: y \"1.7E308\" lies too far from the other nodes: the span of y would not be a finite number"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.message, testing::file_error_of([&] { read_text(c.text); })) << c.text;

@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "eval/link_figures.h"
 #include "input/rates.h"
 #include "input/labels.h"
 #include "app/driver.h"
@@ -49,6 +50,7 @@ EvaluatedLink link(int ft_cell, float volume, float count, std::int32_t code = 0
   l.miles = 2.0f;
   l.weight = 1.0f;
   l.construction_code = code;
+  form_link_figures(l, 10.0);
   return l;
 }
 
@@ -56,7 +58,7 @@ TEST(HtmlReport, ValidationPageShowsEveryCountedLinkAndEscapesText) {
   testing::ScratchDir dir;
   norax::Run run{RunEnvironment{dir.path(), Console{std::cout, std::cin, std::cerr}, nullptr}};
   fill(run, false);
-  FitCollector counted(default_fit_targets(), 10.0);
+  FitCollector counted(default_fit_targets());
   DataChecks checks;
   for (float count : {1000.0f, 2000.0f, 3000.0f}) {
     counted.add(link(1, count * 1.1f, count));
