@@ -8,9 +8,10 @@
 #include "compare_page.h"
 #include "figure_table.h"
 #include "link_join.h"
-#include "base/text_output.h"
-#include "export/output_files.h"
+#include "base/console.h"
 #include "base/run_exit.h"
+#include "base/run_files.h"
+#include "base/text_output.h"
 #include "run_outputs.h"
 
 namespace norax::compare {
@@ -42,9 +43,13 @@ constexpr const char* k_help =
     "                     level of service and speed of each run, changes, and the\n"
     "                     runs that have the link\n"
     "  COMPARE.HTML       one self-contained page with tables and charts\n"
+    "The three are one set: written as NAME.partial and renamed together at the\n"
+    "end, one comparison at a time in a folder. A comparison that fails or is\n"
+    "interrupted removes its files and leaves the earlier set as it was.\n"
     "\n"
     "Exit status: 0 done, 2 bad arguments or a file error (one line on standard\n"
-    "error naming the file and the line).\n";
+    "error naming the file and the line), 128 + the signal's number when\n"
+    "SIGINT, SIGTERM or SIGHUP ends it.\n";
 
 struct Arguments {
   std::vector<std::filesystem::path> dirs;
@@ -85,12 +90,15 @@ Arguments parse(const std::vector<std::string>& args) {
     }
   }
   if (a.dirs.size() < 2) usage_error("give at least two run folders, the base first");
+  // Names head columns and fill in_runs: UTF-8 text without control
+  // characters, checked as they will be written.
   if (a.names_given) {
     if (a.names.size() != a.dirs.size())
       usage_error("--names gives " + std::to_string(a.names.size()) + " names for " + std::to_string(a.dirs.size()) +
                   " run folders");
     std::set<std::string> seen;
-    for (const std::string& name : a.names) {
+    for (std::string& name : a.names) {
+      name = outside_text(name);
       if (name.empty()) usage_error("--names: a name is empty");
       if (name.find(';') != std::string::npos) usage_error("--names: a name holds \";\": " + name);
       if (!seen.insert(name).second) usage_error("--names: the name " + name + " is given twice");
@@ -103,6 +111,7 @@ Arguments parse(const std::vector<std::string>& args) {
       std::filesystem::path full = std::filesystem::absolute(dir, error).lexically_normal();
       std::string name = full.filename().string();
       if (name.empty()) name = full.parent_path().filename().string();
+      name = outside_text(name);
       if (name.empty() || name.find(';') != std::string::npos || !seen.insert(name).second) unique = false;
       a.names.push_back(name);
     }
@@ -112,41 +121,60 @@ Arguments parse(const std::vector<std::string>& args) {
   return a;
 }
 
-// The temporary name, as the program names its optional outputs while a run lasts.
-std::filesystem::path part_name(const std::filesystem::path& file) { return file.string() + k_partial_suffix; }
-
 void write_lines(const std::filesystem::path& file, const std::vector<std::string>& lines) {
   TextOutput out;
-  out.create(file, file.string());
+  out.create_pending(file, file.string());
   for (const std::string& line : lines) out.line(line);
   out.close();
 }
 
-void compare(const Arguments& a, std::ostream& out) {
+// The comparison. `stage` says what it is doing and with which file, for the
+// message should anything but a file error stop it (exhausted memory).
+void compare(const Arguments& a, std::ostream& out, std::string& stage) {
   std::vector<RunOutputs> runs;
-  for (std::size_t r = 0; r < a.dirs.size(); ++r) runs.push_back(read_run_outputs(a.dirs[r], a.names[r]));
+  for (std::size_t r = 0; r < a.dirs.size(); ++r) {
+    stage = "reading the run folder " + a.dirs[r].string();
+    runs.push_back(read_run_outputs(a.dirs[r], a.names[r]));
+  }
   NodeCoordinates nodes;
-  if (runs[0].nodes_file) nodes = NodeCoordinates::load(*runs[0].nodes_file, runs[0].nodes_file->string());
+  if (runs[0].nodes_file) {
+    stage = "reading " + runs[0].nodes_file->string();
+    nodes = NodeCoordinates::load(*runs[0].nodes_file, runs[0].nodes_file->string());
+  }
 
+  stage = "making the folder " + a.out.string();
   std::error_code error;
   std::filesystem::create_directories(a.out, error);
   if (error) file_error(a.out.string() + ": cannot make the folder: " + error.message());
+  // One comparison at a time writes into a folder, and its files are one
+  // set: written under temporary names, renamed together at the end, and
+  // removed whole (the earlier set put back) on any failure or signal.
+  // Anything but a regular file at a name stops it before anything is written.
+  const FolderLock lock(a.out, a.out.string());
   const std::filesystem::path files[] = {a.out / k_compare_links_file, a.out / k_compare_file,
                                          a.out / k_compare_page_file};
+  for (const std::filesystem::path& file : files) {
+    check_output_name(file, file.string());
+    check_output_name(file.string() + k_partial_suffix, file.string() + k_partial_suffix);
+  }
+  const PendingFilesOnSignals interrupts(/*ignore_file_size_signal=*/true);
   try {
-    const LinkJoin join = join_links(runs, part_name(files[0]));
+    stage = "joining the links into " + files[0].string();
+    const LinkJoin join = join_links(runs, files[0]);
+    stage = "writing " + files[1].string();
     const std::vector<ComparedFigure> figures = compare_figures(runs);
-    write_compare_csv(part_name(files[1]), runs, figures);
-    write_lines(part_name(files[2]), compare_page(runs, figures, join, nodes));
-    for (const std::filesystem::path& file : files) {
-      std::filesystem::rename(part_name(file), file, error);
-      if (error) file_error(file.string() + ": cannot write the file: " + error.message());
-    }
-    out << "norax-compare: " << runs.size() << " runs, " << figures.size() << " figures, " << join.links
-        << " links; wrote " << k_compare_file << ", " << k_compare_links_file << " and " << k_compare_page_file
-        << " in " << a.out.string() << "\n";
+    write_compare_csv(files[1], runs, figures);
+    stage = "writing " + files[2].string();
+    write_lines(files[2], compare_page(runs, figures, join, nodes));
+    stage = "renaming the files in " + a.out.string();
+    commit_pending_set();
+    out << printable_text("norax-compare: " + std::to_string(runs.size()) + " runs, " +
+                          std::to_string(figures.size()) + " figures, " + std::to_string(join.links) + " links; wrote " +
+                          k_compare_file + ", " + k_compare_links_file + " and " + k_compare_page_file + " in " +
+                          a.out.string())
+        << "\n";
   } catch (...) {
-    for (const std::filesystem::path& file : files) std::filesystem::remove(part_name(file), error);
+    discard_pending_files();
     throw;
   }
 }
@@ -168,11 +196,20 @@ int run_compare(const std::vector<std::string>& args, std::ostream& out, std::os
     err << k_usage;
     return 2;
   }
+  // Every message is one line: bytes of names and files that are not
+  // printable are written as \xNN.
+  reset_replaced_characters();
+  std::string stage = "reading the arguments";
   try {
-    compare(parse(args), out);
-    return 0;
+    compare(parse(args), out, stage);
   } catch (const RunExit& exit) {
-    err << "norax-compare: " << exit.what() << "\n";
+    err << printable_text(std::string("norax-compare: ") + exit.what()) << "\n";
+    return 2;
+  } catch (...) {
+    // Nothing of the comparison throws anything else; should the system fail
+    // under it (exhausted memory, say), it still ends with one line naming
+    // what it was doing, and status 2.
+    err << printable_text("norax-compare: " + stage + ": " + current_exception_text()) << "\n";
     return 2;
   } catch (const std::exception& error) {
     // Any other failure (exhausted memory, say) ends the comparison the same
@@ -180,6 +217,10 @@ int run_compare(const std::vector<std::string>& args, std::ostream& out, std::os
     err << "norax-compare: " << error.what() << "\n";
     return 2;
   }
+  if (const std::size_t replaced = replaced_characters(); replaced != 0)
+    err << "norax-compare: replaced by U+FFFD in run names, node ids and labels: " << replaced
+        << " (bytes that are not UTF-8 text, and control characters)\n";
+  return 0;
 }
 
 }  // namespace norax::compare

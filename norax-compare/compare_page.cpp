@@ -89,7 +89,7 @@ std::string runs_section(const std::vector<RunOutputs>& runs, const LinkJoin& jo
   Table table("The runs compared", {"Run", "Folder", "Title", "Subtitle", "Mode", "Date", "Time", "Links"});
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const RunOutputs& run = runs[r];
-    table.row().text(run.name + (r == 0 ? " (base)" : "")).text(run.dir.string());
+    table.row().text(run.name + (r == 0 ? " (base)" : "")).text(outside_text(run.dir.string()));
     table.text(run.title.empty() ? "-" : run.title).text(run.subtitle).text(mode_name(run.mode));
     table.text(run.date).text(run.time).number(num(static_cast<double>(join.runs[r].links), 0));
   }

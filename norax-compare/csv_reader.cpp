@@ -16,10 +16,17 @@ std::FILE* open_file(const std::filesystem::path& path, const std::string& displ
   return open_input(path, display_name, size_bytes);
 }
 
+// A record longer than any a run writes is an error, read in bounded memory.
+CsvOptions bounded() {
+  CsvOptions options;
+  options.max_record_bytes = k_max_csv_record_bytes;
+  return options;
+}
+
 }  // namespace
 
 CsvReader::CsvReader(const std::filesystem::path& path, std::string display_name)
-    : m_display_name(std::move(display_name)), m_records(open_file(path, m_display_name)) {
+    : m_display_name(std::move(display_name)), m_records(open_file(path, m_display_name), bounded()) {
   if (!m_records.next()) {
     check_fault();
     file_error(m_display_name + ": no header row (the file is empty)");

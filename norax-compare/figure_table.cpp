@@ -73,7 +73,7 @@ std::vector<ComparedFigure> compare_figures(const std::vector<RunOutputs>& runs)
 void write_compare_csv(const std::filesystem::path& file, const std::vector<RunOutputs>& runs,
                        const std::vector<ComparedFigure>& figures) {
   TextOutput out;
-  out.create(file, file.string());
+  out.create_pending(file, file.string());
   out.line(
       "table,stratum_kind,stratum,stratum_name,measure,label,basis,run,value,difference,percent_change,target_low,"
       "target_high,verdict");

@@ -53,6 +53,8 @@ struct ComparedFigure {
 // figures of later runs that the base lacks.
 std::vector<ComparedFigure> compare_figures(const std::vector<RunOutputs>& runs);
 
+// Writes COMPARE.CSV as `file` and ".partial", a pending file to be renamed
+// onto `file` with the rest of the comparison (base/run_files.h).
 void write_compare_csv(const std::filesystem::path& file, const std::vector<RunOutputs>& runs,
                        const std::vector<ComparedFigure>& figures);
 

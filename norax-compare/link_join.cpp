@@ -18,6 +18,9 @@
 #include "base/csv_text.h"
 #include "base/text_output.h"
 #include "base/run_exit.h"
+#include "base/run_files.h"
+#include "base/utf8_text.h"
+#include "export/csv_outputs.h"
 
 namespace norax::compare {
 namespace {
@@ -43,7 +46,14 @@ struct KeyPart {
       text.assign(field);
     }
   }
-  std::string str() const { return number >= 0 ? std::to_string(number) : text; }
+  // As the comparison writes it (the row of COMPARE-LINKS.CSV counts the
+  // replacements).
+  std::string str() const {
+    if (number >= 0) return std::to_string(number);
+    std::string clean;
+    append_clean_utf8(clean, text);
+    return clean;
+  }
 };
 
 int compare_parts(const KeyPart& l, const KeyPart& r) {
@@ -87,16 +97,18 @@ int compare_keys(const Link& l, const Link& r) {
 class LinkRecords {
  public:
   LinkRecords(const RunOutputs& run, bool on_ids) : m_reader(run.links_file, run.links_file.string()) {
-    m_c_a = m_reader.required_column(on_ids ? "a_id" : "a_node");
-    m_c_b = m_reader.required_column(on_ids ? "b_id" : "b_node");
-    m_c_a_node = m_reader.required_column("a_node");
-    m_c_b_node = m_reader.required_column("b_node");
-    m_c_volume = m_reader.required_column("volume");
-    m_c_count = m_reader.required_column("count");
-    m_c_vc = m_reader.required_column("volume_capacity");
-    m_c_los = m_reader.required_column("los");
-    m_c_speed = m_reader.required_column("speed");
+    m_c_a = m_reader.required_column(on_ids ? links_csv::a_id : links_csv::a_node);
+    m_c_b = m_reader.required_column(on_ids ? links_csv::b_id : links_csv::b_node);
+    m_c_a_node = m_reader.required_column(links_csv::a_node);
+    m_c_b_node = m_reader.required_column(links_csv::b_node);
+    m_c_volume = m_reader.required_column(links_csv::volume);
+    m_c_count = m_reader.required_column(links_csv::count);
+    m_c_vc = m_reader.required_column(links_csv::volume_capacity);
+    m_c_los = m_reader.required_column(links_csv::los);
+    m_c_speed = m_reader.required_column(links_csv::speed);
   }
+
+  const std::string& name() const { return m_reader.name(); }
 
   // The next record; occurrence is left 0.
   bool read(Link& link) {
@@ -205,8 +217,15 @@ class LinkFile {
         m_changed.notify_all();
       }
     } catch (...) {
+      // Any failure, exhausted memory too, names the file being read.
+      std::exception_ptr fault;
+      try {
+        rethrow_as_file_error(m_records.name() + ": reading the links");
+      } catch (...) {
+        fault = std::current_exception();
+      }
       std::lock_guard<std::mutex> lock(m_mutex);
-      m_fault = std::current_exception();
+      m_fault = fault;
       m_done = true;
       m_changed.notify_all();
     }
@@ -268,7 +287,7 @@ class HeldRun {
     LinkValues values;
   };
 
-  HeldRun(const RunOutputs& run, bool on_ids) {
+  HeldRun(const RunOutputs& run, bool on_ids) try {
     LinkFile file(run, on_ids);
     Link link;
     while (file.read(link)) {
@@ -285,6 +304,8 @@ class HeldRun {
     sort();
     for (std::size_t i = 1; i < m_links.size(); ++i)
       if (same_nodes(m_links[i - 1], m_links[i])) m_links[i].occurrence = m_links[i - 1].occurrence + 1;
+  } catch (...) {
+    rethrow_as_file_error(run.links_file.string() + ": holding the links in memory");
   }
 
   // The link of a held record, key and values.
@@ -507,7 +528,7 @@ bool every_run_has_ids(const std::vector<RunOutputs>& runs) {
   for (const RunOutputs& run : runs) {
     if (!run.has_node_map) return false;
     CsvReader header(run.links_file, run.links_file.string());
-    if (header.column("a_id") < 0 || header.column("b_id") < 0) return false;
+    if (header.column(links_csv::a_id) < 0 || header.column(links_csv::b_id) < 0) return false;
   }
   return true;
 }
@@ -533,10 +554,10 @@ class Joiner {
  public:
   Joiner(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file, bool on_ids)
       : m_runs(runs), m_collect(runs.size()) {
-    for (const RunOutputs& run : runs) m_names.push_back(csv_field(run.name));
+    for (const RunOutputs& run : runs) m_names.push_back(run.name);
     m_join.on_ids = on_ids;
     m_join.runs.resize(runs.size());
-    m_out.create(out_file, out_file.string());
+    m_out.create_pending(out_file, out_file.string());
     std::string line = on_ids ? "a_id,b_id,in_runs" : "a_node,b_node,in_runs";
     for (const RunOutputs& run : runs)
       for (const char* column : {"volume_", "count_", "volume_capacity_", "los_", "speed_"})
@@ -557,13 +578,14 @@ class Joiner {
     line += ',';
     key_text(line, key.b);
     line += ',';
-    bool first = true;
+    // The names joined first, then quoted as one field where they must be.
+    m_in_runs.clear();
     for (std::size_t r = 0; r < n; ++r)
       if (present[r] != nullptr) {
-        if (!first) line += ';';
-        line += m_names[r];
-        first = false;
+        if (!m_in_runs.empty()) m_in_runs += ';';
+        m_in_runs += m_names[r];
       }
+    append_csv_field(line, m_in_runs);
     for (std::size_t r = 0; r < n; ++r) {
       const LinkValues* p = present[r];
       if (p == nullptr) {
@@ -648,12 +670,13 @@ class Joiner {
       const char* end = std::to_chars(buffer, buffer + sizeof buffer, part.number).ptr;
       line.append(buffer, static_cast<std::size_t>(end - buffer));
     } else {
-      line += csv_field(part.text);
+      append_csv_field(line, outside_text(part.text));
     }
   }
 
   const std::vector<RunOutputs>& m_runs;
-  std::vector<std::string> m_names;  // as CSV fields
+  std::vector<std::string> m_names;
+  std::string m_in_runs;  // the in_runs field being formed
   std::vector<Collectors> m_collect;
   LinkJoin m_join;
   TextOutput m_out;

@@ -79,7 +79,9 @@ struct LinkJoin {
   bool in_file_order = false;  // a file was out of A,B order: the rows follow the last run's file
 };
 
-// Joins the runs' NXLINKS.CSV into `out_file`.
+// Joins the runs' NXLINKS.CSV into `out_file`, written as `out_file` and
+// ".partial", a pending file to be renamed with the rest of the comparison
+// (base/run_files.h).
 LinkJoin join_links(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file);
 
 }  // namespace norax::compare

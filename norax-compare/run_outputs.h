@@ -13,12 +13,15 @@
 // miles and percent of mileage at each level of service (system and by
 // facility class) and the screenline totals.
 //
-// The run's mode comes from NXSTATS.CSV: the measures that compare volumes
-// with counts in a validation run compare them with capacities in an analysis
-// run, and their labels say so ("TOTAL CAPACITIES" against "TOTAL COUNT
-// VOLUME"); only analysis runs have a los_percent table and screenline
-// capacities. A run whose file settles neither is a validation run when it
-// has NXFIT.CSV. PROFILE.MAS is not read.
+// The run's mode comes from NXSTATS.CSV: its "run" row named "mode" says
+// "validation" or "analysis". A file written before the program wrote that
+// row settles it by its tables: only an analysis run has a los_percent table
+// (it has rows wherever it has links), so a file with stats rows and no
+// los_percent table is a validation run's. The wording of labels decides
+// nothing. PROFILE.MAS is not read.
+//
+// File and column names are the writers' own (export/output_files.h,
+// export/csv_outputs.h, export/fit_csv.h).
 #pragma once
 
 #include <cstdint>
@@ -26,16 +29,10 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norax::compare {
-
-inline constexpr const char* k_stats_file = "NXSTATS.CSV";
-inline constexpr const char* k_links_file = "NXLINKS.CSV";
-inline constexpr const char* k_fit_file = "NXFIT.CSV";
-inline constexpr const char* k_report_file = "NORAX.OUT";
-inline constexpr const char* k_node_map_file = "NXNODEMAP.CSV";
-inline constexpr const char* k_nodes_file = "NXNODES.CSV";
 
 enum class RunMode { validation, analysis, unknown };
 const char* mode_name(RunMode mode);
@@ -64,6 +61,7 @@ struct RunOutputs {
   std::filesystem::path dir;
   std::string title, subtitle, date, time;  // empty without NORAX.OUT
   RunMode mode = RunMode::unknown;
+  std::string version;  // the program's version the run gives; empty when it gives none
   std::vector<RunFigure> figures;
   bool has_fit = false;
   bool has_node_map = false;
@@ -74,6 +72,15 @@ struct RunOutputs {
 // Reads the outputs of the run in `dir`. A folder without NXSTATS.CSV or
 // NXLINKS.CSV is a file error that names the folder and the profile key.
 RunOutputs read_run_outputs(const std::filesystem::path& dir, std::string name);
+
+// Text of a run folder or of the command line (run names, node ids, labels)
+// as the comparison writes it: each byte that is not UTF-8 and each control
+// character replaced by U+FFFD (base/utf8_text.h), and counted.
+std::string outside_text(std::string_view text);
+void append_outside_text(std::string& out, std::string_view text);
+// The replacements since the last reset, for the line on standard error.
+std::size_t replaced_characters();
+void reset_replaced_characters();
 
 // Page-header fields of a report's first page: title, subtitle, date and time.
 struct ReportHeader {

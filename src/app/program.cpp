@@ -1,9 +1,5 @@
 #include "app/program.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <array>
 #include <exception>
 
 #include "app/driver.h"
@@ -44,34 +40,6 @@ constexpr const char* k_usage =
     "Exit status: 0 normal completion, 1 abnormal completion, 2 file error or bad\n"
     "argument.\n";
 
-// While a run is under way, SIGINT, SIGTERM and SIGHUP remove the optional
-// outputs being written (so no partial CSV, HTML or GeoJSON file looks like a
-// result) and end the process with status 128 + the signal's number. The
-// report and the legacy exports stay as far as they were written.
-extern "C" void end_on_signal(int signal_number) {
-  discard_pending_files_in_signal_handler();
-  ::_exit(k_exit_signal_base + signal_number);
-}
-
-class InterruptHandlers {
- public:
-  InterruptHandlers() {
-    struct sigaction action {};
-    action.sa_handler = end_on_signal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < k_signals.size(); ++i) ::sigaction(k_signals[i], &action, &m_previous[i]);
-  }
-  ~InterruptHandlers() {
-    for (std::size_t i = 0; i < k_signals.size(); ++i) ::sigaction(k_signals[i], &m_previous[i], nullptr);
-  }
-  InterruptHandlers(const InterruptHandlers&) = delete;
-  InterruptHandlers& operator=(const InterruptHandlers&) = delete;
-
- private:
-  static constexpr std::array<int, 3> k_signals = {SIGINT, SIGTERM, SIGHUP};
-  std::array<struct sigaction, 3> m_previous{};
-};
-
 }  // namespace
 
 int run_program(const std::vector<std::string>& args, const RunEnvironment& environment) {
@@ -91,7 +59,11 @@ int run_program(const std::vector<std::string>& args, const RunEnvironment& envi
   }
 
   Run run(environment);
-  InterruptHandlers interrupts;
+  // While a run is under way, SIGINT, SIGTERM and SIGHUP remove the optional
+  // outputs being written (so no partial CSV, HTML or GeoJSON file looks like
+  // a result) and end the process with status 128 + the signal's number. The
+  // report and the legacy exports stay as far as they were written.
+  const PendingFilesOnSignals interrupts;
   int status = k_exit_normal;
   try {
     try {

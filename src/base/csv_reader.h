@@ -25,6 +25,11 @@
 
 namespace norax {
 
+// The bound on a record of the CSV files the programs write and read back
+// (NXLINKS.CSV, NXSTATS.CSV, NXFIT.CSV, NXNODES.CSV): far above any record of
+// theirs, so that a longer one is an error rather than memory without end.
+inline constexpr std::size_t k_max_csv_record_bytes = std::size_t{1} << 20;
+
 // How far a file may stray from the plain form above.
 struct CsvOptions {
   // Blanks (spaces, tabs) around a bare field are dropped, and allowed before

@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "base/run_exit.h"
 
@@ -42,11 +45,16 @@ std::string_view kind_of_mode(mode_t mode) {
 // The pending files, in storage a signal handler may read: fixed arrays and a
 // count that is raised only after its entry is complete.
 constexpr std::size_t k_max_pending_files = 16;
+// Where a pending file stands: written under its temporary name; exchanged
+// with an earlier file of its name (which is now under the temporary name);
+// renamed onto a name where nothing was; renamed over an earlier file that
+// could not be kept aside.
+enum PendingState : std::sig_atomic_t { k_gone = 0, k_written, k_exchanged, k_renamed, k_replaced };
 struct PendingFile {
   char temporary[PATH_MAX];
   char final_path[PATH_MAX];
   char display_name[64];
-  volatile std::sig_atomic_t live;
+  volatile std::sig_atomic_t live;  // a PendingState
 };
 std::array<PendingFile, k_max_pending_files> g_pending;
 volatile std::sig_atomic_t g_pending_count = 0;
@@ -163,6 +171,9 @@ void truncate_locked(int descriptor, const std::string& display_name) {
 void add_pending_file(const std::filesystem::path& temporary, const std::filesystem::path& final_path,
                       const std::string& display_name) {
   const std::sig_atomic_t count = g_pending_count;
+  for (std::sig_atomic_t i = 0; i < count; ++i)
+    if (g_pending[static_cast<std::size_t>(i)].live && temporary.native() == g_pending[static_cast<std::size_t>(i)].temporary)
+      return;
   if (count >= static_cast<std::sig_atomic_t>(k_max_pending_files) || temporary.native().size() >= PATH_MAX ||
       final_path.native().size() >= PATH_MAX)
     file_error(display_name + ": cannot create the file (too many files or too long a path)");
@@ -170,7 +181,7 @@ void add_pending_file(const std::filesystem::path& temporary, const std::filesys
   copy_text(entry.temporary, sizeof entry.temporary, temporary.native());
   copy_text(entry.final_path, sizeof entry.final_path, final_path.native());
   copy_text(entry.display_name, sizeof entry.display_name, display_name);
-  entry.live = 1;
+  entry.live = k_written;
   g_pending_count = count + 1;
 }
 
@@ -187,16 +198,175 @@ void commit_pending_files() {
   g_pending_count = 0;
 }
 
+namespace {
+
+constexpr std::array<int, 3> k_interrupt_signals = {SIGINT, SIGTERM, SIGHUP};
+
+// Holds off the interrupting signals while a pending file changes its state,
+// so that the state the handler reads is always the files' own.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal_number : k_interrupt_signals) sigaddset(&held, signal_number);
+    ::pthread_sigmask(SIG_BLOCK, &held, &m_before);
+  }
+  ~InterruptsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t m_before;
+};
+
+bool nothing_at(const char* path) {
+  struct stat info;
+  return ::lstat(path, &info) != 0 && errno == ENOENT;
+}
+
+// Moves the new file of one entry onto its name, keeping an earlier file
+// aside under the temporary name where the file system can; the error
+// number, or 0.
+int move_into_place(PendingFile& entry) {
+  const InterruptsHeld held;
+  if (::renameat2(AT_FDCWD, entry.temporary, AT_FDCWD, entry.final_path, RENAME_EXCHANGE) == 0) {
+    entry.live = k_exchanged;
+    return 0;
+  }
+  const int error = errno;
+  if (error == ENOENT && nothing_at(entry.final_path)) {
+    if (::rename(entry.temporary, entry.final_path) != 0) return errno;
+    entry.live = k_renamed;
+    return 0;
+  }
+  if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+    if (::rename(entry.temporary, entry.final_path) != 0) return errno;
+    entry.live = k_replaced;
+    return 0;
+  }
+  return error;
+}
+
+}  // namespace
+
+void commit_pending_set() {
+  const std::sig_atomic_t count = g_pending_count;
+  try {
+    for (std::sig_atomic_t i = 0; i < count; ++i) {
+      PendingFile& entry = g_pending[static_cast<std::size_t>(i)];
+      if (entry.live != k_written) continue;
+      const std::string display_name = entry.display_name;
+      check_output_name(entry.final_path, display_name);
+      if (const int error = move_into_place(entry); error != 0)
+        system_error(display_name, "cannot rename the file", error);
+    }
+  } catch (...) {
+    discard_pending_files();
+    throw;
+  }
+  // Every file is in place: the set is committed, and the earlier files kept
+  // aside go.
+  const InterruptsHeld held;
+  g_pending_count = 0;
+  for (std::sig_atomic_t i = 0; i < count; ++i) {
+    PendingFile& entry = g_pending[static_cast<std::size_t>(i)];
+    if (entry.live == k_exchanged) ::unlink(entry.temporary);
+    entry.live = k_gone;
+  }
+}
+
 void discard_pending_files() { discard_pending_files_in_signal_handler(); }
 
 void discard_pending_files_in_signal_handler() {
   const std::sig_atomic_t count = g_pending_count;
-  for (std::sig_atomic_t i = 0; i < count; ++i) {
+  // The last first, so that the set goes back the way it came.
+  for (std::sig_atomic_t i = count; i-- > 0;) {
     PendingFile& entry = g_pending[static_cast<std::size_t>(i)];
-    if (entry.live) ::unlink(entry.temporary);
-    entry.live = 0;
+    switch (entry.live) {
+      case k_written: ::unlink(entry.temporary); break;
+      // The earlier file, under the temporary name, goes back over the new one.
+      case k_exchanged: ::rename(entry.temporary, entry.final_path); break;
+      case k_renamed:
+      case k_replaced: ::unlink(entry.final_path); break;
+      default: break;
+    }
+    entry.live = k_gone;
   }
   g_pending_count = 0;
+}
+
+namespace {
+
+extern "C" void discard_and_end(int signal_number) {
+  discard_pending_files_in_signal_handler();
+  ::_exit(k_exit_signal_base + signal_number);
+}
+
+}  // namespace
+
+struct PendingFilesOnSignals::Saved {
+  std::array<struct sigaction, k_signal_count> actions{};
+  bool file_size = false;
+};
+
+PendingFilesOnSignals::PendingFilesOnSignals(bool ignore_file_size_signal) : m_saved(new Saved) {
+  struct sigaction action {};
+  action.sa_handler = discard_and_end;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < k_interrupt_signals.size(); ++i)
+    ::sigaction(k_interrupt_signals[i], &action, &m_saved->actions[i]);
+  if (ignore_file_size_signal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &m_saved->actions[k_interrupt_signals.size()]);
+    m_saved->file_size = true;
+  }
+}
+
+PendingFilesOnSignals::~PendingFilesOnSignals() {
+  for (std::size_t i = 0; i < k_interrupt_signals.size(); ++i)
+    ::sigaction(k_interrupt_signals[i], &m_saved->actions[i], nullptr);
+  if (m_saved->file_size) ::sigaction(SIGXFSZ, &m_saved->actions[k_interrupt_signals.size()], nullptr);
+  delete m_saved;
+}
+
+FolderLock::FolderLock(const std::filesystem::path& dir, const std::string& display_name) {
+  m_descriptor = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (m_descriptor < 0) system_error(display_name, "cannot open the folder", errno);
+  if (::flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(m_descriptor);
+    if (error == EWOULDBLOCK) file_error(display_name + ": another program is writing its outputs in this folder");
+    system_error(display_name, "cannot lock the folder", error);
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (m_descriptor >= 0) ::close(m_descriptor);
+}
+
+std::string current_exception_text() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "an unexpected failure";
+  }
+}
+
+[[noreturn]] void rethrow_as_file_error(const std::string& where) {
+  try {
+    throw;
+  } catch (const RunExit&) {
+    throw;
+  } catch (...) {
+    file_error(where + ": " + current_exception_text());
+  }
 }
 
 }  // namespace norax

@@ -9,10 +9,16 @@
 // and only regular files are ever deleted or replaced. A new output is always a
 // new regular file (created exclusively, never through a link).
 //
-// Files written under a temporary name are kept in a pending list until the
-// run ends: committed (renamed onto their names) when it ends normally,
-// removed otherwise, and removed from a signal handler when the process is
-// interrupted.
+// Files written under a temporary name (their name and ".partial") are kept
+// in a pending list until the run ends: committed (renamed onto their names)
+// when it ends normally, removed otherwise, and removed from a signal handler
+// when the process is interrupted. A set committed whole (commit_pending_set)
+// replaces the files of an earlier set only when every file of the new one is
+// in place: on a failure or a signal part-way the new files already renamed
+// are removed and the earlier ones put back.
+//
+// A folder that a program writes a set of outputs into is locked for the time
+// it writes (lock_folder), so that two programs never mix their sets.
 //
 // Every error ends the run with a file-layer error naming the file.
 #pragma once
@@ -58,14 +64,71 @@ void check_output_name(const std::filesystem::path& path, const std::string& dis
 // else is at the name; nothing when nothing is.
 void remove_regular_file(const std::filesystem::path& path, const std::string& display_name);
 
-// The pending list of files written under temporary names.
+// The suffix of an output's temporary name.
+inline constexpr const char* k_partial_suffix = ".partial";
+
+// The pending list of files written under temporary names. Adding a
+// temporary name that is already pending adds nothing.
 void add_pending_file(const std::filesystem::path& temporary, const std::filesystem::path& final_path,
                       const std::string& display_name);
 // Renames every pending file onto its name, in the order they were added.
 void commit_pending_files();
-// Removes every pending file.
+// Renames every pending file onto its name as one set: an earlier file at a
+// name is kept aside (exchanged with the new one) until every file is in
+// place, and then deleted. When a rename fails, or a signal comes, before
+// that, the new files are removed, those already renamed included, and the
+// earlier files are back under their names; the failure is a file-layer
+// error naming the file. (Where the file system cannot exchange two names,
+// an earlier file is replaced at once and, should the set fail, is gone
+// rather than left beside a part of the new set.)
+void commit_pending_set();
+// Removes every pending file (and, part-way through commit_pending_set, puts
+// the earlier files back).
 void discard_pending_files();
 // As discard_pending_files, using only calls that are safe in a signal handler.
 void discard_pending_files_in_signal_handler();
+
+// While an object lives, SIGINT, SIGTERM and SIGHUP discard the pending files
+// and end the process with status k_exit_signal_base + the signal's number
+// (as a shell reports a process a signal ended); with
+// `ignore_file_size_signal` SIGXFSZ is ignored, so that a write past the
+// file-size limit fails and is reported instead of killing the process. The
+// handlers before it are restored when it goes.
+inline constexpr int k_exit_signal_base = 128;
+class PendingFilesOnSignals {
+ public:
+  explicit PendingFilesOnSignals(bool ignore_file_size_signal = false);
+  ~PendingFilesOnSignals();
+  PendingFilesOnSignals(const PendingFilesOnSignals&) = delete;
+  PendingFilesOnSignals& operator=(const PendingFilesOnSignals&) = delete;
+
+ private:
+  static constexpr int k_signal_count = 4;
+  struct Saved;
+  Saved* m_saved;
+};
+
+// An exclusive lock on a folder's outputs, held while the object lives (and
+// released by the system when the process ends): a file-layer error naming
+// the folder when another program holds it ("another program is writing its
+// outputs in this folder"), or when the folder cannot be opened.
+class FolderLock {
+ public:
+  FolderLock(const std::filesystem::path& dir, const std::string& display_name);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int m_descriptor = -1;
+};
+
+// Inside a catch block: rethrows a RunExit as it is, and ends any other
+// exception (exhausted memory above all) with a file-layer error
+// "`where`: what went wrong", so that it is one line naming the file.
+[[noreturn]] void rethrow_as_file_error(const std::string& where);
+// The words for the exception being handled: "out of memory" for
+// std::bad_alloc, its own text for another exception.
+std::string current_exception_text();
 
 }  // namespace norax

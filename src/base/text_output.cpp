@@ -28,6 +28,13 @@ void TextOutput::create(const std::filesystem::path& path, std::string display_n
   attach(file, std::move(display_name));
 }
 
+void TextOutput::create_pending(const std::filesystem::path& path, std::string display_name) {
+  check_output_name(path, display_name);
+  const std::filesystem::path temporary = path.string() + k_partial_suffix;
+  create(temporary, display_name);
+  add_pending_file(temporary, path, display_name);
+}
+
 void TextOutput::attach(std::FILE* file, std::string display_name) {
   close();
   m_name = std::move(display_name);

@@ -23,6 +23,11 @@ class TextOutput {
   // anything else at the name is an error). `display_name` names it in
   // messages.
   void create(const std::filesystem::path& path, std::string display_name);
+  // Creates the file under its temporary name (`path` and ".partial") and
+  // adds it to the pending list (base/run_files.h), to be renamed onto
+  // `path` when the run's outputs are committed. Something other than a
+  // regular file at `path` is an error before anything is created.
+  void create_pending(const std::filesystem::path& path, std::string display_name);
   // Writes to a file opened elsewhere; the object closes it.
   void attach(std::FILE* file, std::string display_name);
   bool is_open() const { return m_file != nullptr; }

@@ -67,9 +67,22 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
                      bool analysis) {
   TextOutput file;
   create_optional_output(file, dir, k_stats_csv_file_name);
-  file.line(
-      "table,ft_cell,ft_label,at_cell,at_label,lane_class,screenline,screenline_name,slot,name,label,value");
   std::string line;
+  {
+    Row header(line);
+    for (std::string_view column : stats_csv::columns) header.text(column);
+    file.line(header.line());
+  }
+  // What the run is, before its figures.
+  const struct {
+    std::string_view name, label, value;
+  } run_rows[] = {{stats_csv::mode_row, "RUN MODE", analysis ? stats_csv::analysis_mode : stats_csv::validation_mode},
+                  {stats_csv::version_row, "PROGRAM VERSION", NORAX_VERSION}};
+  for (const auto& run_row : run_rows) {
+    Row row(line);
+    row.text(stats_csv::run_table).empty(8).text(run_row.name).text(run_row.label).text(run_row.value);
+    file.line(row.line());
+  }
   const StatsBlock& stats = eval.stats;
   const int ft_cells = stats.ft_cells();
   const int at_cells = stats.at_cells();
@@ -90,7 +103,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
         for (int i = 1; i <= ft_cells; ++i) {
           if (stats.at(i, j, k, Slot::links) == 0.0f) continue;
           Row row(line);
-          row.text("stats").number(i).text(ft_label(i)).number(j).text(at_label(j)).number(k).empty(2);
+          row.text(stats_csv::stats_table).number(i).text(ft_label(i)).number(j).text(at_label(j)).number(k).empty(2);
           row.number(slot).text(slot_name(s)).text(slot_title(s, analysis));
           if (derived_figure_defined(stats, i, j, k, s))
             row.value(stats.at(i, j, k, s));
@@ -100,7 +113,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
         }
   }
 
-  auto los_rows = [&](const char* table, const LosTable& los, const char* what) {
+  auto los_rows = [&](std::string_view table, const LosTable& los, const char* what) {
     for (int i = 1; i <= ft_cells; ++i)
       for (int m = 1; m <= k_los_classes; ++m) {
         if (stats.at(i, at_cells, k_lane_classes, Slot::links) == 0.0f) continue;
@@ -113,8 +126,8 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
         file.line(row.line());
       }
   };
-  los_rows("los_miles", eval.los_miles, "MILES OF ROADWAY AT ");
-  if (analysis) los_rows("los_percent", eval.los_percent, "PERCENT OF MILEAGE AT ");
+  los_rows(stats_csv::los_miles_table, eval.los_miles, "MILES OF ROADWAY AT ");
+  if (analysis) los_rows(stats_csv::los_percent_table, eval.los_percent, "PERCENT OF MILEAGE AT ");
 
   const ScreenlineTables& sl = eval.screenlines;
   const char* reference = analysis ? "CAPACITY" : "COUNT";
@@ -131,7 +144,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
                   {"sl_ratio", std::string("RATIO OF VOLUME OVER ") + reference, sl.sl_ratio[index]}};
     for (const auto& v : values) {
       Row row(line);
-      row.text("screenline").empty(5).number(s).text(cp437_to_utf8(trim_blanks(types.screenline_names[index]))).empty();
+      row.text(stats_csv::screenline_table).empty(5).number(s).text(cp437_to_utf8(trim_blanks(types.screenline_names[index]))).empty();
       row.text(v.name).text(v.label).value(v.value);
       file.line(row.line());
     }
@@ -143,11 +156,11 @@ namespace {
 
 // The attributes in their order; a_id and b_id only with a node map.
 constexpr LinkAttribute k_all_link_attributes[] = {
-    {"a_node", true},     {"b_node", true},       {"a_id", false},           {"b_id", false},
+    {links_csv::a_node, true}, {links_csv::b_node, true}, {links_csv::a_id, false},  {links_csv::b_id, false},
     {"ft_code", true},    {"ft_cell", true},      {"at_code", true},         {"at_cell", true},
     {"lanes", true},      {"lane_class", true},   {"weight", true},          {"miles", true},
-    {"ff_minutes", true}, {"minutes", true},      {"speed", true},           {"volume", true},
-    {"count", true},      {"capacity", true},     {"volume_capacity", true}, {"los", false},
+    {"ff_minutes", true}, {"minutes", true},      {links_csv::speed, true},  {links_csv::volume, true},
+    {links_csv::count, true}, {"capacity", true}, {links_csv::volume_capacity, true}, {links_csv::los, false},
     {"screenline", true}, {"construction_code", true}, {"group_value", true}, {"volume_minus_count", true},
     {"volume_count", true}, {"geh", true},
 };

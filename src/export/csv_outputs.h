@@ -3,7 +3,9 @@
 // NXSTATS.CSV, in long form, one value a row:
 //   table,ft_cell,ft_label,at_cell,at_label,lane_class,screenline,
 //   screenline_name,slot,name,label,value
-// table "stats": every cell of the statistics block, totals included, after
+// table "run" first, two rows that say what the run is: name "mode" with
+// value "validation" or "analysis", and name "version" with the program's
+// version (the one text value of the column); table "stats": every cell of the statistics block, totals included, after
 // the totals and derived measures (slot number, name and report label);
 // "los_miles" (every run) and "los_percent" (analysis runs, where it is
 // formed): name is the level of service A..F or TOTAL; "screenline": every
@@ -38,6 +40,51 @@
 #include "base/shortest_text.h"
 
 namespace norax {
+
+// The columns of NXSTATS.CSV in their order, the values of its table column
+// and of the run rows: the writer's names, which its readers use too.
+namespace stats_csv {
+inline constexpr std::string_view table = "table";
+inline constexpr std::string_view ft_cell = "ft_cell";
+inline constexpr std::string_view ft_label = "ft_label";
+inline constexpr std::string_view at_cell = "at_cell";
+inline constexpr std::string_view at_label = "at_label";
+inline constexpr std::string_view lane_class = "lane_class";
+inline constexpr std::string_view screenline = "screenline";
+inline constexpr std::string_view screenline_name = "screenline_name";
+inline constexpr std::string_view slot = "slot";
+inline constexpr std::string_view name = "name";
+inline constexpr std::string_view label = "label";
+inline constexpr std::string_view value = "value";
+inline constexpr std::string_view columns[] = {table,      ft_cell,         ft_label, at_cell, at_label, lane_class,
+                                               screenline, screenline_name, slot,     name,    label,    value};
+
+inline constexpr std::string_view run_table = "run";
+inline constexpr std::string_view stats_table = "stats";
+inline constexpr std::string_view los_miles_table = "los_miles";
+inline constexpr std::string_view los_percent_table = "los_percent";  // analysis runs only
+inline constexpr std::string_view screenline_table = "screenline";
+
+// The names of the run rows and the values of the mode.
+inline constexpr std::string_view mode_row = "mode";
+inline constexpr std::string_view version_row = "version";
+inline constexpr std::string_view validation_mode = "validation";
+inline constexpr std::string_view analysis_mode = "analysis";
+}  // namespace stats_csv
+
+// The columns of NXLINKS.CSV that other programs read (norax-compare); every
+// column is named in link_attributes.
+namespace links_csv {
+inline constexpr std::string_view a_node = "a_node";
+inline constexpr std::string_view b_node = "b_node";
+inline constexpr std::string_view a_id = "a_id";
+inline constexpr std::string_view b_id = "b_id";
+inline constexpr std::string_view speed = "speed";
+inline constexpr std::string_view volume = "volume";
+inline constexpr std::string_view count = "count";
+inline constexpr std::string_view volume_capacity = "volume_capacity";
+inline constexpr std::string_view los = "los";
+}  // namespace links_csv
 
 struct Evaluation;
 struct TypeMaps;

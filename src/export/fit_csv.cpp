@@ -12,7 +12,9 @@ std::string optional_number(const std::optional<double>& value) { return value ?
 }  // namespace
 
 std::vector<std::string> fit_csv_lines(const std::vector<FitFigure>& figures) {
-  std::vector<std::string> lines = {"stratum_kind,stratum,measure,value,target_low,target_high,verdict"};
+  std::string header;
+  for (std::string_view column : fit_csv::columns) header += (header.empty() ? "" : ",") + csv_field(column);
+  std::vector<std::string> lines = {header};
   for (const FitFigure& figure : figures) {
     std::string line = csv_field(stratum_kind_name(figure.kind));
     line += ',' + csv_field(figure.stratum);

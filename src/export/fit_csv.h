@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/output_files.h"
@@ -16,6 +17,18 @@
 
 namespace norax {
 
+// The columns of NXFIT.CSV in their order: the writer's names, which its
+// readers use too.
+namespace fit_csv {
+inline constexpr std::string_view stratum_kind = "stratum_kind";
+inline constexpr std::string_view stratum = "stratum";
+inline constexpr std::string_view measure = "measure";
+inline constexpr std::string_view value = "value";
+inline constexpr std::string_view target_low = "target_low";
+inline constexpr std::string_view target_high = "target_high";
+inline constexpr std::string_view verdict = "verdict";
+inline constexpr std::string_view columns[] = {stratum_kind, stratum, measure, value, target_low, target_high, verdict};
+}  // namespace fit_csv
 
 // The file's lines, header first, without their line ends.
 std::vector<std::string> fit_csv_lines(const std::vector<FitFigure>& figures);

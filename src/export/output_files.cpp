@@ -70,10 +70,7 @@ void create_optional_output(TextOutput& file, const std::filesystem::path& dir, 
   if (output == nullptr) file_error(std::string(name) + ": not an optional output of the run");
   // Something other than a regular file at the name stops the run before any
   // of the file is written, as it would at the rename.
-  check_output_name(dir / output->name, output->name);
-  const std::filesystem::path temporary = dir / (std::string(output->name) + k_partial_suffix);
-  file.create(temporary, output->name);
-  add_pending_file(temporary, dir / output->name, output->name);
+  file.create_pending(dir / output->name, output->name);
 }
 
 }  // namespace norax

@@ -4,7 +4,7 @@
 // run reaches them. The optional outputs (the CSV files, the HTML page, the
 // GeoJSON file) never mix runs: those of an earlier run are removed when a run
 // starts, and each is written under a temporary name (its name and
-// ".partial") and renamed onto its name only when the run ends normally. A run
+// ".partial", k_partial_suffix) and renamed onto its name only when the run ends normally. A run
 // that fails, or is interrupted by SIGINT, SIGTERM or SIGHUP, removes them.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_files.h"
 #include "base/text_output.h"
 
 namespace norax {
@@ -34,9 +35,6 @@ struct OutputFile {
 
 // Every output a run may write.
 extern const OutputFile k_output_files[10];
-
-// The suffix of an optional output's temporary name.
-inline constexpr const char* k_partial_suffix = ".partial";
 
 // The output that `file_name` names, or its temporary name does (letter case
 // aside, since the folder may be on a file system that ignores it); null when

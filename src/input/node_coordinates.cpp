@@ -20,7 +20,7 @@ std::string_view strip_blanks(std::string_view text) {
 }
 
 // Far above any row of node, x and y with a few more columns beside them.
-constexpr std::size_t k_max_row_bytes = std::size_t{1} << 20;
+constexpr std::size_t k_max_row_bytes = k_max_csv_record_bytes;
 
 // How the rows are split: blanks around a cell are dropped (inside quotes
 // too, below), and a quote inside a bare cell is text.

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 #include <random>
+#include <set>
 #include <sstream>
 #include <cstdlib>
 #include <tuple>
@@ -483,6 +484,76 @@ TEST(CompareCommand, RunsOfDifferentModesCompareWhatTheyShare) {
   for (const char* text : {"validation", "analysis", "These runs are of different modes", "What the runs do not share",
                            k_delay})
     EXPECT_NE(std::string::npos, page.find(text)) << text;
+}
+
+// The mode is what NXSTATS.CSV's run row says, whatever the labels say; a
+// file without that row (written before the program wrote one) is settled
+// by its tables, never by wording.
+TEST(CompareCommand, TheModeComesFromTheRunRowNeverFromTheLabels) {
+  // Labels that say the opposite of each run's mode, and an analysis run
+  // without a los_percent table.
+  auto reworded = [](std::vector<Stat> rows, const char* vmt_with_reference, const char* screenline_label) {
+    for (Stat& row : rows) {
+      if (std::string(row.name) == "VMT_VOL_CNT") row.label = vmt_with_reference;
+      if (std::string(row.table) == "screenline") row.label = screenline_label;
+    }
+    return rows;
+  };
+  const std::vector<Stat> validation =
+      reworded(k_base_stats, "TOTAL VMT ON LINKS WITH CAPACITIES", "VOLUME ON LINKS WITH A CAPACITY");
+  std::vector<Stat> analysis = reworded(k_analysis_stats, "TOTAL VMT ON LINKS WITH COUNTS", "COUNT OF VOLUME");
+  std::erase_if(analysis, [](const Stat& row) { return std::string(row.table) == "los_percent"; });
+  analysis.push_back({"screenline", 0, "", 0, 0, 1, "RIVER", 0, "SL_VOL", "COUNT OF VOLUME", "6000"});
+  const Stat mode_validation = {"run", 0, "", 0, 0, 0, "", 0, "mode", "", "validation"};
+  const Stat mode_analysis = {"run", 0, "", 0, 0, 0, "", 0, "mode", "", "analysis"};
+  const Stat version = {"run", 0, "", 0, 0, 0, "", 0, "version", "", "9.9.9"};
+
+  auto with_rows = [](std::vector<Stat> rows, std::vector<Stat> first) {
+    rows.insert(rows.begin(), first.begin(), first.end());
+    return rows;
+  };
+  ScratchDir dir;
+  write_run(dir, "base", with_rows(validation, {mode_validation, version}), k_base_links);
+  write_run(dir, "future", with_rows(analysis, {version, mode_analysis}), k_next_links);
+  Outcome outcome = compare(dir, {"base", "future", "--out", (dir.path() / "out").string()});
+  ASSERT_EQ(0, outcome.status) << outcome.err;
+  auto rows = table(dir.path() / "out" / "COMPARE.CSV");
+  auto basis_of = [&rows](const std::string& run, const std::string& measure) {
+    std::set<std::string> bases;
+    for (const auto& row : rows)
+      if (row.at("run") == run && row.at("measure") == measure && !row.at("value").empty()) bases.insert(row.at("basis"));
+    return bases;
+  };
+  EXPECT_EQ(std::set<std::string>{"count"}, basis_of("base", "VMT_VOL_CNT"));
+  EXPECT_EQ(std::set<std::string>{"capacity"}, basis_of("future", "VMT_VOL_CNT"));
+  EXPECT_EQ(std::set<std::string>{"count"}, basis_of("base", "SL_VOL"));
+  EXPECT_EQ(std::set<std::string>{"capacity"}, basis_of("future", "SL_VOL"));
+  EXPECT_EQ(std::set<std::string>{}, basis_of("base", "DELAY")) << "not a measure of a validation run";
+  EXPECT_EQ(std::set<std::string>{""}, basis_of("future", "DELAY"));
+  const std::string page = dir.read("out/COMPARE.HTML");
+  EXPECT_NE(std::string::npos, page.find("These runs are of different modes"));
+
+  // Without the run rows: the analysis run has a los_percent table, the
+  // validation run none; the labels still say the opposite.
+  analysis.push_back({"los_percent", 3, "", 0, 0, 0, "", 0, "A", "PERCENT OF MILEAGE AT LEVEL OF SERVICE A", "100"});
+  write_run(dir, "base", validation, k_base_links);
+  write_run(dir, "future", analysis, k_next_links);
+  outcome = compare(dir, {"base", "future", "--out", (dir.path() / "old").string()});
+  ASSERT_EQ(0, outcome.status) << outcome.err;
+  rows = table(dir.path() / "old" / "COMPARE.CSV");
+  EXPECT_EQ(std::set<std::string>{"count"}, basis_of("base", "VMT_VOL_CNT"));
+  EXPECT_EQ(std::set<std::string>{"capacity"}, basis_of("future", "VMT_VOL_CNT"));
+  EXPECT_EQ(std::set<std::string>{"capacity"}, basis_of("future", "SL_VOL"));
+  EXPECT_EQ(std::set<std::string>{}, basis_of("base", "DELAY"));
+
+  // A mode the program never writes is an error naming the file and line.
+  write_run(dir, "future", with_rows(analysis, {{"run", 0, "", 0, 0, 0, "", 0, "mode", "", "forecast"}}),
+            k_next_links);
+  outcome = compare(dir, {"base", "future", "--out", (dir.path() / "bad").string()});
+  EXPECT_EQ(2, outcome.status);
+  EXPECT_EQ("norax-compare: " + (dir.path() / "future" / "NXSTATS.CSV").string() +
+                ": line 2: the run's mode is \"forecast\", neither validation nor analysis\n",
+            outcome.err);
 }
 
 // Two iterations of a validation: the fit figures of NXFIT.CSV run by run,

@@ -48,9 +48,11 @@ TEST(CsvReader, ReadsQuotedFieldsLineEndsAndEmptyLines) {
             records(dir, "a,b\n\"x, y\",\"say \"\"hi\"\"\"\n\"two\r\nlines\",\" \"\n"));
 }
 
-TEST(CsvReader, RecordsLongerThanABlockAndAcrossBlocks) {
+// A record as long as the bound, across blocks, is read whole; one past it
+// is an error naming the line, never memory without end.
+TEST(CsvReader, RecordsUpToTheBoundAndAcrossBlocks) {
   ScratchDir dir;
-  const std::string long_text(3 << 20, 'x');
+  const std::string long_text(k_max_csv_record_bytes - 16, 'x');
   std::string text = "a,b\n";
   for (int i = 0; i < 100000; ++i) text += std::to_string(i) + ",\"q" + std::to_string(i) + "\"\n";
   text += "last,\"" + long_text + "\"\n";
@@ -58,6 +60,11 @@ TEST(CsvReader, RecordsLongerThanABlockAndAcrossBlocks) {
   ASSERT_EQ(100002u, rows.size());
   EXPECT_EQ("q99999", rows[100000][1]);
   EXPECT_EQ(long_text, rows[100001][1]);
+  for (const std::string& row : {"last,\"" + long_text + std::string(32, 'x') + "\"\n",
+                                 "last," + long_text + std::string(32, 'x') + "\n"})
+    EXPECT_EQ("T.CSV: line 100002: a record of more than " + std::to_string(k_max_csv_record_bytes) +
+                  " bytes; no record of this file uses more",
+              error_of(dir, text.substr(0, text.size() - long_text.size() - 8) + row));
 }
 
 TEST(CsvReader, ColumnsAreFoundByName) {

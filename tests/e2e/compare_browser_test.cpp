@@ -5,11 +5,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/csv_reader.h"
+#include "base/run_files.h"
 #include "csv_reader.h"
+#include "export/csv_outputs.h"
 #include "network_writer.h"
 #include "support/browser.h"
 #include "support/scratch_run.h"
@@ -26,7 +31,7 @@ constexpr const char* k_vmt = "TOTAL VMT FOR ALL LINKS USING VOLUMES";
 // A street grid of `size` x `size` nodes, one-way links to the east and to
 // the north; volumes grow by `growth` percent and with the link's position.
 // The later run leaves out the first link and adds one across the grid.
-void write_run(const ScratchDir& dir, const std::string& folder, int growth, bool later) {
+void write_run(const ScratchDir& dir, const std::string& folder, int growth, bool later, bool analysis = false) {
   constexpr std::uint32_t k_size = 5;
   tools::NetworkFileBuilder file{tools::HeaderSpec{}};
   auto add = [&](std::uint32_t a, std::uint32_t b, std::int32_t volume) {
@@ -52,7 +57,8 @@ void write_run(const ScratchDir& dir, const std::string& folder, int growth, boo
   }
   std::filesystem::create_directory(dir.path() / folder);
   dir.write_bytes(folder + "/VAVUZI.XXX", file.bytes());
-  dir.write(folder + "/PROFILE.MAS", " VALIDATE\nY\n STATCSV\nY\n LINKCSV\nY\n");
+  dir.write(folder + "/PROFILE.MAS",
+            std::string(analysis ? " ANALYSIS\nY\n" : " VALIDATE\nY\n") + " STATCSV\nY\n LINKCSV\nY\n");
   dir.write(folder + "/NXRATES.SYN", std::string(75, '\n'));
   std::string nodes = "node,x,y\n";
   for (std::uint32_t node = 1; node <= k_size * k_size; ++node)
@@ -80,6 +86,90 @@ std::string system_total(const std::filesystem::path& file, const std::string& l
     }
   }
   return value;
+}
+
+// NXSTATS.CSV rewritten cell by cell: `change` gets each record's fields
+// (the header included) and may alter them; `keep` drops a record.
+void rewrite_csv(const std::filesystem::path& file, const std::function<void(std::vector<std::string>&)>& change,
+                 const std::function<bool(const std::vector<std::string>&)>& keep = {}) {
+  std::uint64_t size = 0;
+  CsvRecordReader records(open_input(file, file.string(), size));
+  std::string text;
+  while (records.next()) {
+    std::vector<std::string> fields(records.fields().begin(), records.fields().end());
+    if (keep && !keep(fields)) continue;
+    change(fields);
+    for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + csv_field(fields[i]);
+    text += "\r\n";
+  }
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A validation run against an analysis run, then the same runs with every
+// label reworded (counts called capacities and the other way round, the
+// facility classes renamed), and again without the rows that state the mode,
+// as a run of an earlier version writes them: the comparison joins the same
+// figures with the same bases every time.
+TEST(CompareRuns, AValidationAndAnAnalysisRunJoinWhateverTheirLabelsSay) {
+  ScratchDir dir;
+  write_run(dir, "base", 0, false);
+  write_run(dir, "future", 25, true, /*analysis=*/true);
+  for (const char* folder : {"base", "future"}) {
+    testing::RunResult run = dir.run("sh", {"-c", std::string("cd ") + folder + " && " + NORAX_EXE});
+    ASSERT_EQ(0, run.exit_status) << run.out << run.err;
+  }
+  // The columns that identify and measure a figure: everything but the
+  // wording.
+  auto joined = [&](const std::string& out) {
+    testing::RunResult compared = dir.run(NORAX_COMPARE_EXE, {"base", "future", "--out", out});
+    EXPECT_EQ(0, compared.exit_status) << compared.err;
+    std::vector<std::string> rows;
+    compare::CsvReader figures(dir.path() / out / "COMPARE.CSV", "COMPARE.CSV");
+    while (figures.next()) {
+      std::string row;
+      for (const char* column : {"table", "stratum_kind", "measure", "basis", "run", "value", "difference",
+                                 "percent_change", "target_low", "target_high", "verdict"})
+        row += std::string(figures.field(figures.required_column(column))) + "|";
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  const std::vector<std::string> reference = joined("reference");
+  const std::string reference_links = dir.read("reference/COMPARE-LINKS.CSV");
+  // Each run's volume on links with a reference, set against counts in the
+  // validation run and against capacities in the analysis run.
+  auto has_value = [&reference](const std::string& prefix) {
+    for (const std::string& row : reference)
+      if (row.rfind(prefix, 0) == 0 && row.size() > prefix.size() && row[prefix.size()] != '|') return true;
+    return false;
+  };
+  EXPECT_TRUE(has_value("stats|system|vmt_vol_cnt|count|base|"));
+  EXPECT_TRUE(has_value("stats|system|vmt_vol_cnt|capacity|future|"));
+  EXPECT_FALSE(has_value("stats|system|vmt_vol_cnt|capacity|base|"));
+  EXPECT_FALSE(has_value("stats|system|vmt_vol_cnt|count|future|"));
+
+  auto swap_words = [](std::string text) {
+    for (auto [from, to] : {std::pair<std::string, std::string>{"COUNT", "@"}, {"CAPACIT", "COUNT"}, {"@", "CAPACIT"}})
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+  };
+  for (const char* folder : {"base", "future"})
+    rewrite_csv(dir.path() / folder / "NXSTATS.CSV", [&](std::vector<std::string>& fields) {
+      if (fields[0] == "table") return;
+      fields[10] = swap_words(fields[10]) + " (REWORDED)";  // label
+      if (!fields[2].empty()) fields[2] = "Class " + fields[1];  // ft_label
+    });
+  EXPECT_EQ(reference, joined("reworded"));
+  EXPECT_EQ(reference_links, dir.read("reworded/COMPARE-LINKS.CSV"));
+
+  for (const char* folder : {"base", "future"})
+    rewrite_csv(
+        dir.path() / folder / "NXSTATS.CSV", [](std::vector<std::string>&) {},
+        [](const std::vector<std::string>& fields) { return fields[0] != "run"; });
+  ASSERT_EQ(std::string::npos, dir.read("future/NXSTATS.CSV").find("\r\nrun,"));
+  EXPECT_EQ(reference, joined("earlier"));
+  EXPECT_EQ(reference_links, dir.read("earlier/COMPARE-LINKS.CSV"));
 }
 
 TEST(CompareBrowser, TwoRunsComparedAndThePageDrawnOffline) {

@@ -270,6 +270,13 @@ TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {
   // Screenline 2's only link has no count, so it carries nothing in a
   // validation run and is left out, as on the screenline pages.
   EXPECT_EQ(3, per_table["screenline"]) << "screenline 1, three values";
+  // What the run is, in the two rows before the figures.
+  EXPECT_EQ(2, per_table["run"]);
+  EXPECT_EQ((std::vector<std::string>{"run", "", "", "", "", "", "", "", "", "mode", "RUN MODE", "validation"}),
+            rows[1]);
+  EXPECT_EQ((std::vector<std::string>{"run", "", "", "", "", "", "", "", "", "version", "PROGRAM VERSION",
+                                      NORAX_VERSION}),
+            rows[2]);
   EXPECT_DOUBLE_EQ(3.0, grand_links);  // 0.5 + 0.5 + 1 + 1
   EXPECT_DOUBLE_EQ(3800 + 3500 + 1650 + 720, grand_volume);
   ASSERT_FALSE(screenline_1.empty());
@@ -358,6 +365,8 @@ TEST(CsvOutputs, StatisticsFileOfAnAnalysisRun) {
     if (rows[r][0] == "stats") rows_with_links.insert(rows[r][1]);
   EXPECT_EQ(static_cast<int>(rows_with_links.size()) * 7, per_table["los_miles"]);
   EXPECT_EQ(static_cast<int>(rows_with_links.size()) * 7, per_table["los_percent"]);
+  EXPECT_EQ((std::vector<std::string>{"run", "", "", "", "", "", "", "", "", "mode", "RUN MODE", "analysis"}),
+            rows[1]);
 }
 
 }  // namespace
