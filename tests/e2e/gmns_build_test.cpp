@@ -330,6 +330,23 @@ TEST(GmnsBuild, TntpTakesCountsAndNodesAndOptionsAnywhere) {
   EXPECT_EQ(200, links[1].distance);
   EXPECT_EQ(250, links[1].count);
   EXPECT_EQ("node,x,y\r\n1,10.5,20\r\n2,11,20.25\r\n", dir.read("NXNODES.CSV"));
+
+  // Area types as build gives them: --area-type for every link, or rings
+  // around --area-center (the midpoint lies half as far from node 1 as node 2).
+  struct AreaCase {
+    std::vector<std::string> options;
+    int area_type;
+  };
+  const AreaCase k_area_cases[] = {{{"--area-type", "4"}, 4},
+                                   {{"--area-rings", "0.4,0.9", "--area-center", "10.5,20"}, 2},
+                                   {{"--area-rings", "0.6", "--area-center", "10.5,20"}, 1}};
+  for (const AreaCase& c : k_area_cases) {
+    std::vector<std::string> args = {"tntp", "net.tntp", "flow.tntp", "AREA.NET", "--nodes", "node.csv",
+                                     "--length-unit", "feet"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(0, dir.run(NORAX_NET_EXE, args).exit_status) << c.options[0];
+    for (const Link& link : read_links(dir, "AREA.NET")) EXPECT_EQ(c.area_type, link.area_type) << c.options[1];
+  }
 }
 
 // The rows of a count table find their links by --join; the value column may
