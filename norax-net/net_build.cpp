@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "net_area_types.h"
+#include "net_crs.h"
 #include "net_csv.h"
 #include "net_joins.h"
 #include "net_link_table.h"
@@ -25,10 +27,16 @@ const char* const k_build_help =
     "  from_node_id, to_node_id   A node and B node (required)\n"
     "  link_id                    the link's id, for --counts and --volumes\n"
     "  directed                   false: the row gives both directions, stored as\n"
-    "                             the two entries of a two-way link (default true)\n"
+    "                             the two entries of a two-way link (default true);\n"
+    "                             directed rows A-B and B-A without a twoway cell\n"
+    "                             are paired as the two entries of a two-way link\n"
     "  facility_type              FT: a code, or a name mapped by --ft-map;\n"
-    "  link_type                  used for FT when facility_type is not given\n"
-    "  area_type, lanes\n"
+    "  link_type_name, link_type  used for FT when facility_type is not given\n"
+    "                             (link_type_name only with --ft-map)\n"
+    "  allowed_uses               a row that allows none of --modes is left out\n"
+    "  area_type                  else the node table's area_type of the A node,\n"
+    "                             --area-type or --area-rings; none: 1\n"
+    "  lanes\n"
     "  length                     miles, or the unit of --length-unit\n"
     "  ff_time, alt_time          free-flow and alternative time, minutes; without\n"
     "                             ff_time, free-flow time is length / free_speed\n"
@@ -36,7 +44,7 @@ const char* const k_build_help =
     "  congested_time             minutes, stored for every group; or\n"
     "  congested_time_g1 ...      one column per group\n"
     "  capacity, screenline, twoway (1 for one direction of a two-way link)\n"
-    "  count (or obs_volume)      traffic count\n"
+    "  count (or obs_volume)      traffic count (a fraction is rounded and counted)\n"
     "  check                      entry check value (default 1)\n"
     "  volume_g1_v1 ...           one column per group and value column (all of\n"
     "                             them, or none: every volume 0)\n"
@@ -53,18 +61,47 @@ const char* const k_build_help =
     "  --speed-unit U        mph (default) or kmh\n"
     "                        (without these, a GMNS config.csv beside LINKS.CSV\n"
     "                        gives them in long_length and speed)\n"
-    "  --ft-map NAME:FT,...  FT code of each facility_type or link_type name\n"
+    "  --ft-map NAME:FT,...  FT code of each facility_type or link_type name; also\n"
+    "  --ft-map FILE         a file of name,code rows, or\n"
+    "  --ft-map osm          the built-in map of OSM classes (motorway 1, trunk\n"
+    "                        and primary 2, secondary 3, tertiary 4, residential,\n"
+    "                        unclassified, service and connector 5, ramps as\n"
+    "                        their road); rail, light_rail, subway, tram,\n"
+    "                        footway, cycleway, path, pedestrian and steps rows\n"
+    "                        are left out and counted\n"
+    "  --modes LIST          allowed_uses words of the rows kept (default\n"
+    "                        auto,car,all; an empty cell allows every mode)\n"
+    "  --no-pairing          keeps directed rows A-B and B-A one-way entries\n"
     "  --capacity-per-lane   capacity is per lane: multiply it by lanes\n"
     "  --capacity-factor F   multiply capacity by F (an hourly capacity to the\n"
     "                        network's period)\n"
     "  --counts FILE         counts by link_id or by from_node_id and to_node_id\n"
-    "                        (the link table's ids), in a column count\n"
+    "                        (the link table's ids), in a column count,\n"
+    "                        obs_volume or volume; a GMNS measurement.csv gives\n"
+    "                        its rows of measurement_type link\n"
     "  --volumes FILE        assigned volumes and congested times (columns\n"
     "                        volume and travel_time, minutes, as in a GMNS link\n"
     "                        performance table), keyed the same way\n"
     "  --nodes FILE          node coordinates (GMNS node table, TNTP node file or\n"
     "                        GeoJSON points): writes NXNODES.CSV (node,x,y)\n"
     "                        beside OUTPUT\n"
+    "  --join auto|link_id|nodes   key of the --counts and --volumes rows\n"
+    "                        (default auto: link_id where a row has one, else\n"
+    "                        the node pair; a row giving both must name the\n"
+    "                        same link)\n"
+    "  --unmatched error|warn   a row of --counts or --volumes that matches no\n"
+    "                        link: an error (default), or passed over and counted\n"
+    "  --period NAME         the time_period of the rows joined, when a table\n"
+    "                        has several\n"
+    "  --area-type N         area type of every link\n"
+    "  --area-rings R,...    area types in rings of the distance of a link's\n"
+    "                        midpoint from the centroid of the --nodes\n"
+    "                        coordinates, as shares of the largest node distance\n"
+    "                        (for example 0.1,0.25,0.5,0.75: area types 1 to 5)\n"
+    "  --area-center X,Y     the centre of the rings, in the nodes' coordinates\n"
+    "  --crs EPSG:N          the --nodes coordinate reference system (without\n"
+    "                        it, the crs of config.csv): NXNODES.CSV gets\n"
+    "                        longitude and latitude (WGS 84)\n"
     "  --renumber            numbers the nodes 1..N in ascending order of their\n"
     "                        ids and writes NXNODEMAP.CSV (node,id) beside OUTPUT\n"
     "                        (either node file that a build does not write is\n"
@@ -105,7 +142,8 @@ void apply_options_file(const std::string& path, BuildOptions& build) {
 }
 
 void apply_option(const std::string& option, const std::string& value, BuildOptions& build) {
-  const bool flag = option == "--capacity-per-lane" || option == "--renumber" || option == "--clamp";
+  const bool flag = option == "--capacity-per-lane" || option == "--renumber" || option == "--clamp" ||
+                    option == "--no-pairing";
   if (flag && !value.empty()) throw Failure{option + ": takes no value"};
   if (option == "--options")
     apply_options_file(value, build);
@@ -117,13 +155,16 @@ void apply_option(const std::string& option, const std::string& value, BuildOpti
     build.mph_per_speed = mph_per(value);
     if (build.mph_per_speed == 0) throw Failure{"--speed-unit: \"" + value + "\": mph or kmh expected"};
   } else if (option == "--ft-map") {
-    for (const std::string& pair : split_csv(value)) {
-      std::size_t colon = pair.rfind(':');
-      if (colon == std::string::npos || colon == 0) throw Failure{"--ft-map: \"" + pair + "\" is not NAME:FT"};
-      long code = option_number(pair.substr(colon + 1), option);
-      if (code < 1 || code > 99) throw Failure{"--ft-map: \"" + pair + "\": FT codes lie in 1..99"};
-      build.ft_map[NamedCells::lower_case(pair.substr(0, colon))] = code;
-    }
+    build.ft_map.add(value);
+  } else if (option == "--modes") {
+    build.modes.clear();
+    for (const std::string& mode : split_csv(value))
+      if (!mode.empty()) build.modes.push_back(NamedCells::lower_case(mode));
+    if (build.modes.empty()) throw Failure{"--modes: no mode given"};
+  } else if (option == "--no-pairing") {
+    build.pairing = false;
+  } else if (option == "--crs") {
+    build.crs = epsg_code(value, "--crs");
   } else if (option == "--capacity-per-lane")
     build.capacity_per_lane = true;
   else if (option == "--capacity-factor") {
@@ -139,7 +180,8 @@ void apply_option(const std::string& option, const std::string& value, BuildOpti
     build.renumber = true;
   else if (option == "--clamp")
     build.clamp = true;
-  else if (!apply_header_option(option, value, build.settings))
+  else if (!apply_join_option(option, value, build.join) && !apply_area_option(option, value, build.area) &&
+           !apply_header_option(option, value, build.settings))
     throw Failure{"unknown option " + option};
 }
 
@@ -149,10 +191,11 @@ BuildOptions parse_options(const std::vector<std::pair<std::string, std::string>
   return build;
 }
 
-// Units a GMNS config.csv beside the link table gives, where options did not.
-void read_config_units(const std::string& links_path, BuildOptions& build) {
+// Units and the coordinate reference system a GMNS config.csv beside the link
+// table gives, where options did not.
+void read_config(const std::string& links_path, BuildOptions& build) {
   std::string path = folder_of(links_path) + "config.csv";
-  if ((build.miles_per_length != 0 && build.mph_per_speed != 0) || !std::filesystem::exists(path)) return;
+  if (!std::filesystem::exists(path)) return;
   CsvTable config(path, "column names");
   NamedCells named(config);
   if (config.rows.empty()) return;
@@ -165,13 +208,15 @@ void read_config_units(const std::string& links_path, BuildOptions& build) {
   };
   unit("long_length", miles_per, build.miles_per_length);
   unit("speed", mph_per, build.mph_per_speed);
+  if (build.crs.empty() && !named.get(row, "crs").empty())
+    build.crs = epsg_code(named.get(row, "crs"), config.where(row, named.spelled("crs")));
 }
 
 // Counts of a count table into the entries; a link with a count in the link
 // table too is an error.
 void join_counts(const std::string& path, const std::vector<LinkKey>& keys, std::vector<Entry>& entries,
-                 FieldFitter& fitter) {
-  std::vector<std::optional<JoinedCount>> counts = read_counts(path, keys);
+                 FieldFitter& fitter, const JoinOptions& join) {
+  std::vector<std::optional<JoinedCount>> counts = read_counts(path, keys, join);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!counts[i]) continue;
     if (entries[i].link.count != 0)
@@ -184,11 +229,13 @@ void join_counts(const std::string& path, const std::vector<LinkKey>& keys, std:
 
 // Volumes and congested times of a link performance table into the entries
 // (one group, one value column); a link it does not name has volume 0.
-void join_volumes(const std::string& path, const std::vector<LinkKey>& keys, std::vector<Entry>& entries) {
+void join_volumes(const std::string& path, const std::vector<LinkKey>& keys, std::vector<Entry>& entries,
+                  const JoinOptions& join) {
   CsvTable volumes(path, "column names");
   NamedCells loaded(volumes);
   if (!loaded.has("volume")) throw Failure{path + ": row 1: no column volume"};
-  std::vector<const CsvTable::Row*> joined = join_rows(volumes, loaded, keys, "volume");
+  std::vector<const CsvTable::Row*> joined = join_rows(volumes, loaded, keys, "volume", join);
+  RoundingNote rounding(path, loaded.spelled("volume"));
   long links_loaded = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     LinkSpec& link = entries[i].link;
@@ -196,7 +243,7 @@ void join_volumes(const std::string& path, const std::vector<LinkKey>& keys, std
     if (joined[i] == nullptr) continue;
     const CsvTable::Row& row = *joined[i];
     auto where = [&](const char* name) { return volumes.where(row, loaded.spelled(name)); };
-    double volume = std::round(number(loaded.get(row, "volume"), where("volume")));
+    double volume = rounding.round(number(loaded.get(row, "volume"), where("volume")), where("volume"));
     if (volume < 0) throw Failure{where("volume") + ": the volume " + loaded.get(row, "volume") + " is negative"};
     if (volume > 2147483647.0)
       throw Failure{where("volume") + ": " + loaded.get(row, "volume") +
@@ -211,6 +258,7 @@ void join_volumes(const std::string& path, const std::vector<LinkKey>& keys, std
     }
     ++links_loaded;
   }
+  rounding.report();
   std::cerr << "norax-net: " << path << ": volumes for " << links_loaded << " of " << entries.size() << " links\n";
 }
 
@@ -232,15 +280,55 @@ void warn_of_order(const std::vector<Entry>& entries, const char* kept_for) {
     }
 }
 
+// The area type of every entry, when the link table has no area_type column:
+// --area-type, rings of --area-rings over the node coordinates, the A node's
+// area_type of the node table, or 1 with a line on standard error.
+void set_area_types(std::vector<Entry>& entries, const BuildOptions& build, const NodeCoordinates& coordinates,
+                    const std::string& links_path) {
+  if (build.area.area_type) {
+    for (Entry& entry : entries) entry.link.area_type = static_cast<std::uint32_t>(*build.area.area_type);
+  } else if (build.area.rings_given) {
+    AreaRings rings(coordinates, build.area);
+    for (Entry& entry : entries) {
+      auto a = coordinates.points.find(entry.key.from);
+      auto b = coordinates.points.find(entry.key.to);
+      if (a == coordinates.points.end() || b == coordinates.points.end())
+        throw Failure{(a == coordinates.points.end() ? entry.where_from : entry.where_to) + ": node " +
+                      (a == coordinates.points.end() ? entry.key.from : entry.key.to) + " has no coordinates in " +
+                      build.nodes + " (--area-rings measures from them)"};
+      entry.link.area_type = static_cast<std::uint32_t>(std::min(rings.area_type(a->second, b->second), 255L));
+    }
+  } else if (!coordinates.area_types.empty()) {
+    for (Entry& entry : entries) {
+      auto a = coordinates.area_types.find(entry.key.from);
+      if (a == coordinates.area_types.end())
+        throw Failure{entry.where_from + ": node " + entry.key.from + " has no area_type in " + build.nodes};
+      entry.link.area_type = static_cast<std::uint32_t>(a->second);
+    }
+  } else {
+    for (Entry& entry : entries) entry.link.area_type = 1;
+    std::cerr << "norax-net: " << links_path
+              << ": no area types: every link has area type 1 (an area_type column in the link or node table, "
+                 "--area-type N, or --area-rings with --nodes gives them)\n";
+  }
+}
+
 }  // namespace
 
 int build_verb(const Arguments& args) {
-  ParsedArguments parsed = parse_arguments(args, {"--capacity-per-lane", "--renumber", "--keep-order", "--clamp"});
+  ParsedArguments parsed =
+      parse_arguments(args, {"--capacity-per-lane", "--renumber", "--keep-order", "--clamp", "--no-pairing"});
   if (parsed.files.size() != 2) throw Failure{"usage: norax-net build LINKS.CSV OUTPUT [options] (see --help)"};
   const std::string& links_path = parsed.files[0];
   const std::string& output = parsed.files[1];
   BuildOptions build = parse_options(parsed.options);
-  read_config_units(links_path, build);
+  const bool crs_option = !build.crs.empty();
+  read_config(links_path, build);
+  if (build.area.area_type && build.area.rings_given) throw Failure{"--area-type and --area-rings: give one of them"};
+  if (build.area.center && !build.area.rings_given) throw Failure{"--area-center: goes with --area-rings"};
+  if (build.area.rings_given && build.nodes.empty())
+    throw Failure{"--area-rings: measures the distances of the node coordinates of --nodes FILE: give it"};
+  if (crs_option && build.nodes.empty()) throw Failure{"--crs: reprojects the node coordinates of --nodes FILE: give it"};
   NetworkSettings& settings = build.settings;
   HeaderSpec& header = settings.header;
   check_header_limits(header);
@@ -253,11 +341,14 @@ int build_verb(const Arguments& args) {
   FieldFitter fitter(build.clamp);
   LinkTable table(links_path, build, fitter);
   std::vector<Entry>& entries = table.entries;
+  if (table.area_type_column && (build.area.area_type || build.area.rings_given))
+    throw Failure{links_path + ": row 1: the area_type column and " +
+                  (build.area.area_type ? "--area-type" : "--area-rings") + " both give the area types; keep one"};
 
   std::vector<LinkKey> keys;
   for (const Entry& entry : entries) keys.push_back(entry.key);
-  if (!build.counts.empty()) join_counts(build.counts, keys, entries, fitter);
-  if (!build.volumes.empty()) join_volumes(build.volumes, keys, entries);
+  if (!build.counts.empty()) join_counts(build.counts, keys, entries, fitter, build.join);
+  if (!build.volumes.empty()) join_volumes(build.volumes, keys, entries, build.join);
 
   NodeNumbers nodes(build.renumber, (header.packing_flag & 1) != 0 ? 65535 : 16383);
   for (const Entry& entry : entries) {
@@ -270,7 +361,22 @@ int build_verb(const Arguments& args) {
     entry.link.b_node = nodes.number(entry.key.to);
   }
   NodeCoordinates coordinates;
-  if (!build.nodes.empty()) coordinates = read_node_coordinates(build.nodes);
+  if (!build.nodes.empty()) {
+    coordinates = read_node_coordinates(build.nodes);
+    // Rings are measured in the units of a projected system, before the
+    // coordinates become longitude and latitude.
+    if (!build.crs.empty() && build.crs != "EPSG:4326") coordinates.lon_lat = false;
+  }
+  if (!table.area_type_column) set_area_types(entries, build, coordinates, links_path);
+  if (!build.nodes.empty()) {
+    if (!build.crs.empty())
+      reproject_to_lon_lat(coordinates, build.crs);
+    else if (!coordinates.lon_lat)
+      std::cerr << "norax-net: " << build.nodes
+                << ": the coordinates are not longitude and latitude and no crs is known: NXNODES.CSV holds them "
+                   "as they are, for the page's map (--crs EPSG:N or the crs of config.csv reprojects them; a run "
+                   "with LINKGEO stops)\n";
+  }
 
   if (!settings.keep_order && !table.record_column) std::stable_sort(entries.begin(), entries.end(), entry_before);
   warn_of_order(entries, table.record_column ? "the record column" : "--keep-order");
@@ -299,6 +405,7 @@ int build_verb(const Arguments& args) {
                  "assigned volumes)\n";
   if (!table.passed_over.empty())
     std::cerr << "norax-net: " << links_path << ": columns passed over: " << table.passed_over << "\n";
+  for (const std::string& note : table.notes) std::cerr << "norax-net: " << note << "\n";
   fitter.report();
   std::size_t without_position = 0;
   std::string first_without;

@@ -79,6 +79,12 @@ CsvTable::CsvTable(const std::string& file, const char* first_row) : path(file) 
     throw Failure{path + ": row " + std::to_string(records.line()) + ": " + records.fault_text()};
   if (read.empty()) throw Failure{path + ": the file is empty; a row of " + first_row + " was expected"};
   names = std::move(read.front().cells);
+  // A row of more or fewer cells than the first is a fault of the file (an
+  // unquoted thousands separator, a cut line), never read as if it fitted.
+  for (auto row = read.begin() + 1; row != read.end(); ++row)
+    if (row->cells.size() != names.size())
+      throw Failure{path + ": row " + std::to_string(row->number) + ": " + std::to_string(row->cells.size()) +
+                    " cells, but row " + std::to_string(read.front().number) + " has " + std::to_string(names.size())};
   rows.assign(std::make_move_iterator(read.begin() + 1), std::make_move_iterator(read.end()));
 }
 
@@ -228,6 +234,8 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 void write_file(const std::string& path, const std::string& text) {
   write_file(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
+
+std::string rows_text(long rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }
 
 std::string folder_of(const std::string& path) {
   std::size_t slash = path.find_last_of('/');

@@ -98,6 +98,9 @@ std::string length_unit_name(double miles_per_unit);
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void write_file(const std::string& path, const std::string& text);
 
+// "1 row", "2 rows": a number of rows for messages.
+std::string rows_text(long rows);
+
 // The folder part of a path, ending in '/', or "" for a bare file name.
 std::string folder_of(const std::string& path);
 

@@ -1,12 +1,12 @@
 #include "net_link_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <optional>
 #include <set>
 
 #include "base/fixed_text.h"
-#include "base/number_fields.h"
 #include "net_nodes.h"
 
 namespace norax::tools {
@@ -25,6 +25,66 @@ std::optional<bool> truth(const std::string& text) {
 }
 
 std::string two_places(double value) { return fixed_text(value, 2, Zeros::dropped); }
+
+// The words of an allowed_uses cell ("auto;truck;bus", "WALK, BIKE").
+std::vector<std::string> use_words(const std::string& cell) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : cell + ";") {
+    if (c == ';' || c == ',' || c == '|' || c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(NamedCells::lower_case(word));
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+// Rows counted by a name, each with its first row, for one line of text.
+struct NamedRows {
+  std::map<std::string, std::pair<long, int>> rows;  // name -> (rows, first row)
+  long total = 0;
+  void add(const std::string& name, int row) {
+    auto [it, first] = rows.emplace(name, std::make_pair(0L, row));
+    ++it->second.first;
+    ++total;
+  }
+  std::string listed(bool quoted, bool with_first) const {
+    std::string text;
+    std::size_t shown = 0;
+    for (const auto& [name, count] : rows) {
+      if (shown++ == 20) {
+        text += ", and " + std::to_string(rows.size() - 20) + " more";
+        break;
+      }
+      text += (text.empty() ? "" : ", ") + (quoted ? "\"" + name + "\"" : name) + " (" + rows_text(count.first) +
+              (with_first ? ", the first row " + std::to_string(count.second) : "") + ")";
+    }
+    return text;
+  }
+};
+
+// Pairs directed entries A-B and B-A (in row order, one each) as the two
+// entries of a two-way link; returns the number of pairs.
+long pair_directions(std::vector<Entry>& entries) {
+  std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> open;
+  long pairs = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Entry& entry = entries[i];
+    if (!entry.pairable || entry.key.from == entry.key.to) continue;
+    auto reverse = open.find({entry.key.to, entry.key.from});
+    if (reverse != open.end() && !reverse->second.empty()) {
+      Entry& other = entries[reverse->second.front()];
+      reverse->second.erase(reverse->second.begin());
+      other.link.two_way = entry.link.two_way = true;
+      ++pairs;
+    } else {
+      open[{entry.key.from, entry.key.to}].push_back(i);
+    }
+  }
+  return pairs;
+}
 
 }  // namespace
 
@@ -62,7 +122,8 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
   std::set<std::string> known = {
       "link_id",        "from_node_id", "to_node_id",    "directed",   "dir_flag",  "length",  "lanes",
       "capacity",       "free_speed",   "facility_type", "link_type",  "area_type", "ff_time", "alt_time",
-      "congested_time", "count",        "obs_volume",    "screenline", "twoway",    "check",   "record"};
+      "congested_time", "count",        "obs_volume",    "screenline", "twoway",    "check",   "record",
+      "link_type_name", "allowed_uses"};
   for (int g = 1; g <= groups; ++g) {
     known.insert(congested_column(g));
     for (int v = 1; v <= values; ++v) known.insert(volume_column(g, v));
@@ -96,6 +157,17 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
 
   record_column = named.has("record");
   record_column_name = named.spelled("record");
+  area_type_column = named.has("area_type");
+  // The column of facility-type names or codes: facility_type where a row
+  // gives it, else link_type_name when a --ft-map is given, else link_type.
+  const bool type_names = build.ft_map.given() && named.has("link_type_name");
+  const std::string fallback_type = type_names ? "link_type_name" : named.has("link_type") ? "link_type" : "facility_type";
+  NamedRows unknown_types, not_roads;
+  long not_for_cars = 0;
+  int first_not_for_cars = 0;
+  std::map<std::string, std::pair<long, int>> blank;  // column -> (rows, first row)
+  RoundingNote count_rounding(path, named.spelled(count_column));
+  std::map<std::string, RoundingNote> volume_rounding;
   entries.reserve(table.rows.size());
   for (const CsvTable::Row& row : table.rows) {
     auto where = [&](const std::string& name) { return table.where(row, named.spelled(name)); };
@@ -108,20 +180,35 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
       return fitter.fit(std::round(minutes * 100), 4095, where(name), name, shown, "40.95 minutes", "");
     };
     LinkSpec link;
+    // Modes: a row whose allowed_uses names none of --modes is left out.
+    if (named.has("allowed_uses") && !cell("allowed_uses").empty()) {
+      bool for_cars = false;
+      for (const std::string& word : use_words(cell("allowed_uses")))
+        for_cars = for_cars || std::find(build.modes.begin(), build.modes.end(), word) != build.modes.end();
+      if (!for_cars) {
+        if (not_for_cars++ == 0) first_not_for_cars = row.number;
+        continue;
+      }
+    }
     // FT: a code, or a name through --ft-map.
     std::string ft_name = named.has("facility_type") && !cell("facility_type").empty() ? "facility_type"
-                          : named.has("link_type")                                     ? "link_type"
-                                                                                       : "facility_type";
+                                                                                       : fallback_type;
     std::string ft_text = cell(ft_name);
-    auto mapped = build.ft_map.find(NamedCells::lower_case(ft_text));
     double ft_code = 0;
-    if (mapped != build.ft_map.end())
-      ft_code = static_cast<double>(mapped->second);
-    else {
-      if (!ft_text.empty() && !parse_decimal_number(ft_text, ft_code))
-        throw Failure{where(ft_name) + ": \"" + ft_text + "\" has no FT code (--ft-map " + ft_text + ":CODE,...)"};
-      ft_code = std::round(ft_code);
+    FacilityTypeMap::Found found = build.ft_map.find(ft_text, ft_code);
+    if (found == FacilityTypeMap::Found::not_road) {
+      not_roads.add(NamedCells::lower_case(ft_text), row.number);
+      continue;
     }
+    if (found == FacilityTypeMap::Found::none) {
+      unknown_types.add(ft_text, row.number);
+      continue;
+    }
+    for (const char* column : {"capacity", "lanes"})
+      if (cell(column).empty()) {
+        auto [it, first] = blank.emplace(column, std::make_pair(0L, row.number));
+        ++it->second.first;
+      }
     const std::uint32_t ft_largest = build.settings.profile_coding ? 255 : 15;
     std::uint32_t ft = fitter.fit(ft_code, ft_largest, where(ft_name), ft_name, ft_text, std::to_string(ft_largest),
                                   build.settings.profile_coding ? "--ft-map gives codes" : "--coding profile");
@@ -151,7 +238,8 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
     link.capacity = fitter.fit(std::round(capacity), 1048575, where("capacity"), "capacity", cell("capacity"),
                                "1048575 vehicles after --capacity-per-lane and --capacity-factor",
                                "--capacity-factor scales the column");
-    link.count = whole(count_column, 524287);
+    link.count = fitter.fit(count_rounding.round(value(count_column), where(count_column)), 524287,
+                            where(count_column), count_column, cell(count_column), "524287", "");
     link.screenline = whole("screenline", 255);
     link.check = named.has("check") ? whole("check", 4095) : 1;
     auto minutes16 = [&](const std::string& name) {
@@ -167,7 +255,8 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
     for (int g = 1; g <= groups; ++g)
       for (int v = 1; v <= values; ++v) {
         std::string name = volume_column(g, v);
-        double volume = std::round(value(name));
+        double volume =
+            volume_rounding.try_emplace(name, path, named.spelled(name)).first->second.round(value(name), where(name));
         if (volume < -2147483648.0 || volume > 2147483647.0)
           throw Failure{where(name) + ": " + cell(name) + " does not fit: the field holds -2147483648 to 2147483647"};
         link.volumes.push_back(static_cast<std::int32_t>(volume));
@@ -180,17 +269,44 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
       directed = *flag;
     }
     link.two_way = directed ? whole("twoway", 1) != 0 : true;
+    const bool pairable = directed && cell("twoway").empty();
     LinkKey key{cell("link_id"), node_key(cell("from_node_id")), node_key(cell("to_node_id")), !directed,
                 table.where(row)};
     if (key.from.empty()) throw Failure{where("from_node_id") + ": no node"};
     if (key.to.empty()) throw Failure{where("to_node_id") + ": no node"};
-    entries.push_back({link, key, where("from_node_id"), where("to_node_id"), cell("record")});
+    entries.push_back({link, key, where("from_node_id"), where("to_node_id"), cell("record"), pairable});
     if (!directed) {
       Entry reverse = entries.back();
       std::swap(reverse.key.from, reverse.key.to);
       std::swap(reverse.where_from, reverse.where_to);
       entries.push_back(std::move(reverse));
     }
+  }
+
+  if (unknown_types.total != 0)
+    throw Failure{path + ": " +
+                  (unknown_types.rows.size() == 1 ? std::string("a name has no FT code: ")
+                                                  : std::to_string(unknown_types.rows.size()) + " names have no FT code: ") +
+                  unknown_types.listed(true, true) +
+                  " (--ft-map NAME:CODE,..., --ft-map FILE of name,code rows, or --ft-map osm)"};
+  if (not_roads.total != 0)
+    notes.push_back(path + ": " + rows_text(not_roads.total) + " left out, not roads: " + not_roads.listed(false, false));
+  if (not_for_cars != 0) {
+    std::string modes;
+    for (const std::string& mode : build.modes) modes += (modes.empty() ? "" : ", ") + mode;
+    notes.push_back(path + ": " + rows_text(not_for_cars) + " left out, allowed_uses allows none of " + modes +
+                    " (--modes changes the list), the first row " + std::to_string(first_not_for_cars));
+  }
+  for (const auto& [column, rows] : blank)
+    notes.push_back(path + ": " + rows_text(rows.first) + " without " + column + ", stored as 0, the first row " +
+                    std::to_string(rows.second));
+  count_rounding.report();
+  for (const auto& [name, rounding] : volume_rounding) rounding.report();
+  if (build.pairing) {
+    long pairs = pair_directions(entries);
+    if (pairs != 0)
+      notes.push_back(path + ": " + std::to_string(pairs) +
+                      " pairs of directed rows A-B and B-A made two-way links (--no-pairing keeps them one-way)");
   }
 }
 

@@ -1,7 +1,8 @@
 // The link table of `norax-net build` read into link entries: columns matched
-// by name (GMNS names and the builder's own), units and facility-type names
-// converted, undirected links made two entries, and every value checked
-// against its field.
+// by name (GMNS names and the builder's own), rows that are not roads or do
+// not allow cars left out, units and facility-type names converted,
+// undirected links made two entries, directed rows A-B and B-A paired as the
+// two entries of a two-way link, and every value checked against its field.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "net_area_types.h"
 #include "net_csv.h"
+#include "net_facility_types.h"
 #include "net_joins.h"
 #include "net_network_csv.h"
 #include "network_writer.h"
@@ -21,12 +24,17 @@ struct BuildOptions {
   NetworkSettings settings;
   double miles_per_length = 0;  // 0: not given
   double mph_per_speed = 0;
-  std::map<std::string, long> ft_map;  // by lower-case name
+  FacilityTypeMap ft_map;
   bool capacity_per_lane = false;
   double capacity_factor = 1.0;
   std::string counts, volumes, nodes;
   bool renumber = false;
   bool clamp = false;
+  JoinOptions join;
+  AreaOptions area;
+  std::vector<std::string> modes{"auto", "car", "all"};  // allowed_uses words of the rows kept
+  bool pairing = true;                                   // false: --no-pairing
+  std::string crs;                                       // --crs, "" when not given
 };
 
 // Values too large for their fields: an error, or with --clamp the largest
@@ -57,6 +65,7 @@ struct Entry {
   LinkKey key;
   std::string where_from, where_to;  // "PATH: row N, column from_node_id"
   std::string record_key;            // the record column's cell
+  bool pairable = false;             // a directed row without a twoway cell
 };
 
 class LinkTable {
@@ -68,6 +77,10 @@ class LinkTable {
 
   std::vector<Entry> entries;
   std::string passed_over;      // the columns not used, ", " between them
+  bool area_type_column = false;  // the table gives area types
+  // Lines for standard error once the network is built: rows left out, blank
+  // cells stored as 0, values rounded, pairs made.
+  std::vector<std::string> notes;
   bool volume_columns = false;  // the table gives volumes
   bool record_column = false;
   std::string record_column_name;  // as the file spells it

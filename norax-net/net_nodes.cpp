@@ -58,6 +58,13 @@ void read_node_table(const std::string& path, NodeCoordinates& nodes) {
   for (const CsvTable::Row& row : table.rows) {
     std::string key = node_key(named.get(row, id));
     if (key.empty()) throw Failure{table.where(row, named.spelled(id)) + ": no node id"};
+    if (named.has("area_type") && !named.get(row, "area_type").empty()) {
+      std::string where = table.where(row, named.spelled("area_type"));
+      double area_type = number(named.get(row, "area_type"), where);
+      if (area_type < 0 || area_type > 255 || area_type != std::round(area_type))
+        throw Failure{where + ": " + named.get(row, "area_type") + " is not an area type (0..255)"};
+      nodes.area_types[key] = static_cast<long>(area_type);
+    }
     if (named.get(row, x).empty() || named.get(row, y).empty()) continue;  // a node without a position
     Point point{number(named.get(row, x), table.where(row, named.spelled(x))),
                 number(named.get(row, y), table.where(row, named.spelled(y)))};
@@ -140,6 +147,9 @@ void NodeNumbers::settle() {
     const std::string& where = m_where.at(key);
     if (!is_digits(key))
       throw Failure{where + ": node \"" + key + "\" is not a node number (--renumber numbers the nodes 1..N)"};
+    if (key == "0")
+      throw Failure{where + ": node 0 is not a node number: a network numbers its nodes from 1 (--renumber numbers "
+                    "the nodes 1..N)"};
     if (key.size() > 10 || std::stoull(key) > m_largest)
       throw Failure{where + ": node " + key + " is past " + std::to_string(m_largest) +
                     ", the largest node number the network holds (--renumber numbers the nodes 1..N)"};

@@ -29,6 +29,7 @@ struct NodeCoordinates {
   std::string path;
   std::map<std::string, Point> points;
   bool lon_lat = false;  // every point lies within longitude and latitude bounds
+  std::map<std::string, long> area_types;  // a node table's area_type column, by node key
 };
 NodeCoordinates read_node_coordinates(const std::string& path);
 

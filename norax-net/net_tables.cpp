@@ -69,10 +69,6 @@ int dbf_verb(const Arguments& args) {
   }
   std::vector<std::vector<std::string>> rows;
   for (const CsvTable::Row& row : table.rows) {
-    std::string where = args[0] + ": row " + std::to_string(row.number);
-    if (row.cells.size() != columns.size())
-      throw Failure{where + ": " + std::to_string(row.cells.size()) + " values for " + std::to_string(columns.size()) +
-                    " columns"};
     for (std::size_t c = 0; c < columns.size(); ++c)
       if (columns[c].width >= 0 && row.cells[c].size() > static_cast<std::size_t>(columns[c].width))
         throw Failure{table.where(row, columns[c].name) + ": \"" + row.cells[c] + "\" is wider than the column (" +

@@ -6,9 +6,12 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "base/fixed_text.h"
+#include "net_area_types.h"
+#include "net_crs.h"
 #include "net_csv.h"
 #include "net_joins.h"
 #include "net_network_csv.h"
@@ -35,18 +38,30 @@ const char* const k_tntp_help =
     "  --ft-map T:FT,...    facility type of each link_type; a link_type not\n"
     "                       named keeps its own number as FT\n"
     "  --area-type N        area type of every link (default 1)\n"
-    "  --counts FILE        counts (CSV, column count) by from_node_id and\n"
+    "  --counts FILE        counts (CSV, column count, obs_volume or volume; or a\n"
+    "                       GMNS measurement.csv) by from_node_id and\n"
     "                       to_node_id, or by link_id: the link's place in\n"
     "                       NET.TNTP counted from 1\n"
+    "  --join auto|link_id|nodes   key of the --counts rows (default auto:\n"
+    "                       link_id where a row has one, else the node pair; a\n"
+    "                       row giving both must name the same link)\n"
+    "  --unmatched error|warn   a count row that matches no link: an error\n"
+    "                       (default), or passed over and counted\n"
+    "  --period NAME        the time_period of the --counts rows joined\n"
     "  --nodes FILE         node coordinates (a _node.tntp file, a GMNS node table\n"
     "                       or a GeoJSON file of points with an id), written to\n"
-    "                       NXNODES.CSV beside OUTPUT; the area type then comes in\n"
-    "                       rings of the distance of the link's midpoint from the\n"
-    "                       centroid of all nodes, as a share of the largest\n"
-    "                       node distance; longitude/latitude are scaled by the\n"
+    "                       NXNODES.CSV beside OUTPUT; without --area-type the area\n"
+    "                       type then comes in rings of the distance of the link's\n"
+    "                       midpoint from the centroid of all nodes (or\n"
+    "                       --area-center), as a share of the largest node\n"
+    "                       distance; longitude/latitude are scaled by the\n"
     "                       cosine of the mean latitude\n"
     "  --area-rings R,...   the ring bounds for --nodes (default 0.1,0.25,0.5,0.75:\n"
     "                       area types 1 to 5)\n"
+    "  --area-center X,Y    the centre of the rings, in the nodes' coordinates\n"
+    "  --crs EPSG:N         the nodes' coordinate reference system: NXNODES.CSV\n"
+    "                       gets longitude and latitude (WGS 84); rings are\n"
+    "                       measured in the projected units\n"
     "  --renumber           numbers the nodes 1..N in ascending order of their\n"
     "                       numbers and writes NXNODEMAP.CSV (node,id) beside OUTPUT\n"
     "  --clamp              a value too large for its field is stored as the\n"
@@ -65,10 +80,11 @@ struct TntpOptions {
   double capacity_factor = 1.0;
   double lane_capacity = 1800.0;
   std::map<long, long> ft_map;
-  long area_type = 1;
+  AreaOptions area;
   std::string nodes;
   std::string counts;
-  std::vector<double> rings{0.1, 0.25, 0.5, 0.75};
+  JoinOptions join;
+  std::string crs;
   bool clamp = false;
   bool renumber = false;
   std::string text;
@@ -146,21 +162,13 @@ TntpOptions parse(const std::vector<std::pair<std::string, std::string>>& given)
         if (code < 1 || code > 99) throw Failure{"--ft-map: \"" + pair + "\": FT codes lie in 1..99"};
         options.ft_map[option_number(pair.substr(0, colon), option)] = code;
       }
-    } else if (option == "--area-type") {
-      options.area_type = option_number(value, option);
-      if (options.area_type < 0 || options.area_type > 255) throw Failure{"--area-type: " + value + " is not in 0..255"};
+    } else if (apply_area_option(option, value, options.area) || apply_join_option(option, value, options.join)) {
+    } else if (option == "--crs") {
+      options.crs = epsg_code(value, option);
     } else if (option == "--nodes") {
       options.nodes = value;
     } else if (option == "--counts") {
       options.counts = value;
-    } else if (option == "--area-rings") {
-      options.rings.clear();
-      for (const std::string& ring : split_csv(value)) {
-        double bound = option_real(ring, option);
-        if (bound <= 0 || (!options.rings.empty() && bound <= options.rings.back()))
-          throw Failure{"--area-rings: the bounds must be above 0 and ascending (" + value + ")"};
-        options.rings.push_back(bound);
-      }
     } else if (option == "--text") {
       options.text = value;
     } else {
@@ -202,18 +210,19 @@ int tntp_verb(const Arguments& args) {
   std::vector<NetRow> rows = read_net(net_path);
   auto flows = read_flows(flow_path);
 
+  const AreaOptions& area = options.area;
+  if (area.area_type && area.rings_given) throw Failure{"--area-type and --area-rings: give one of them"};
+  if (area.center && !area.rings_given) throw Failure{"--area-center: goes with --area-rings"};
+  if ((area.rings_given || !options.crs.empty()) && options.nodes.empty())
+    throw Failure{std::string(area.rings_given ? "--area-rings: measures the distances of" : "--crs: reprojects") +
+                  " the node coordinates of --nodes FILE: give it"};
   NodeCoordinates nodes;
-  Point centre{0, 0};
-  double x_scale = 1.0, largest_distance = 0.0;
+  std::optional<AreaRings> rings;
   if (!options.nodes.empty()) {
     nodes = read_node_coordinates(options.nodes);
-    for (const auto& [node, point] : nodes.points) {
-      centre.x += point.x / static_cast<double>(nodes.points.size());
-      centre.y += point.y / static_cast<double>(nodes.points.size());
-    }
-    if (nodes.lon_lat) x_scale = std::cos(centre.y * 3.14159265358979323846 / 180.0);
-    for (const auto& [node, point] : nodes.points)
-      largest_distance = std::max(largest_distance, std::hypot((point.x - centre.x) * x_scale, point.y - centre.y));
+    if (!options.crs.empty() && options.crs != "EPSG:4326") nodes.lon_lat = false;
+    // With coordinates and no --area-type, area types come in rings.
+    if (!area.area_type) rings.emplace(nodes, area);
   }
 
   HeaderSpec header;
@@ -273,17 +282,14 @@ int tntp_verb(const Arguments& args) {
     auto mapped = options.ft_map.find(type);
     link.type8 = checks[link_type].fit(mapped == options.ft_map.end() ? type : mapped->second, options.clamp,
                                        where("link_type"), row.cells[9]);
-    long long at = options.area_type;
-    if (!nodes.points.empty()) {
+    long long at = area.area_type.value_or(1);
+    if (rings) {
       auto a = nodes.points.find(node_key(row.cells[0]));
       auto b = nodes.points.find(node_key(row.cells[1]));
       if (a == nodes.points.end() || b == nodes.points.end())
         throw Failure{where(a == nodes.points.end() ? "init_node" : "term_node") + ": node " +
                       std::to_string(a == nodes.points.end() ? from : to) + " has no coordinates in " + options.nodes};
-      double x = (a->second.x + b->second.x) / 2 - centre.x;
-      double y = (a->second.y + b->second.y) / 2 - centre.y;
-      double share = largest_distance > 0 ? std::hypot(x * x_scale, y) / largest_distance : 0.0;
-      at = 1 + std::count_if(options.rings.begin(), options.rings.end(), [&](double ring) { return share >= ring; });
+      at = rings->area_type(a->second, b->second);
     }
     link.area_type = static_cast<std::uint32_t>(std::min(at, 255LL));
     link.check = 1;
@@ -302,7 +308,7 @@ int tntp_verb(const Arguments& args) {
   header.node_range = numbers.ids().empty() ? 0 : static_cast<std::int32_t>(numbers.ids().rbegin()->first);
 
   if (!options.counts.empty()) {
-    std::vector<std::optional<JoinedCount>> counts = read_counts(options.counts, keys);
+    std::vector<std::optional<JoinedCount>> counts = read_counts(options.counts, keys, options.join);
     for (std::size_t i = 0; i < links.size(); ++i)
       if (counts[i])
         links[i].count =
@@ -323,6 +329,13 @@ int tntp_verb(const Arguments& args) {
     throw Failure{first->first + " does not fit: the field holds at most " + first->largest_text + " (" + first->help +
                   (first->help.empty() ? "" : "; ") + "--clamp stores the largest value; " +
                   std::to_string(not_fitting) + " values in all do not fit)"};
+
+  if (!options.crs.empty())
+    reproject_to_lon_lat(nodes, options.crs);
+  else if (!options.nodes.empty() && !nodes.lon_lat)
+    std::cerr << "norax-net: " << options.nodes
+              << ": the coordinates are not longitude and latitude and no crs is known: NXNODES.CSV holds them as "
+                 "they are, for the page's map (--crs EPSG:N reprojects them; a run with LINKGEO stops)\n";
 
   NetworkFileBuilder file(header);
   const std::size_t per_record =

@@ -221,6 +221,11 @@ void run_driver(Run& run) {
   if (settings.link_geojson && !nodes.present())
     file_error(std::string(k_node_coordinates_file_name) + ": file not found; " + k_links_geojson_file_name +
                " (LINKGEO) needs the node coordinates");
+  // GeoJSON holds longitude and latitude; coordinates of a projected system
+  // would put the network in the wrong place in every GIS program.
+  if (settings.link_geojson && !nodes.empty() && !nodes.lon_lat())
+    file_error(std::string(k_node_coordinates_file_name) + ": the coordinates are not longitude and latitude, which " +
+               k_links_geojson_file_name + " (LINKGEO) holds; build the network with norax-net build --crs EPSG:N");
   std::unique_ptr<LinkCsvWriter> link_csv;
   std::unique_ptr<LinkGeoJsonWriter> link_geojson;
   std::unique_ptr<HtmlLinkCollector> html_links;

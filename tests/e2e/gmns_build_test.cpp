@@ -4,10 +4,16 @@
 // entries put in network order; and errors that leave the output alone.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <tuple>
 
 #include "input/network.h"
+#include "base/csv_reader.h"
 #include "base/record_file.h"
 #include "support/scratch_run.h"
 
@@ -211,7 +217,50 @@ TEST(GmnsBuild, ErrorsAreOneLineAndLeaveTheOutputAlone) {
        "largest value)"},
       {{{"links.csv", "from_node_id,to_node_id,facility_type\n1,2,freeway\n"}},
        k_build,
-       "links.csv: row 2, column facility_type: \"freeway\" has no FT code (--ft-map freeway:CODE,...)"},
+       "links.csv: a name has no FT code: \"freeway\" (1 row, the first row 2) (--ft-map NAME:CODE,..., --ft-map FILE "
+       "of name,code rows, or --ft-map osm)"},
+      {{{"links.csv", "from_node_id,to_node_id,facility_type\n1,2,hot\n2,3,arterial\n3,4,hot\n4,5,11\n"}},
+       k_build,
+       "links.csv: 2 names have no FT code: \"arterial\" (1 row, the first row 3), \"hot\" (2 rows, the first row 2) "
+       "(--ft-map NAME:CODE,..., --ft-map FILE of name,code rows, or --ft-map osm)"},
+      {{{"links.csv", "from_node_id,to_node_id\n0,2\n"}},
+       k_build,
+       "links.csv: row 2, column from_node_id: node 0 is not a node number: a network numbers its nodes from 1 "
+       "(--renumber numbers the nodes 1..N)"},
+      {{{"links.csv", "from_node_id,to_node_id\n-3,2\n"}},
+       k_build,
+       "links.csv: row 2, column from_node_id: node \"-3\" is not a node number (--renumber numbers the nodes 1..N)"},
+      // An unquoted thousands separator gives the row a cell too many.
+      {{{"links.csv", "from_node_id,to_node_id,capacity,count\n1,2,40,000,12000\n"}},
+       k_build,
+       "links.csv: row 2: 5 cells, but row 1 has 4"},
+      {{{"links.csv", "from_node_id,to_node_id,area_type\n1,2,3\n"}},
+       with({"--area-type", "2"}),
+       "links.csv: row 1: the area_type column and --area-type both give the area types; keep one"},
+      {{{"links.csv", k_links}},
+       with({"--area-rings", "0.5"}),
+       "--area-rings: measures the distances of the node coordinates of --nodes FILE: give it"},
+      {{{"links.csv", k_links}}, with({"--area-type", "2", "--area-rings", "0.5"}),
+       "--area-type and --area-rings: give one of them"},
+      {{{"links.csv", k_links}}, with({"--crs", "EPSG:abc", "--nodes", "n.csv"}),
+       "--crs: \"EPSG:abc\" is not a coordinate reference system as EPSG:N (--crs EPSG:N gives one)"},
+      {{{"links.csv", k_links}}, with({"--join", "name"}), "--join: \"name\": auto, link_id or nodes expected"},
+      {{{"links.csv", k_links}}, with({"--unmatched", "skip"}), "--unmatched: \"skip\": error or warn expected"},
+      // Both keys of a row must name one link.
+      {{{"links.csv", k_links}, {"counts.csv", "link_id,from_node_id,to_node_id,count\n1,20,30,5\n"}},
+       with({"--counts", "counts.csv"}),
+       "counts.csv: row 2: link_id 1 names the link of links.csv: row 2 and the node pair 20-30 names the link of "
+       "links.csv: row 3 (--join link_id or --join nodes joins by one key)"},
+      {{{"links.csv", k_links}, {"counts.csv", "link_id,from_node_id,to_node_id,count\n1,30,10,5\n"}},
+       with({"--counts", "counts.csv"}),
+       "counts.csv: row 2: link_id 1 names the link of links.csv: row 2 and the node pair 30-10 names no link "
+       "(--join link_id or --join nodes joins by one key)"},
+      {{{"links.csv", k_links}, {"volumes.csv", "link_id,time_period,volume\n1,am,5\n1,pm,6\n"}},
+       with({"--volumes", "volumes.csv"}),
+       "volumes.csv: rows of 2 time periods (am, pm): --period NAME joins those of one"},
+      {{{"links.csv", k_links}, {"volumes.csv", "link_id,time_period,volume\n1,am,5\n1,pm,6\n"}},
+       with({"--volumes", "volumes.csv", "--period", "md"}),
+       "volumes.csv: no row of time_period md (--period); the periods are am, pm"},
       {{{"links.csv", "from_node_id,to_node_id,directed\n1,2,maybe\n"}},
        k_build,
        "links.csv: row 2, column directed: \"maybe\" is neither true nor false"},
@@ -220,7 +269,7 @@ TEST(GmnsBuild, ErrorsAreOneLineAndLeaveTheOutputAlone) {
        "links.csv: row 2: a double quote is not closed"},
       {{{"links.csv", k_links}, {"counts.csv", "link_id,count\n1,5\n3,6\n"}},
        with({"--counts", "counts.csv"}),
-       "counts.csv: row 3: link_id 3 matches no link of the network"},
+       "counts.csv: row 3: link_id 3 matches no link of the network (--unmatched warn passes such rows over)"},
       {{{"links.csv", k_links}, {"counts.csv", "from_node_id,to_node_id,count\n10,20,5\n30,20,7\n10,20,6\n"}},
        with({"--counts", "counts.csv"}),
        "counts.csv: rows 2 and 4 give the link of links.csv: row 2 two counts"},
@@ -281,6 +330,390 @@ TEST(GmnsBuild, TntpTakesCountsAndNodesAndOptionsAnywhere) {
   EXPECT_EQ(200, links[1].distance);
   EXPECT_EQ(250, links[1].count);
   EXPECT_EQ("node,x,y\r\n1,10.5,20\r\n2,11,20.25\r\n", dir.read("NXNODES.CSV"));
+
+  // Area types as build gives them: --area-type for every link, or rings
+  // around --area-center (the midpoint lies half as far from node 1 as node 2).
+  struct AreaCase {
+    std::vector<std::string> options;
+    int area_type;
+  };
+  const AreaCase k_area_cases[] = {{{"--area-type", "4"}, 4},
+                                   {{"--area-rings", "0.4,0.9", "--area-center", "10.5,20"}, 2},
+                                   {{"--area-rings", "0.6", "--area-center", "10.5,20"}, 1}};
+  for (const AreaCase& c : k_area_cases) {
+    std::vector<std::string> args = {"tntp", "net.tntp", "flow.tntp", "AREA.NET", "--nodes", "node.csv",
+                                     "--length-unit", "feet"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(0, dir.run(NORAX_NET_EXE, args).exit_status) << c.options[0];
+    for (const Link& link : read_links(dir, "AREA.NET")) EXPECT_EQ(c.area_type, link.area_type) << c.options[1];
+  }
+}
+
+// The rows of a count table find their links by --join; the value column may
+// be count, obs_volume or volume; a GMNS measurement.csv gives its rows of
+// type link; --unmatched warn passes over rows that match no link; fractions
+// are rounded and counted.
+TEST(GmnsBuild, CountsJoinByTheChosenKey) {
+  struct Case {
+    std::string counts;
+    std::vector<std::string> options;
+    std::vector<int> expected;  // counts of 10-20, 20-30, 30-10
+    std::string said;           // a line on standard error
+  };
+  const std::string k_both = "link_id,from_node_id,to_node_id,count\n1,20,30,5\n";
+  const Case k_cases[] = {
+      {"link_id,from_node_id,to_node_id,count\n1,10,20,5\n", {}, {5, 0, 0}, "1 of 3 links got a count"},
+      {"link_id,from_node_id,to_node_id,obs_volume\n,20,30,7\n", {}, {0, 7, 0}, "1 of 3 links got a count"},
+      {"link_id,volume\n3,9\n", {}, {0, 0, 9}, "1 of 3 links got a count"},
+      {k_both, {"--join", "nodes"}, {0, 5, 0}, "1 of 3 links got a count"},
+      {k_both, {"--join", "link_id"}, {5, 0, 0}, "1 of 3 links got a count"},
+      {"measurement_id,measurement_type,link_id,from_node_id,to_node_id,count\n1,link,,10,20,4\n"
+       "2,movement,,20,30,99\n3,link,,30,10,6\n",
+       {},
+       {4, 0, 6},
+       "1 row of a measurement_type other than link passed over"},
+      {"link_id,count\n1,5\n9,6\n7,1\n",
+       {"--unmatched", "warn"},
+       {5, 0, 0},
+       "2 rows matching no link passed over: row 3 (link_id 9), row 4 (link_id 7)"},
+      {"link_id,count\n1,5.5\n2,2.25\n",
+       {},
+       {6, 2, 0},
+       "2 fractional values of count rounded to whole vehicles, the first at counts.csv: row 2, column count"},
+  };
+  for (const Case& c : k_cases) {
+    SCOPED_TRACE(c.counts);
+    ScratchDir dir;
+    dir.write("links.csv", "link_id,from_node_id,to_node_id,twoway\n1,10,20,0\n2,20,30,0\n3,30,10,0\n");
+    dir.write("counts.csv", c.counts);
+    std::vector<std::string> args = {"build", "links.csv", "OUT.NET", "--counts", "counts.csv"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    testing::RunResult result = dir.run(NORAX_NET_EXE, args);
+    ASSERT_EQ(0, result.exit_status) << result.err;
+    EXPECT_EQ(1u, occurrences(result.err, "norax-net: counts.csv: " + c.said + "\n")) << result.err;
+    std::vector<int> got;
+    for (const Link& link : read_links(dir, "OUT.NET")) got.push_back(link.count);
+    EXPECT_EQ(c.expected, got);
+  }
+}
+
+// A volumes table of several time periods joins those of --period.
+TEST(GmnsBuild, PeriodPicksTheVolumesOfOneTimePeriod) {
+  ScratchDir dir;
+  dir.write("links.csv", "link_id,from_node_id,to_node_id\n1,1,2\n2,2,3\n");
+  dir.write("volumes.csv", "link_id,time_period,volume,travel_time\n1,am,500,1.5\n2,am,600,2\n1,pm,700,2.5\n");
+  ASSERT_EQ(0, dir.run(NORAX_NET_EXE, {"build", "links.csv", "OUT.NET", "--volumes", "volumes.csv", "--period", "pm"})
+                   .exit_status);
+  std::vector<std::pair<int, int>> got;
+  for (const Link& link : read_links(dir, "OUT.NET")) got.emplace_back(link.volume(0, 0, 1), link.congested[0]);
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{700, 250}, {0, 0}}), got);
+}
+
+// Directed rows A-B and B-A without a twoway cell become the two entries of a
+// two-way link, one pair per row; a twoway cell and --no-pairing keep rows
+// one-way.
+TEST(GmnsBuild, ReverseRowsArePairedAsTwoWayLinks) {
+  struct Case {
+    std::string links;
+    std::vector<std::string> options;
+    std::vector<std::tuple<int, int, bool>> expected;  // in (A, B) order
+    long pairs;
+  };
+  const std::string k_links = "from_node_id,to_node_id\n1,2\n2,1\n2,3\n3,2\n3,2\n1,3\n";
+  const Case k_cases[] = {
+      {k_links, {}, {{1, 2, true}, {1, 3, false}, {2, 1, true}, {2, 3, true}, {3, 2, true}, {3, 2, false}}, 2},
+      {k_links,
+       {"--no-pairing"},
+       {{1, 2, false}, {1, 3, false}, {2, 1, false}, {2, 3, false}, {3, 2, false}, {3, 2, false}},
+       0},
+      {"from_node_id,to_node_id,twoway\n1,2,0\n2,1,\n", {}, {{1, 2, false}, {2, 1, false}}, 0},
+      {"from_node_id,to_node_id,directed\n1,2,false\n2,1,true\n", {}, {{1, 2, true}, {2, 1, true}, {2, 1, false}}, 0},
+  };
+  for (const Case& c : k_cases) {
+    SCOPED_TRACE(c.links);
+    ScratchDir dir;
+    dir.write("links.csv", c.links);
+    std::vector<std::string> args = {"build", "links.csv", "OUT.NET"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    testing::RunResult result = dir.run(NORAX_NET_EXE, args);
+    ASSERT_EQ(0, result.exit_status) << result.err;
+    std::vector<std::tuple<int, int, bool>> got;
+    for (const Link& link : read_links(dir, "OUT.NET")) got.emplace_back(link.a_node, link.b_node, link.two_way);
+    EXPECT_EQ(c.expected, got);
+    EXPECT_EQ(c.pairs == 0 ? 0u : 1u,
+              occurrences(result.err, "norax-net: links.csv: " + std::to_string(c.pairs) +
+                                          " pairs of directed rows A-B and B-A made two-way links (--no-pairing "
+                                          "keeps them one-way)\n"))
+        << result.err;
+  }
+}
+
+// Area types come from the link table, the A node's row of the node table,
+// --area-type, or rings around --area-center; with none of these every link
+// has area type 1 and standard error names the ways to give them.
+TEST(GmnsBuild, AreaTypesFromColumnsOptionsOrRings) {
+  struct Case {
+    std::string links, nodes;
+    std::vector<std::string> options;
+    std::vector<int> expected;  // links 1-2, 2-3, 3-1
+  };
+  const std::string k_links = "from_node_id,to_node_id\n1,2\n2,3\n3,1\n";
+  const std::string k_nodes = "node_id,x_coord,y_coord\n1,1000,1000\n2,1300,1000\n3,1000,1400\n";
+  // Rings of 0.5 around node 1: the midpoints lie 150, 250 and 200 from it,
+  // the farthest node 400.
+  std::vector<int> rings;
+  for (double distance : {150.0, 250.0, 200.0}) rings.push_back(distance / 400 >= 0.5 ? 2 : 1);
+  const Case k_cases[] = {
+      {"from_node_id,to_node_id,area_type\n1,2,3\n2,3,4\n3,1,5\n", "", {}, {3, 4, 5}},
+      {k_links, "node_id,x_coord,y_coord,area_type\n1,0,0,4\n2,1,1,5\n3,2,2,\n", {}, {4, 5, 0}},
+      {k_links, "", {"--area-type", "2"}, {2, 2, 2}},
+      {k_links, k_nodes, {"--area-rings", "0.5", "--area-center", "1000,1000"}, rings},
+      {k_links, k_nodes, {}, {1, 1, 1}},
+  };
+  for (const Case& c : k_cases) {
+    SCOPED_TRACE(c.links + c.nodes);
+    ScratchDir dir;
+    dir.write("links.csv", c.links);
+    std::vector<std::string> args = {"build", "links.csv", "OUT.NET"};
+    if (!c.nodes.empty()) {
+      dir.write("nodes.csv", c.nodes);
+      args.insert(args.end(), {"--nodes", "nodes.csv"});
+    }
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    testing::RunResult result = dir.run(NORAX_NET_EXE, args);
+    if (c.expected[2] == 0) {  // node 3 has no area type
+      EXPECT_EQ(2, result.exit_status);
+      EXPECT_EQ("norax-net: links.csv: row 4, column from_node_id: node 3 has no area_type in nodes.csv\n", result.err);
+      continue;
+    }
+    ASSERT_EQ(0, result.exit_status) << result.err;
+    std::map<std::pair<int, int>, int> got;
+    for (const Link& link : read_links(dir, "OUT.NET")) got[{link.a_node, link.b_node}] = link.area_type;
+    EXPECT_EQ((std::map<std::pair<int, int>, int>{{{1, 2}, c.expected[0]}, {{2, 3}, c.expected[1]}, {{3, 1}, c.expected[2]}}), got);
+    EXPECT_EQ((c.expected == std::vector<int>{1, 1, 1}) ? 1u : 0u,
+              occurrences(result.err, "norax-net: links.csv: no area types: every link has area type 1 (an area_type "
+                                      "column in the link or node table, --area-type N, or --area-rings with --nodes "
+                                      "gives them)\n"))
+        << result.err;
+  }
+}
+
+// --ft-map osm maps the OSM classes of link_type_name and leaves out the rows
+// of rail and the like; rows whose allowed_uses names none of --modes are left
+// out; both are counted. A --ft-map file gives name,code rows.
+TEST(GmnsBuild, FacilityTypesAndModesLeaveOutWhatIsNotARoad) {
+  struct Case {
+    std::string links;
+    std::vector<std::string> options;
+    std::vector<std::pair<int, int>> expected;  // (A node, FT)
+    std::vector<std::string> said;
+  };
+  const std::string k_osm =
+      "from_node_id,to_node_id,link_type_name,link_type,allowed_uses\n1,2,motorway,1,auto\n2,3,motorway_link,1,\n"
+      "3,4,rail,10,\n4,5,tram,11,\n5,6,primary,3,\"auto;bike\"\n6,7,footway,8,walk\n7,8,tertiary,5,bus\n";
+  const Case k_cases[] = {
+      {k_osm,
+       {"--ft-map", "osm"},
+       {{1, 1}, {2, 1}, {5, 2}},
+       {"2 rows left out, not roads: rail (1 row), tram (1 row)",
+        "2 rows left out, allowed_uses allows none of auto, car, all (--modes changes the list), the first row 7"}},
+      {k_osm,
+       {"--ft-map", "osm", "--modes", "Bus,auto"},
+       {{1, 1}, {2, 1}, {5, 2}, {7, 4}},
+       {"1 row left out, allowed_uses allows none of bus, auto (--modes changes the list), the first row 7"}},
+      // Without --ft-map, link_type gives the codes.
+      {k_osm, {}, {{1, 1}, {2, 1}, {3, 10}, {4, 11}, {5, 3}}, {}},
+      {"from_node_id,to_node_id,facility_type\n1,2,Fwy\n2,3,art\n", {"--ft-map", "map.csv"}, {{1, 1}, {2, 3}}, {}},
+      {"from_node_id,to_node_id,facility_type\n1,2,Fwy\n2,3,art\n", {"--ft-map", "named.csv"}, {{1, 1}, {2, 3}}, {}},
+  };
+  for (const Case& c : k_cases) {
+    SCOPED_TRACE(c.links);
+    ScratchDir dir;
+    dir.write("links.csv", c.links);
+    dir.write("map.csv", "fwy,1\nArt,3\n");
+    dir.write("named.csv", "name,code\nfwy,1\nArt,3\n");
+    std::vector<std::string> args = {"build", "links.csv", "OUT.NET"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    testing::RunResult result = dir.run(NORAX_NET_EXE, args);
+    ASSERT_EQ(0, result.exit_status) << result.err;
+    std::vector<std::pair<int, int>> got;
+    for (const Link& link : read_links(dir, "OUT.NET")) got.emplace_back(link.a_node, link.ft);
+    EXPECT_EQ(c.expected, got);
+    for (const std::string& line : c.said)
+      EXPECT_EQ(1u, occurrences(result.err, "norax-net: links.csv: " + line + "\n")) << result.err;
+  }
+}
+
+// Blank capacities and lanes, and fractional counts and volumes rounded, are
+// counted per column on standard error.
+TEST(GmnsBuild, BlankAndRoundedValuesAreCountedPerColumn) {
+  ScratchDir dir;
+  dir.write("links.csv",
+            "from_node_id,to_node_id,capacity,lanes,count,volume_g1_v1\n1,2,,2,10.5,100.4\n2,3,900,,3,7\n"
+            "3,4,,,4.25,8\n");
+  testing::RunResult result = dir.run(NORAX_NET_EXE, {"build", "links.csv", "OUT.NET"});
+  ASSERT_EQ(0, result.exit_status) << result.err;
+  for (const char* line : {"links.csv: 2 rows without capacity, stored as 0, the first row 2",
+                           "links.csv: 2 rows without lanes, stored as 0, the first row 3",
+                           "links.csv: 2 fractional values of count rounded to whole vehicles, the first at "
+                           "links.csv: row 2, column count",
+                           "links.csv: 1 fractional value of volume_g1_v1 rounded to whole vehicles, the first at "
+                           "links.csv: row 2, column volume_g1_v1"})
+    EXPECT_EQ(1u, occurrences(result.err, std::string("norax-net: ") + line + "\n")) << result.err;
+  std::vector<std::tuple<int, int, int>> got;
+  for (const Link& link : read_links(dir, "OUT.NET")) got.emplace_back(link.capacity, link.count, link.volume(0, 0, 1));
+  EXPECT_EQ((std::vector<std::tuple<int, int, int>>{{0, 11, 100}, {900, 3, 7}, {0, 4, 8}}), got);
+}
+
+// The points of NXNODES.CSV as numbers, by node.
+std::map<int, std::pair<double, double>> node_points(const std::string& text) {
+  std::map<int, std::pair<double, double>> points;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::size_t first = line.find(','), second = line.find(',', first + 1);
+    points[std::stoi(line.substr(0, first))] = {std::stod(line.substr(first + 1, second - first - 1)),
+                                                std::stod(line.substr(second + 1))};
+  }
+  return points;
+}
+
+// --crs or the crs of config.csv reprojects the nodes to longitude and
+// latitude: on the central meridian of UTM zone 19N (69 degrees west) at the
+// equator and a thousand kilometres north of it. Without a crs, coordinates
+// that cannot be longitude and latitude stay as they are, with a warning.
+TEST(GmnsBuild, CrsReprojectsNodesToLongitudeAndLatitude) {
+  const std::string k_nodes = "node_id,x_coord,y_coord\n1,500000,0\n2,500000,1000000\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string config;
+    bool reprojected;
+  };
+  const Case k_cases[] = {
+      {{"build", "links.csv", "OUT.NET", "--nodes", "nodes.csv", "--crs", "EPSG:32619"}, "", true},
+      {{"build", "links.csv", "OUT.NET", "--nodes", "nodes.csv"}, "long_length,crs\nmiles,32619\n", true},
+      {{"tntp", "net.tntp", "flow.tntp", "OUT.NET", "--nodes", "nodes.csv", "--crs=epsg:32619"}, "", true},
+      {{"build", "links.csv", "OUT.NET", "--nodes", "nodes.csv"}, "", false},
+  };
+  for (const Case& c : k_cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.config);
+    ScratchDir dir;
+    dir.write("links.csv", "from_node_id,to_node_id,area_type\n1,2,1\n");
+    dir.write("net.tntp", "<END OF METADATA>\n1 2 1800 1 1 0.15 4 0 0 1 ;\n");
+    dir.write("flow.tntp", "From To Volume Cost\n1 2 100 1.5\n");
+    dir.write("nodes.csv", k_nodes);
+    if (!c.config.empty()) dir.write("config.csv", c.config);
+    testing::RunResult result = dir.run(NORAX_NET_EXE, c.args);
+    ASSERT_EQ(0, result.exit_status) << result.err;
+    std::map<int, std::pair<double, double>> points = node_points(dir.read("NXNODES.CSV"));
+    ASSERT_EQ(2u, points.size());
+    const bool warned = result.err.find("nodes.csv: the coordinates are not longitude and latitude and no crs is known") !=
+                        std::string::npos;
+    EXPECT_EQ(!c.reprojected, warned) << result.err;
+    if (!c.reprojected) {
+      EXPECT_EQ(std::make_pair(500000.0, 0.0), points[1]);
+      continue;
+    }
+    EXPECT_NEAR(-69.0, points[1].first, 1e-9);
+    EXPECT_NEAR(0.0, points[1].second, 1e-9);
+    EXPECT_NEAR(-69.0, points[2].first, 1e-9);
+    // A thousand kilometres of meridian arc at scale 0.9996 from the equator:
+    // about 9.04 degrees.
+    EXPECT_NEAR(1000000.0 / 0.9996 / 110574.0, points[2].second, 0.01);
+  }
+}
+
+// The rows of a CSV text as maps of column name to cell.
+std::vector<std::map<std::string, std::string>> csv_rows(const std::string& text) {
+  CsvRecordReader records(text);
+  std::vector<std::string> names;
+  std::vector<std::map<std::string, std::string>> rows;
+  while (records.next()) {
+    std::vector<std::string> cells(records.fields().begin(), records.fields().end());
+    if (names.empty()) {
+      names = cells;
+      if (!names.empty() && names[0].rfind("\xEF\xBB\xBF", 0) == 0) names[0].erase(0, 3);
+      continue;
+    }
+    std::map<std::string, std::string> row;
+    for (std::size_t i = 0; i < names.size() && i < cells.size(); ++i) row[names[i]] = cells[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Two networks of the GMNS specification's own examples, as published
+// (tests/data/gmns-examples), built with documented options only and run:
+// every road row is evaluated, each two-way road counts once, and the nodes
+// lie where the places are (Arlington's in UTM metres until reprojected).
+TEST(GmnsBuild, PublishedExamplesBuildAndRun) {
+  struct Case {
+    const char* folder;
+    std::vector<std::string> options;
+    double west, east, south, north;
+  };
+  const Case k_cases[] = {
+      {"arlington-signals", {"--ft-map", "arterial:3"}, -71.2, -71.1, 42.38, 42.44},
+      {"freeway-interchange",
+       {"--length-unit", "feet", "--ft-map", "freeway:1,ramp:1,arterial:3"},
+       -71.25,
+       -71.19,
+       42.46,
+       42.5},
+  };
+  for (const Case& c : k_cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = std::string(NORAX_TEST_DATA_DIR) + "/gmns-examples/" + c.folder + "/";
+    ScratchDir dir;
+    for (const char* table : {"link.csv", "node.csv", "config.csv"}) {
+      std::ifstream in(folder + table, std::ios::binary);
+      dir.write(table, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    // The figures of the published table: rows that allow cars, their
+    // entries, and the pairs of directed rows A-B and B-A among them.
+    long entries = 0, pairs = 0;
+    std::map<std::pair<std::string, std::string>, long> open;
+    for (const auto& row : csv_rows(dir.read("link.csv"))) {
+      std::string uses = row.at("allowed_uses");
+      for (char& ch : uses) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (!uses.empty() && uses.find("auto") == std::string::npos && uses.find("all") == std::string::npos) continue;
+      const bool directed = row.at("directed") != "0" && row.at("directed") != "false";
+      entries += directed ? 1 : 2;
+      if (!directed) continue;
+      long& reverse = open[{row.at("to_node_id"), row.at("from_node_id")}];
+      if (reverse > 0) {
+        --reverse;
+        ++pairs;
+      } else {
+        ++open[{row.at("from_node_id"), row.at("to_node_id")}];
+      }
+    }
+    ASSERT_GT(pairs, 0);
+    const std::map<std::string, std::string> inputs = dir.files();
+    std::vector<std::string> args = {"build", "link.csv", "VAVUZI.XXX", "--nodes", "node.csv"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    testing::RunResult built = dir.run(NORAX_NET_EXE, args);
+    ASSERT_EQ(0, built.exit_status) << built.err;
+    EXPECT_EQ(1u, occurrences(built.err, "norax-net: link.csv: " + std::to_string(pairs) + " pairs of directed rows"))
+        << built.err;
+    for (const auto& [node, point] : node_points(dir.read("NXNODES.CSV"))) {
+      EXPECT_TRUE(point.first > c.west && point.first < c.east && point.second > c.south && point.second < c.north)
+          << "node " << node << " at " << point.first << "," << point.second;
+    }
+
+    dir.write("PROFILE.MAS", " VALIDATE\nY\n LINKCSV\nY\n LINKGEO\nY\n");
+    dir.write("NXRATES.SYN", std::string(75, '\n'));
+    testing::RunResult run = dir.norax();
+    ASSERT_EQ(0, run.exit_status) << run.err;
+    double weights = 0;
+    std::vector<std::map<std::string, std::string>> links = csv_rows(dir.read("NXLINKS.CSV"));
+    for (const auto& link : links) weights += std::stod(link.at("weight"));
+    EXPECT_EQ(static_cast<std::size_t>(entries), links.size());
+    EXPECT_EQ(static_cast<double>(entries - pairs), weights);  // a two-way road counts once
+    EXPECT_TRUE(dir.exists("NXLINKS.GEOJSON"));
+    for (const auto& [name, bytes] : inputs) EXPECT_EQ(bytes, dir.read(name)) << name << " changed";
+  }
 }
 
 TEST(GmnsBuild, VersionAndShortHelpOnBothPrograms) {

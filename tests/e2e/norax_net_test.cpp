@@ -139,7 +139,7 @@ TEST(NoraxNet, ErrorsNameTheRowAndColumn) {
        "network holds (--renumber numbers the nodes 1..N)\n"},
       {"from_node_id,to_node_id,length,volume_g1_v1\n1,2,x,5\n", {},
        "norax-net: links.csv: row 2, column length: \"x\" is not a number\n"},
-      {"from_node_id,to_node_id,congested_time,volume_g1_v1\n1,2,\n3,4,327.68,1\n", {},
+      {"from_node_id,to_node_id,congested_time,volume_g1_v1\n1,2,,\n3,4,327.68,1\n", {},
        "norax-net: links.csv: row 3, column congested_time: 327.68 does not fit: the field holds -327.68 to 327.67 "
        "minutes (the column is in minutes)\n"},
       {"from_node_id,to_node_id,volume_g1_v1\n1,2,5\n", {"--values", "2"},

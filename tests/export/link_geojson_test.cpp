@@ -163,13 +163,32 @@ TEST(LinkGeoJson, MalformedNodeFileEndsTheRunNamingTheLine) {
   EXPECT_EQ("norax: NXNODES.CSV: line 3: x \"east\" is not a number\n", result.err);
 }
 
-TEST(LinkGeoJson, LinkGeoWithoutNodeFileIsAnError) {
-  ScratchDir dir;
-  write_run(dir, " LINKGEO\nY\n");
-  std::filesystem::remove(dir.path() / "NXNODES.CSV");
-  const testing::RunResult result = dir.norax();
-  EXPECT_EQ(2, result.exit_status);
-  EXPECT_EQ("norax: NXNODES.CSV: file not found; NXLINKS.GEOJSON (LINKGEO) needs the node coordinates\n", result.err);
+// LINKGEO without a node file, or with coordinates of a projected system (Ohio
+// state plane feet), stops the run rather than put the network in the wrong
+// place.
+TEST(LinkGeoJson, LinkGeoWithoutLongitudeAndLatitudeIsAnError) {
+  struct Case {
+    const char* nodes;  // nullptr: no NXNODES.CSV
+    std::string error;
+  };
+  const Case k_cases[] = {
+      {nullptr, "norax: NXNODES.CSV: file not found; NXLINKS.GEOJSON (LINKGEO) needs the node coordinates\n"},
+      {"node,x,y\n1,1825304.5,743127.25\n2,1826304.5,743127.25\n",
+       "norax: NXNODES.CSV: the coordinates are not longitude and latitude, which NXLINKS.GEOJSON (LINKGEO) holds; "
+       "build the network with norax-net build --crs EPSG:N\n"},
+  };
+  for (const Case& c : k_cases) {
+    ScratchDir dir;
+    write_run(dir, " LINKGEO\nY\n");
+    if (c.nodes == nullptr)
+      std::filesystem::remove(dir.path() / "NXNODES.CSV");
+    else
+      dir.write("NXNODES.CSV", c.nodes);
+    const testing::RunResult result = dir.norax();
+    EXPECT_EQ(2, result.exit_status);
+    EXPECT_EQ(c.error, result.err);
+    EXPECT_FALSE(dir.exists("NXLINKS.GEOJSON"));
+  }
 }
 
 // GDAL reads the file as a layer of line strings with the attributes as fields.
