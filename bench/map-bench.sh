@@ -32,7 +32,7 @@ while [ $# -gt 0 ]; do
 done
 for tool in /usr/bin/time /usr/bin/chromium; do
   if [ ! -x $tool ]; then
-    echo "map-bench: $tool is missing (sh tools/install-deps.sh)" >&2
+    echo "map-bench: $tool is missing (sh tools/install-deps.sh test)" >&2
     exit 1
   fi
 done

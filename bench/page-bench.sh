@@ -23,7 +23,7 @@ bench_runs=3
 sizes="1000000 5000000 16000000"
 . "$(dirname "$0")/common.sh"
 if [ ! -x /usr/bin/chromium ]; then
-  echo "page-bench: /usr/bin/chromium is missing (tools/install-deps.sh installs it)" >&2
+  echo "page-bench: /usr/bin/chromium is missing (sh tools/install-deps.sh test installs it)" >&2
   exit 1
 fi
 

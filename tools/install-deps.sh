@@ -1,28 +1,48 @@
 #!/bin/sh
-# Installs what building and testing NORAX needs and is missing: a C++
-# compiler, CMake, GoogleTest, Google Benchmark, Chromium, which the tests of
-# the HTML page render it with, zlib, which they read its screenshots with,
-# gdal-bin, whose ogrinfo the test of NXLINKS.GEOJSON opens it with, time,
-# which the benchmark script uses, and PROJ (libproj-dev, with pkg-config to
-# find it), with which norax-net reprojects node coordinates (Debian packages).
+# Installs what is missing (Debian packages), for one of two jobs:
+#   sh tools/install-deps.sh build   what building the three programs needs: a
+#                                    C++ compiler, CMake, make, and PROJ
+#                                    (libproj-dev, with pkg-config to find it),
+#                                    with which norax-net reprojects node
+#                                    coordinates (the default)
+#   sh tools/install-deps.sh test    that, and what the tests and benchmarks
+#                                    need: GoogleTest, Google Benchmark, zlib
+#                                    (the browser tests read Chromium's
+#                                    screenshots with it), Chromium (renders
+#                                    the HTML pages), gdal-bin (its ogrinfo
+#                                    opens NXLINKS.GEOJSON), dpkg-dev (checks
+#                                    the Debian package) and time (the
+#                                    benchmark scripts)
 set -eu
+job=${1:-build}
+case "$job" in
+  build | test) ;;
+  *) echo "usage: sh tools/install-deps.sh [build | test]" >&2; exit 2 ;;
+esac
 missing=""
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v make >/dev/null 2>&1 || missing="$missing make"
-[ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
-[ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
-[ -f /usr/include/zlib.h ] || missing="$missing zlib1g-dev"
-[ -x /usr/bin/chromium ] || missing="$missing chromium"
-command -v ogrinfo >/dev/null 2>&1 || missing="$missing gdal-bin"
-[ -x /usr/bin/time ] || missing="$missing time"
 [ -f /usr/include/proj.h ] || missing="$missing libproj-dev"
 command -v pkg-config >/dev/null 2>&1 || missing="$missing pkg-config"
+if [ "$job" = test ]; then
+  [ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+  [ -f /usr/include/benchmark/benchmark.h ] || missing="$missing libbenchmark-dev"
+  [ -f /usr/include/zlib.h ] || missing="$missing zlib1g-dev"
+  [ -x /usr/bin/chromium ] || missing="$missing chromium"
+  command -v ogrinfo >/dev/null 2>&1 || missing="$missing gdal-bin"
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || missing="$missing dpkg-dev"
+  [ -x /usr/bin/time ] || missing="$missing time"
+fi
 if [ -n "$missing" ]; then
   echo "installing:$missing"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -q
+  # The programs' build takes nothing beyond the packages named; the tests take
+  # what Chromium recommends as well (its fonts among them).
+  recommends=""
+  [ "$job" = test ] || recommends="--no-install-recommends"
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $recommends $missing
 fi

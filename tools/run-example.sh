@@ -1,5 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds NORAX, and runs it on every bundled example
+# Installs what building needs and is missing (a compiler, CMake and make:
+# nothing the tests need), builds the three programs norax, norax-net and
+# norax-compare (not the test suite), and runs NORAX on every bundled example
 # in examples/. For each example the binary inputs are made by norax-net from
 # text: the loaded network from links.csv with the header settings in
 # network-options, or from the GMNS tables link.csv, counts.csv,
@@ -9,9 +11,9 @@
 # files, NORAX.OUT among them, land in build/examples/<example>/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-sh "$root/tools/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$root/build" -j2
+sh "$root/tools/install-deps.sh" build
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DNORAX_TESTS=OFF
+cmake --build "$root/build" -j2 --target norax norax-net norax-compare
 net="$root/build/norax-net"
 for example in "$root"/examples/*/; do
   name=$(basename "$example")

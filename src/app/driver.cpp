@@ -80,18 +80,44 @@ void read_label_pages(const std::filesystem::path& dir, const RunSettings& setti
   if (labels.failed) abnormal_completion(k_labels_abnormal_end);
 }
 
+void refuse_network_named_as_output(const NetworkName& name) {
+  if (const OutputFile* output = find_output_file(name.file_name()))
+    file_error(name.file_name() + ": the network file has the name of " + output->what + " " + output->name +
+               ", which the run would write over; give the network another extension in " + k_control_file_name +
+               " (FILEO)");
+}
+
+void refuse_table_named_as_output(const std::string& table_name) {
+  // The table is read whole before the exports are made, and one of them
+  // under its name would take its place.
+  const std::filesystem::path table(table_name);
+  if (!table.has_parent_path())
+    if (const OutputFile* output = find_output_file(table.filename().string()))
+      file_error(table_name + ": the dBASE table has the name of " + output->what + " " + output->name +
+                 ", which the run would write over; give the table another name in " + k_profile_file_name +
+                 " (ZARNAUXDBF)");
+}
+
+void require_node_coordinates(const RunSettings& settings, const NodeCoordinates& nodes) {
+  if (settings.link_geojson && !nodes.present())
+    file_error(std::string(k_node_coordinates_file_name) + ": file not found; " + k_links_geojson_file_name +
+               " (LINKGEO) needs the node coordinates");
+  // GeoJSON holds longitude and latitude; coordinates of a projected system
+  // would put the network in the wrong place in every GIS program.
+  if (settings.link_geojson && !nodes.empty() && !nodes.lon_lat())
+    file_error(std::string(k_node_coordinates_file_name) + ": the coordinates are not longitude and latitude, which " +
+               k_links_geojson_file_name + " (LINKGEO) holds; build the network with norax-net build --crs EPSG:N");
+}
+
+std::int64_t statistics_area_requirement(const TypeMaps& types) {
+  return static_cast<std::int64_t>(k_cell_bytes) * types.ft_rows * types.at_columns;
+}
+
 DbfLinkTable load_dbf_link_table(const std::filesystem::path& dir, const RunSettings& settings, Report& report,
                                  const Console& console) {
   std::string file_name = settings.dbf_table_name;
   DbfFile file = open_dbf_file(dir, file_name, console);
-  // The table is read whole before the exports are made, and one of them
-  // under its name would take its place.
-  const std::filesystem::path table(file.name);
-  if (!table.has_parent_path())
-    if (const OutputFile* output = find_output_file(table.filename().string()))
-      file_error(file.name + ": the dBASE table has the name of " + output->what + " " + output->name +
-                 ", which the run would write over; give the table another name in " + k_profile_file_name +
-                 " (ZARNAUXDBF)");
+  refuse_table_named_as_output(file.name);
   const DbfHeader header = read_dbf_header(file.stream, file.name);
   list_dbf_header(header, report);
   return read_dbf_link_table(file, header, settings, console);
@@ -163,10 +189,7 @@ void run_driver(Run& run) {
   run.report.state() = PageState{};
   run.report.lock(dir);
   run.network_name = network_file_name(dir);
-  if (const OutputFile* output = find_output_file(run.network_name.file_name()))
-    file_error(run.network_name.file_name() + ": the network file has the name of " + output->what + " " +
-               output->name + ", which the run would write over; give the network another extension in " +
-               k_control_file_name + " (FILEO)");
+  refuse_network_named_as_output(run.network_name);
   run.report.start();
   remove_earlier_optional_outputs(dir);
 
@@ -194,8 +217,10 @@ void run_driver(Run& run) {
   // The label file.
   read_label_pages(dir, run.settings, run.header.style_flag, run.report, run.env.console, run.types);
 
-  // The second pass over the profile.
+  // The second pass over the profile; the page lists what the run made of it.
   read_profile_second_pass(profile, run.settings);
+  const std::vector<ProfileFinding> findings =
+      run.settings.html_report ? profile_findings(profile) : std::vector<ProfileFinding>{};
 
   // The title and subtitle; the header's text is blanked.
   settle_title(run);
@@ -206,7 +231,7 @@ void run_driver(Run& run) {
   run.report.heading().subtitle = run.settings.subtitle;
 
   // The statistics area must hold one cell accumulator per cell.
-  std::int64_t required = static_cast<std::int64_t>(k_cell_bytes) * run.types.ft_rows * run.types.at_columns;
+  std::int64_t required = statistics_area_requirement(run.types);
   run.env.console.message(memory_requirement_line(required));
   if (required > k_statistics_area_bytes) {
     run.env.console.message(" Requirement exceeds maximum of" + int_field(k_statistics_area_bytes, 8) + " bytes");
@@ -218,14 +243,7 @@ void run_driver(Run& run) {
   // from the completed tables; they never touch the report.
   const RunSettings& settings = run.settings;
   const NodeCoordinates nodes = NodeCoordinates::load(dir);
-  if (settings.link_geojson && !nodes.present())
-    file_error(std::string(k_node_coordinates_file_name) + ": file not found; " + k_links_geojson_file_name +
-               " (LINKGEO) needs the node coordinates");
-  // GeoJSON holds longitude and latitude; coordinates of a projected system
-  // would put the network in the wrong place in every GIS program.
-  if (settings.link_geojson && !nodes.empty() && !nodes.lon_lat())
-    file_error(std::string(k_node_coordinates_file_name) + ": the coordinates are not longitude and latitude, which " +
-               k_links_geojson_file_name + " (LINKGEO) holds; build the network with norax-net build --crs EPSG:N");
+  require_node_coordinates(settings, nodes);
   std::unique_ptr<LinkCsvWriter> link_csv;
   std::unique_ptr<LinkGeoJsonWriter> link_geojson;
   std::unique_ptr<HtmlLinkCollector> html_links;
@@ -273,7 +291,7 @@ void run_driver(Run& run) {
   if (fit && settings.fit_csv) write_fit_csv(dir, fit_figures(*fit, targets, settings.geh_percent));
   if (settings.html_report)
     write_html_report(html_run(run), PageInputs{checks, html_links.get(), fit ? &*fit : nullptr, &targets, &node_ids,
-                                                link_map.get()});
+                                                link_map.get(), &findings});
 
   // The two-way export.
   if (run.settings.ascii && run.settings.twoway)

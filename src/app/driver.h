@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/run.h"
+#include "input/node_coordinates.h"
 #include "page/html_report.h"
 
 namespace norax {
@@ -42,6 +43,18 @@ void evaluate(Run& run);
 
 // What the HTML page reads of a run.
 HtmlRun html_run(const Run& run);
+
+// The problems a run stops on before it starts, one function each so that
+// norax --check finds them as the run does: a network or dBASE table named
+// like an output of the run, and NXLINKS.GEOJSON asked for without the node
+// coordinates, or with coordinates that are not longitude and latitude. Each
+// ends the run with a file-layer error.
+void refuse_network_named_as_output(const NetworkName& name);
+void refuse_table_named_as_output(const std::string& table_name);
+void require_node_coordinates(const RunSettings& settings, const NodeCoordinates& nodes);
+
+// The bytes the statistics area needs for the grid of `types`.
+std::int64_t statistics_area_requirement(const TypeMaps& types);
 
 // The requirement line of the statistics-area check, for a grid of `cells`.
 std::string memory_requirement_line(std::int64_t bytes);

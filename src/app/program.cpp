@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/check.h"
 #include "app/driver.h"
 #include "base/run_exit.h"
 #include "base/run_files.h"
@@ -10,35 +11,65 @@ namespace norax {
 namespace {
 
 constexpr const char* k_usage =
-    "usage: norax [-h | --help | --version]\n"
+    "usage: norax [--check | -h | --help | --version]\n"
     "\n"
     "Evaluates a loaded highway network. Run it without arguments in the folder\n"
     "that holds the run's files; it reads and writes only there.\n"
     "\n"
+    "  --check    read the folder without running and write nothing; print each\n"
+    "             input present or absent, each profile key with its value and\n"
+    "             each line that looks like a key but is none, the outputs, and\n"
+    "             every problem the run would stop on. Exit status 0 when the\n"
+    "             run would go ahead, 2 when it would stop.\n"
+    "  --help     this text\n"
+    "  --version  the version\n"
+    "\n"
     "Reads:\n"
-    "  PROFILE.MAS     the run profile: mode, switches, dBASE names, subtitle\n"
-    "  VELMAR.CTL      control file; FILEO gives the network's extension <ext>\n"
-    "  VAVUZI.<ext>    the loaded network\n"
-    "  TITLE           the run title (optional)\n"
-    "  NXLABELS.SYN    facility and area types reported, and their labels (optional)\n"
-    "  NXSCREEN.SYN    screenline names (optional)\n"
-    "  NXRATES.SYN     accident, emission, fuel and cost rates\n"
-    "  ZARNAUX.<ext>   auxiliary link data, or the dBASE table named by ZARNAUXDBF\n"
-    "  NXTARGET.SYN    targets of the fit statistics (optional)\n"
+    "  PROFILE.MAS      the run profile (keys below; may be empty)\n"
+    "  VELMAR.CTL       control file; FILEO gives the network's extension <ext> (optional)\n"
+    "  VAVUZI.<ext>     the loaded network\n"
+    "  TITLE            the run title (optional)\n"
+    "  NXLABELS.SYN     facility and area types reported, and their labels (optional;\n"
+    "                   without it facility types 1-9 and area types 1-5)\n"
+    "  NXSCREEN.SYN     screenline names (optional)\n"
+    "  NXRATES.SYN      accident, emission, fuel and cost rates\n"
+    "  ZARNAUX.<ext>    auxiliary link data, or the dBASE table named by ZARNAUXDBF\n"
+    "                   (optional)\n"
+    "  NXTARGET.SYN     targets of the fit statistics (optional)\n"
+    "  NXNODES.CSV      node coordinates: the page's map, NXLINKS.GEOJSON (optional)\n"
+    "  NXNODEMAP.CSV    the nodes' original ids, for the CSV files and the page\n"
+    "                   (optional)\n"
     "\n"
     "Writes (profile key in brackets):\n"
-    "  NORAX.OUT       the report, always\n"
-    "  VAVUZI.ASC      one text line per link                       [ASCII]\n"
-    "  VAVUZI2.ASC     the two directions of a road on one line     [ASCII, TWOWAY]\n"
-    "  SCRNLINE.ASC    screenline totals                            [ASCII]\n"
-    "  NXSKIP.LNK      links skipped for their facility or area type\n"
-    "  NXSTATS.CSV     every cell of the statistics tables          [STATCSV]\n"
-    "  NXLINKS.CSV     every evaluated link with its figures        [LINKCSV]\n"
-    "  NXFIT.CSV       fit statistics, targets and verdicts         [FITCSV]\n"
-    "  NORAX.HTML      one page of results with charts and checks   [HTMLREPORT]\n"
+    "  NORAX.OUT        the report, always\n"
+    "  VAVUZI.ASC       one text line per link                       [ASCII]\n"
+    "  VAVUZI2.ASC      the two directions of a road on one line     [ASCII, TWOWAY]\n"
+    "  SCRNLINE.ASC     screenline totals                            [ASCII]\n"
+    "  NXSKIP.LNK       links skipped for their facility or area type\n"
+    "  NXSTATS.CSV      every cell of the statistics tables          [STATCSV]\n"
+    "  NXLINKS.CSV      every evaluated link with its figures        [LINKCSV]\n"
+    "  NXFIT.CSV        fit statistics, targets and verdicts         [FITCSV]\n"
+    "  NORAX.HTML       one page of results with charts and checks   [HTMLREPORT]\n"
+    "  NXLINKS.GEOJSON  the evaluated links as lines, for a GIS      [LINKGEO]\n"
     "\n"
-    "Exit status: 0 normal completion, 1 abnormal completion, 2 file error or bad\n"
-    "argument.\n";
+    "Profile keys (the key from column 2 in upper case, the value on the next line):\n"
+    "  VALIDATE, ANALYSIS   Y: the run's mode (validation unless ANALYSIS is Y)\n"
+    "  COUNTS               Y: the count in VAVUZI.ASC\n"
+    "  ASCII, TWOWAY        Y: the ASCII exports\n"
+    "  GENCOST              Y: each link's time from its alternative time\n"
+    "  NORAXL               value columns counted into a link's volume\n"
+    "  GLS                  evaluate only the links of this auxiliary group\n"
+    "  GLT                  the subtitle\n"
+    "  ZARNAUXDBF           a dBASE table of auxiliary data\n"
+    "  DBFANODE, DBFBNODE, DBFSEQ, DBFCC, DBFSL, DBFGL, DBFZON, DBFONEWAY\n"
+    "                       the table's column names\n"
+    "  STATCSV, LINKCSV, FITCSV, HTMLREPORT, LINKGEO\n"
+    "                       Y: the CSV files, the page, the GeoJSON file\n"
+    "  GEHPCT               design-hour share of a daily count, percent (default 10)\n"
+    "\n"
+    "Exit status: 0 normal completion, 1 abnormal completion (the reason is in\n"
+    "the console lines above the message and at the end of NORAX.OUT), 2 file\n"
+    "error or bad argument (one line on standard error).\n";
 
 }  // namespace
 
@@ -49,6 +80,8 @@ int run_program(const std::vector<std::string>& args, const RunEnvironment& envi
       console.out << k_usage;
       return k_exit_normal;
     }
+    if (args.size() == 1 && args[0] == "--check")
+      return check_run_folder(environment) ? k_exit_normal : k_exit_file_error;
     if (args.size() == 1 && args[0] == "--version") {
       console.out << "norax " << NORAX_VERSION << '\n';
       return k_exit_normal;

@@ -67,6 +67,8 @@ class AuxSource {
   // False when the run has neither a dBASE table nor an auxiliary file: every
   // entry then has code 0 and group 0, and lookup_aux need not be called.
   bool active() const { return m_use_dbf || m_file_open; }
+  // The auxiliary file's name, once name_aux_file has set it.
+  const std::string& aux_file_name() const { return m_aux_name; }
   // The table rows no link entry matched: those the report names, and those
   // left after the last entry.
   UnmatchedRows unmatched() const;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/text_file.h"
 
@@ -52,7 +53,36 @@ struct RunSettings {
 // value yes creates an empty VAVUZI.ASC in `dir` at once, replacing an old one.
 void read_profile_first_pass(TextFile& profile, RunSettings& settings, const std::filesystem::path& dir);
 
+// The first pass as above, writing nothing: the settings of a run that has
+// not started (norax --check).
+void read_profile_settings(TextFile& profile, RunSettings& settings);
+
 // Second pass, from the first record again: GLS and GLT.
 void read_profile_second_pass(TextFile& profile, RunSettings& settings);
+
+// What the run makes of one line of the profile: a key it takes with its
+// value, or a line that looks like a key but is none (the run passes over it
+// as a comment) with the key it probably means.
+struct ProfileFinding {
+  int line = 0;         // the key line, from 1
+  std::string key;      // the key taken, or the key meant
+  std::string value;    // the value as written (blanks at the end cut), or empty
+  std::string meaning;  // what the run takes the value for: "yes", "no", a number, a name
+  std::string written;  // a near miss: the line as written, blanks at the end cut
+  std::string reason;   // a near miss: why the run reads no key there; empty for a key
+  bool near_miss() const { return !reason.empty(); }
+};
+
+// Every key line of the profile and every near miss, in line order. A near
+// miss is a line whose first word, in upper case, is a key or within two
+// letters of one (within one for the three-letter keys) while the run takes
+// no key there: written in lower case, starting in another column than 2, or
+// misspelt. Reads nothing but `profile` and never ends the run: a value the
+// run would refuse is shown as written, and the settings reader says why.
+std::vector<ProfileFinding> profile_findings(TextFile& profile);
+
+// One finding as text, the same on the console and on the page, which give
+// its line number beside it.
+std::string profile_finding_text(const ProfileFinding& finding);
 
 }  // namespace norax

@@ -163,6 +163,22 @@ std::string input_list(const HtmlRun& run) {
   return table.finish();
 }
 
+// The profile's keys with their values, and the lines that look like keys
+// but are none, each with the key it probably means.
+std::string profile_list(const std::vector<ProfileFinding>* findings) {
+  if (findings == nullptr) return "";
+  Table table("Profile", {"Profile line", "Read as"});
+  for (const ProfileFinding& finding : *findings) {
+    table.row().label(std::to_string(finding.line));
+    if (finding.near_miss())
+      table.markup("<strong>" + escape(page_text(profile_finding_text(finding))) + "</strong>");
+    else
+      table.text(page_text(profile_finding_text(finding)));
+  }
+  if (findings->empty()) table.row().label("none").text("no keys: every setting has its default");
+  return table.finish();
+}
+
 // Roads count one for a one-way link and one half for each direction of a
 // two-way road: a whole number unless a road appears in one direction only.
 std::string roads_text(double roads) { return num(roads, roads == std::floor(roads) ? 0 : 1); }
@@ -240,7 +256,7 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
                    "the page leaves out the comparison of volumes with counts.</p>");
   if (counted) page.push_back(verdict_section(fit_figures(*fit, *inputs.targets, hour_percent), run.types));
   page.push_back("<section><h2>Run</h2><div class=\"pair\">" + input_list(run) + summary_table(run, fit, checks) +
-                 "</div></section>");
+                 "</div>" + profile_list(inputs.profile) + "</section>");
   if (inputs.map) {
     std::vector<const EvaluatedLink*> ranked;
     if (counted)

@@ -85,6 +85,8 @@ struct PageInputs {
   const FitTargets* targets = nullptr;              // with `fit`
   const NodeMap* node_ids = nullptr;                // original node ids, when given
   const LinkMap* map = nullptr;                     // the map, with NXNODES.CSV
+  // What the run made of each profile line, as norax --check lists it.
+  const std::vector<ProfileFinding>* profile = nullptr;
 };
 
 // The page of a completed run, lines without their line ends.

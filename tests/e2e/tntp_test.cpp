@@ -1,5 +1,5 @@
 // Real networks of the Transportation Networks for Research collection
-// (shared/data/tntp beside the source tree): each is imported with
+// (tests/data/tntp in the source tree): each is imported with
 // `norax-net tntp`, evaluated in a validation and an analysis run, and the
 // grand totals of the statistics page are checked against figures computed
 // here from the same files, with the import's rules: lengths in hundredths
@@ -23,18 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ScratchDir;
 
-// The collection's folder: shared/data/tntp in the current directory, the
-// directory of the program or one of their parents.
-fs::path find_tntp_folder() {
-  for (fs::path start : {fs::current_path(), fs::path(NORAX_EXE).parent_path()}) {
-    for (fs::path dir = fs::absolute(start); !dir.empty(); dir = dir.parent_path()) {
-      fs::path candidate = dir / "shared" / "data" / "tntp";
-      if (fs::is_directory(candidate)) return candidate;
-      if (dir == dir.parent_path()) break;
-    }
-  }
-  return {};
-}
+// The networks of tests/data/tntp, each a folder of its own.
+const char* const k_tntp_networks[] = {"SiouxFalls", "Anaheim", "Chicago-Sketch"};
 
 std::vector<std::string> words_of(const std::string& line) {
   std::vector<std::string> words;
@@ -123,16 +113,12 @@ double miles_per_unit(const std::string& network) {
 }
 
 TEST(TntpNetworks, GrandTotalsMatchTheFiles) {
-  fs::path folder = find_tntp_folder();
-  // The networks are not part of the checkout: a run without them must not
-  // pass as if they had been read.
-  ASSERT_FALSE(folder.empty()) << "shared/data/tntp is missing: the TNTP networks are looked for in a folder "
-                                  "shared/data/tntp beside the checkout or above the build folder";
-  int networks = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_directory()) continue;
+  const fs::path folder = NORAX_TNTP_DIR;
+  for (const char* network : k_tntp_networks) {
+    // A network that is not there fails the test; none is passed over.
+    ASSERT_TRUE(fs::is_directory(folder / network)) << (folder / network) << " is missing from the checkout";
     fs::path net, flow, nodes;
-    for (const auto& file : fs::directory_iterator(entry.path())) {
+    for (const auto& file : fs::directory_iterator(folder / network)) {
       std::string name = file.path().filename().string();
       auto ends = [&](const std::string& tail) {
         return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
@@ -141,12 +127,10 @@ TEST(TntpNetworks, GrandTotalsMatchTheFiles) {
       else if (ends("_flow.tntp")) flow = file.path();
       else if (ends("_node.tntp") || ends(".geojson")) nodes = file.path();
     }
-    std::string network = entry.path().filename().string();
     if (net.empty() || flow.empty()) {
       ADD_FAILURE() << network << ": no _net.tntp or _flow.tntp";
       continue;
     }
-    ++networks;
     SCOPED_TRACE(network);
     double unit = miles_per_unit(network);
     Expected e = expected_totals(net, flow, unit);
@@ -191,7 +175,6 @@ TEST(TntpNetworks, GrandTotalsMatchTheFiles) {
             << check.label;
     }
   }
-  EXPECT_GT(networks, 0);
 }
 
 }  // namespace

@@ -193,12 +193,9 @@ TEST(LinkGeoJson, LinkGeoWithoutLongitudeAndLatitudeIsAnError) {
 
 // GDAL reads the file as a layer of line strings with the attributes as fields.
 TEST(LinkGeoJson, OgrinfoOpensTheFile) {
-  const char* ci = std::getenv("CI");
-  if (std::system("ogrinfo --version > /dev/null 2>&1") != 0) {
-    if (ci != nullptr && std::string(ci) == "true")
-      FAIL() << "ogrinfo is missing: tools/install-deps.sh installs gdal-bin";
-    GTEST_SKIP() << "ogrinfo is missing (gdal-bin, installed by tools/install-deps.sh)";
-  }
+  // Without GDAL the test fails, in CI and out of it: nothing is passed over.
+  if (std::system("ogrinfo --version > /dev/null 2>&1") != 0)
+    FAIL() << "ogrinfo is missing: install gdal-bin (sh tools/install-deps.sh test installs it)";
   ScratchDir dir;
   write_run(dir, " LINKGEO\nY\n");
   ASSERT_EQ(0, dir.norax().exit_status);

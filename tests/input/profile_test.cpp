@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "base/run_exit.h"
 #include "support/scratch_run.h"
@@ -271,6 +274,80 @@ TEST(ProfileOutputKeys, MachineReadableOutputsAreOffUnlessAsked) {
   EXPECT_TRUE(settings.link_csv);
   EXPECT_TRUE(settings.html_report);
   EXPECT_EQ(8, settings.geh_percent);
+}
+
+}  // namespace
+}  // namespace norax
+
+namespace norax {
+namespace {
+
+// Lines the run passes over as comments although they look like a key: each
+// is named with the key it probably means, and no key is taken from it.
+TEST(ProfileFindings, LinesThatLookLikeKeysNameTheKeyMeant) {
+  struct Case {
+    const char* line;
+    const char* key;
+    const char* reason;
+  };
+  const Case k_cases[] = {
+      {" statcsv", "STATCSV", "lower case"},
+      {"STATCSV", "STATCSV", "starts in column 1"},
+      {" STATSCV", "STATCSV", "spelt otherwise"},
+      {"   LINKGEO", "LINKGEO", "starts in column 4"},
+      {" HTMLREPROT", "HTMLREPORT", "spelt otherwise"},
+      {" Gehpct", "GEHPCT", "lower case"},
+      {" STATCSV=Y", "STATCSV", "other text follows it"},
+      {"GLT", "GLT", "starts in column 1"},
+      {" valida", "VALIDATE", "lower case"},
+  };
+  for (const Case& c : k_cases) {
+    SCOPED_TRACE(c.line);
+    TextFile profile = TextFile::from_text(std::string(c.line) + "\nY\n", "PROFILE.MAS");
+    RunSettings settings;
+    read_profile_settings(profile, settings);
+    EXPECT_FALSE(settings.stat_csv || settings.link_geojson || settings.html_report) << "the run takes no key";
+    const std::vector<ProfileFinding> findings = profile_findings(profile);
+    ASSERT_EQ(1u, findings.size());
+    EXPECT_TRUE(findings[0].near_miss());
+    EXPECT_EQ(1, findings[0].line);
+    EXPECT_EQ(c.key, findings[0].key);
+    const std::string text = profile_finding_text(findings[0]);
+    EXPECT_NE(std::string::npos, text.find(c.reason)) << text;
+    EXPECT_NE(std::string::npos, text.find(std::string("probably ") + c.key)) << text;
+    EXPECT_NE(std::string::npos, text.find(std::string("\"") + c.line + "\"")) << text;
+  }
+}
+
+// Every key the run takes is listed with its value as the run reads it; value
+// lines and comments far from any key are not findings.
+TEST(ProfileFindings, KeysWithTheirValuesAsTheRunReadsThem) {
+  TextFile profile = TextFile::from_text(
+      "Run of the 2030 network\n VALIDATE\nN\n STATCSV\ny\n GEHPCT\n\n 15, per cent\n ZARNAUXDBF\nlinks.dbf\n"
+      " GLT\nThe subtitle\n ASCIIFILE\nY\n",
+      "PROFILE.MAS");
+  const std::vector<ProfileFinding> findings = profile_findings(profile);
+  struct Expected {
+    int line;
+    const char* key;
+    const char* value;
+    const char* meaning;
+  };
+  const Expected k_expected[] = {{2, "VALIDATE", "N", "no"},
+                                 {4, "STATCSV", "y", "yes"},
+                                 {6, "GEHPCT", " 15, per cent", "15"},
+                                 {9, "ZARNAUXDBF", "links.dbf", "links.dbf"},
+                                 {11, "GLT", "The subtitle", "The subtitle"},
+                                 {13, "ASCII", "Y", "yes"}};
+  ASSERT_EQ(std::size(k_expected), findings.size());
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    SCOPED_TRACE(k_expected[i].key);
+    EXPECT_FALSE(findings[i].near_miss());
+    EXPECT_EQ(k_expected[i].line, findings[i].line);
+    EXPECT_EQ(k_expected[i].key, findings[i].key);
+    EXPECT_EQ(k_expected[i].value, findings[i].value);
+    EXPECT_EQ(k_expected[i].meaning, findings[i].meaning);
+  }
 }
 
 }  // namespace

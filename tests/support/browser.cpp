@@ -32,7 +32,7 @@ RunResult render(const ScratchDir& dir, const std::string& page, const std::stri
 
 bool chromium_available() {
   if (std::filesystem::exists(k_chromium)) return true;
-  ADD_FAILURE() << k_chromium << " is missing (tools/install-deps.sh installs it)";
+  ADD_FAILURE() << k_chromium << " is missing (install chromium: sh tools/install-deps.sh test installs it)";
   return false;
 }
 
