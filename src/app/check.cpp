@@ -133,7 +133,7 @@ class FolderCheck {
     const std::string abnormal = "; the run ends with \"NORAX Abnormal Completion\"";
     if (m_labels.type_missing) {
       m_problems.push_back(std::string(k_labels_file_name) + ": record " + std::to_string(m_labels.records.size()) +
-                           " is neither an FT nor an AT record (columns 1-2)" + abnormal);
+                           " is neither an FT nor an AT record (columns 7-8)" + abnormal);
       return;
     }
     if (m_labels.error) {
