@@ -211,11 +211,6 @@ int run_compare(const std::vector<std::string>& args, std::ostream& out, std::os
     // what it was doing, and status 2.
     err << printable_text("norax-compare: " + stage + ": " + current_exception_text()) << "\n";
     return 2;
-  } catch (const std::exception& error) {
-    // Any other failure (exhausted memory, say) ends the comparison the same
-    // way: one line and status 2, never an abort.
-    err << "norax-compare: " << error.what() << "\n";
-    return 2;
   }
   if (const std::size_t replaced = replaced_characters(); replaced != 0)
     err << "norax-compare: replaced by U+FFFD in run names, node ids and labels: " << replaced
