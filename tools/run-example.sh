@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs what building needs and is missing (a compiler, CMake and make:
+# Installs what building needs and is missing (a compiler, CMake, make, PROJ:
 # nothing the tests need), builds the three programs norax, norax-net and
 # norax-compare (not the test suite), and runs NORAX on every bundled example
 # in examples/. For each example the binary inputs are made by norax-net from
