@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds NORAX and runs every test. With NORAX_SANITIZE=1 the build uses
+# Builds NORAX and runs every test, two at a time. With NORAX_SANITIZE=1 the build uses
 # AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,4 +13,4 @@ else
 fi
 cmake --build "$build" -j2
 cd "$build"
-ctest --output-on-failure
+ctest -j2 --output-on-failure

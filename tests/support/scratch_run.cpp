@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/program.h"
 #include "base/report.h"
 #include "base/run_exit.h"
 
@@ -97,6 +98,18 @@ RunResult ScratchDir::run(const std::string& program, const std::vector<std::str
   result.err = slurp(m_path / ".norax-test-stderr");
   for (const char* scratch : {".norax-test-stdin", ".norax-test-stdout", ".norax-test-stderr"})
     std::filesystem::remove(m_path / scratch);
+  return result;
+}
+
+RunResult ScratchDir::norax_in_process(const std::vector<std::string>& args, const std::string& epoch,
+                                       const std::string& input) const {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const RunEnvironment environment{m_path, Console{out, in, err, false}, epoch.empty() ? nullptr : epoch.c_str()};
+  RunResult result;
+  result.exit_status = run_program(args, environment);
+  result.out = out.str();
+  result.err = err.str();
   return result;
 }
 

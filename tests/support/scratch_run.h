@@ -43,6 +43,11 @@ class ScratchDir {
                   const std::string& input = "") const {
     return run(NORAX_EXE, args, epoch, input);
   }
+  // Runs norax's run_program in this process, on this directory with string
+  // streams for its console: the same run and exit status without a process
+  // of its own (so nothing of signals or of how a process ends).
+  RunResult norax_in_process(const std::vector<std::string>& args = {}, const std::string& epoch = "1173085445",
+                             const std::string& input = "") const;
 
  private:
   std::filesystem::path m_path;

@@ -1,0 +1,65 @@
+#include "support/run_folder.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "input/profile.h"
+#include "input/rates.h"
+
+namespace norax::testing {
+namespace {
+
+// Hundredths, as the network file stores miles and minutes.
+std::uint32_t hundredths(double value) { return static_cast<std::uint32_t>(std::lround(value * 100)); }
+
+void write_file(const std::filesystem::path& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+}  // namespace
+
+tools::LinkSpec link_spec(const TestLink& link, bool profile_present) {
+  return {.a_node = link.a,
+          .b_node = link.b,
+          .ff_time = hundredths(link.ff_minutes),
+          .capacity = link.capacity,
+          .count = link.count,
+          .two_way = link.two_way,
+          .distance = hundredths(link.miles),
+          .type4 = profile_present ? link.lanes : link.ft,
+          .screenline = link.screenline,
+          .type8 = profile_present ? link.ft : link.lanes,
+          .check = link.check,
+          .area_type = link.at,
+          .congested_times = {static_cast<std::int16_t>(hundredths(link.minutes))},
+          .volumes = {link.volume}};
+}
+
+std::vector<std::uint8_t> network_bytes(const std::vector<TestLink>& links, bool profile_present) {
+  tools::NetworkFileBuilder file{tools::HeaderSpec{}};
+  for (const TestLink& link : links) file.link(link_spec(link, profile_present));
+  return file.bytes();
+}
+
+std::string profile(std::initializer_list<const char*> switches) {
+  std::string text;
+  for (const char* key : switches) text += std::string(" ") + key + "\nY\n";
+  return text;
+}
+
+std::string blank_rates() { return std::string(75, '\n'); }
+
+void write_profile_and_rates(const std::filesystem::path& dir, const std::string& profile_text) {
+  write_file(dir / k_profile_file_name, profile_text);
+  write_file(dir / k_rates_file_name, blank_rates());
+}
+
+void write_run_folder(const std::filesystem::path& dir, const std::vector<TestLink>& links,
+                      const std::string& profile_text) {
+  const std::vector<std::uint8_t> bytes = network_bytes(links, !profile_text.empty());
+  write_file(dir / "VAVUZI.XXX", std::string(bytes.begin(), bytes.end()));
+  write_profile_and_rates(dir, profile_text);
+}
+
+}  // namespace norax::testing
