@@ -5,8 +5,6 @@
 namespace norax {
 namespace {
 
-constexpr std::size_t k_block_bytes = std::size_t{1} << 20;
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view without_blanks(std::string_view text) {
@@ -40,7 +38,7 @@ std::size_t split_plain(const char* start, const char* end, std::vector<std::str
 }  // namespace
 
 CsvRecordReader::CsvRecordReader(std::FILE* file, CsvOptions options)
-    : m_file(file), m_options(options), m_buffer(k_block_bytes) {
+    : m_file(file), m_options(options), m_buffer(k_csv_block_bytes) {
   m_data = m_buffer.data();
 }
 

@@ -30,6 +30,9 @@ namespace norax {
 // theirs, so that a longer one is an error rather than memory without end.
 inline constexpr std::size_t k_max_csv_record_bytes = std::size_t{1} << 20;
 
+// Bytes read from the file at a time.
+inline constexpr std::size_t k_csv_block_bytes = std::size_t{1} << 20;
+
 // How far a file may stray from the plain form above.
 struct CsvOptions {
   // Blanks (spaces, tabs) around a bare field are dropped, and allowed before

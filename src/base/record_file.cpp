@@ -4,13 +4,6 @@
 #include "base/run_files.h"
 
 namespace norax {
-namespace {
-
-// Bytes read from the file at a time: small enough that a block is still in
-// the cache when its links are unpacked.
-constexpr std::size_t k_block_bytes = std::size_t{1} << 18;
-
-}  // namespace
 
 RecordFile::~RecordFile() {
   if (m_file != nullptr) std::fclose(m_file);
@@ -56,7 +49,7 @@ std::size_t RecordFile::fill(std::size_t count) {
     m_begin = 0;
   }
   if (m_block.size() < count) m_block.resize(count);
-  if (m_block.size() < k_block_bytes) m_block.resize(k_block_bytes);
+  if (m_block.size() < k_record_block_bytes) m_block.resize(k_record_block_bytes);
   while (m_end < count) {
     std::size_t got = std::fread(m_block.data() + m_end, 1, m_block.size() - m_end, m_file);
     m_end += got;

@@ -32,6 +32,9 @@ inline constexpr int k_frame_bytes = k_length_bytes + k_length_bytes;  // before
 // is read whole into memory, so a length beyond this is refused before any
 // byte of it is read, whatever the file's size.
 inline constexpr std::uint32_t k_max_record_bytes = std::uint32_t{1} << 24;
+// Bytes read from the file at a time: small enough that a block is still in
+// the cache when its links are unpacked.
+inline constexpr std::size_t k_record_block_bytes = std::size_t{1} << 18;
 
 // Little-endian decoding; the caller has checked that the bytes are there.
 inline std::uint32_t load_u32(const std::uint8_t* p) {

@@ -115,10 +115,11 @@ class ExportLines {
       m_end -= m_begin;
       m_begin = 0;
     }
-    if (m_block.size() < k_block_bytes) m_block.resize(k_block_bytes);
+    if (m_block.size() < k_export_read_block_bytes) m_block.resize(k_export_read_block_bytes);
     if (m_end == m_block.size()) {
       ++m_line_number;
-      fail("a line longer than " + std::to_string(k_block_bytes) + " characters; no record of the export is");
+      fail("a line longer than " + std::to_string(k_export_read_block_bytes) +
+           " characters; no record of the export is");
     }
     std::size_t got = std::fread(m_block.data() + m_end, 1, m_block.size() - m_end, m_file);
     if (got == 0) {
@@ -128,8 +129,6 @@ class ExportLines {
     m_end += got;
     return m_begin < m_end;
   }
-
-  static constexpr std::size_t k_block_bytes = std::size_t{1} << 20;
 
   std::string m_name;
   std::FILE* m_file = nullptr;

@@ -41,6 +41,7 @@
 //                   links added column by column, all on the one line
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 
@@ -50,6 +51,9 @@
 
 namespace norax {
 
+// Bytes of VAVUZI.ASC the two-way merge reads at a time; a line longer than
+// this is refused.
+inline constexpr std::size_t k_export_read_block_bytes = std::size_t{1} << 20;
 
 // Writes the VAVUZI.ASC line(s) of one link entry; the count field only when
 // `counts` is on.

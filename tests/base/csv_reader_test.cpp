@@ -136,12 +136,12 @@ TEST(CsvRecordReader, EachFaultHasOneWording) {
   }
 }
 
-// A record is split alike wherever the file's blocks of 1 MiB end: inside a
+// A record is split alike wherever the file's blocks end: inside a
 // doubled quote, between the CR and the LF of a line end, inside a quoted
 // line end, or before a record longer than a block.
 TEST(CsvRecordReader, AFileSplitsAsTheSameTextInMemory) {
   testing::ScratchDir dir;
-  constexpr std::size_t k_block = std::size_t{1} << 20;
+  constexpr std::size_t k_block = k_csv_block_bytes;
   const std::string tail = "x,\"say \"\"hi\"\"\"\r\n\"two\r\nlines\",\" \"\r\n\r\nlast,\"" + std::string(k_block + 5, 'q') +
                            "\"\r\nend,\"a\"";
   for (std::size_t shift = 0; shift <= 44; ++shift) {

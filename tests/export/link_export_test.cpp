@@ -11,6 +11,7 @@
 
 #include "network_writer.h"
 #include "base/run_exit.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -250,8 +251,7 @@ TEST(LinkExportTest, LinkPassExportsEveryEntry) {
                             .congested_times = {0, 0}, .volumes = {1, 1, 1, 1, 1, 1}};
     ScratchDir dir;
     dir.write_bytes("VAVUZI.XXX", tools::NetworkFileBuilder(header).links({forward, backward}).link(one_way).bytes());
-    dir.write("NXRATES.SYN", std::string(75, '\n'));
-    dir.write("PROFILE.MAS", " ASCII\nY\n TWOWAY\nY\n GENCOST\nY\n COUNTS\nY\n NORAXL\n2\n");
+    testing::write_profile_and_rates(dir.path(), " ASCII\nY\n TWOWAY\nY\n GENCOST\nY\n COUNTS\nY\n NORAXL\n2\n");
     testing::RunResult result = dir.norax();
     ASSERT_EQ(0, result.exit_status) << c.what << ": " << result.err;
 
@@ -342,12 +342,12 @@ TEST(LinkExportTest, MergeIndexAtEverySizeAroundItsGrowth) {
   }
 }
 
-// An export of more than the reader's 1 MiB block: lines run across each
+// An export of more than the merge's read block: lines run across each
 // refill of the block, and both readings of the file (the table, then the
 // copied columns) see every record.
 TEST(LinkExportTest, MergeOfAnExportLongerThanTheReadBlock) {
   const std::vector<MergeRecord> records = scrambled_records(30000, 9000);
-  ASSERT_GT(records.size() * (export_line(1, 2, middle(1), {1, 2, 3, 4}).size() + 2), std::size_t{1} << 20);
+  ASSERT_GT(records.size() * (export_line(1, 2, middle(1), {1, 2, 3, 4}).size() + 2), k_export_read_block_bytes);
   expect_reference_merge(records, "30000 records");
 }
 

@@ -270,12 +270,12 @@ TEST(LinkReader, EndOfLinksRewindsSoTheNextCallStartsOver) {
   }
 }
 
-// Records that straddle the reader's 256 KiB block: a NODE record of every
+// Records that straddle the reader's block: a NODE record of every
 // length from 8 to 8 + 47 bytes shifts the LINK records behind it, so that the
 // block ends at every byte of a record (its leading length, its words and its
 // trailing length). Then one LINK record larger than the block itself.
 TEST(LinkReader, RecordsAcrossTheReadBlock) {
-  constexpr std::size_t k_block = std::size_t{1} << 18;
+  constexpr std::size_t k_block = k_record_block_bytes;
   constexpr std::size_t k_record_bytes = 4 + (2 + 7) * 4 + 4;  // one entry of G 1, V 1, framed
   const std::size_t count = k_block / k_record_bytes + 16;
   std::vector<LinkSpec> entries;
