@@ -13,6 +13,7 @@
 #include "network_writer.h"
 #include "app/driver.h"
 #include "base/run_exit.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -56,22 +57,12 @@ HeaderSpec one_group() {
   return header;
 }
 
-// A one-way link of FT `ft` (8-bit field, profile present), AT `at`, `lanes`
-// lanes, distance and times in hundredths, one group.
+// A one-way link of FT `ft` (coded for a profile that holds records), AT `at`,
+// `lanes` lanes, distance and times in hundredths, no capacity, one group.
 LinkSpec link(std::uint32_t a, std::uint32_t b, std::uint32_t ft, std::uint32_t at, std::uint32_t lanes,
               std::uint32_t dist, std::uint32_t ff, std::int16_t time, std::int32_t vol) {
-  LinkSpec l;
-  l.a_node = a;
-  l.b_node = b;
-  l.type8 = ft;
-  l.type4 = lanes;
-  l.area_type = at;
-  l.distance = dist;
-  l.ff_time = ff;
-  l.check = 1;
-  l.congested_times = {time};
-  l.volumes = {vol};
-  return l;
+  return testing::link_spec({.a = a, .b = b, .ft = ft, .at = at, .lanes = lanes, .miles = dist / 100.0,
+                             .ff_minutes = ff / 100.0, .minutes = time / 100.0, .capacity = 0, .volume = vol});
 }
 
 // One framed record of the auxiliary file: A-node at byte 0, B-node at byte 2,

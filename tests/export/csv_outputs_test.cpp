@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "eval/stats.h"
-#include "network_writer.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
 namespace {
 
 using testing::ScratchDir;
+using testing::TestLink;
 using Rows = std::vector<std::vector<std::string>>;
 
 // RFC 4180: records end in CR LF (the last one too); a field is either plain
@@ -85,45 +86,21 @@ TEST(CsvOutputs, StrictReaderRefusesBrokenFiles) {
     EXPECT_THROW(parse_csv(bad), std::runtime_error) << bad;
 }
 
-struct TestLink {
-  std::uint32_t a, b, ft, at, lanes;
-  std::uint32_t miles_100, minutes_100, capacity, count, screenline;
-  bool two_way;
-  std::int32_t volume;
-};
-
 // Facility types 1..3 and area types 1..3 of the default grid.
 const std::vector<TestLink> k_links = {
-    {1, 2, 1, 1, 2, 150, 150, 4000, 3600, 1, true, 3800},
-    {2, 1, 1, 1, 2, 150, 150, 4000, 3400, 1, true, 3500},
-    {2, 3, 2, 3, 2, 75, 150, 1800, 1500, 0, false, 1650},
-    {3, 4, 3, 3, 1, 40, 100, 900, 0, 2, false, 720},
+    {.a = 1, .b = 2, .ft = 1, .at = 1, .lanes = 2, .miles = 1.5, .ff_minutes = 1.5, .minutes = 1.5, .capacity = 4000,
+     .count = 3600, .screenline = 1, .two_way = true, .volume = 3800},
+    {.a = 2, .b = 1, .ft = 1, .at = 1, .lanes = 2, .miles = 1.5, .ff_minutes = 1.5, .minutes = 1.5, .capacity = 4000,
+     .count = 3400, .screenline = 1, .two_way = true, .volume = 3500},
+    {.a = 2, .b = 3, .ft = 2, .at = 3, .lanes = 2, .miles = 0.75, .ff_minutes = 1.5, .minutes = 1.5, .capacity = 1800,
+     .count = 1500, .volume = 1650},
+    {.a = 3, .b = 4, .ft = 3, .at = 3, .lanes = 1, .miles = 0.4, .ff_minutes = 1, .minutes = 1, .capacity = 900,
+     .screenline = 2, .volume = 720},
 };
 
 void write_run(const ScratchDir& dir, const std::string& extra_profile,
                const std::vector<TestLink>& links = k_links, const std::string& screen_names = " 1 RIVER, NORTH \"A\"\n") {
-  tools::NetworkFileBuilder file{tools::HeaderSpec{}};
-  for (const TestLink& t : links) {
-    tools::LinkSpec link;
-    link.a_node = t.a;
-    link.b_node = t.b;
-    link.type8 = t.ft;
-    link.type4 = t.lanes;
-    link.area_type = t.at;
-    link.distance = t.miles_100;
-    link.ff_time = t.minutes_100;
-    link.congested_times = {static_cast<std::int16_t>(t.minutes_100)};
-    link.capacity = t.capacity;
-    link.count = t.count;
-    link.screenline = t.screenline;
-    link.two_way = t.two_way;
-    link.check = 1;
-    link.volumes = {t.volume};
-    file.link(link);
-  }
-  dir.write_bytes("VAVUZI.XXX", file.bytes());
-  dir.write("PROFILE.MAS", " VALIDATE\nY\n" + extra_profile);
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  testing::write_run_folder(dir, links, testing::k_validation_profile + extra_profile);
   dir.write("NXSCREEN.SYN", screen_names);
 }
 
@@ -167,7 +144,7 @@ TEST(CsvOutputs, LinkFileHasOneRowPerRecord) {
     EXPECT_EQ(std::to_string(t.a), row[column("a_node")]);
     EXPECT_EQ(t.two_way ? "0.5" : "1", row[column("weight")]);
     EXPECT_EQ(std::to_string(t.two_way ? 2 * t.lanes : t.lanes), row[column("lane_class")]);
-    EXPECT_NEAR(t.miles_100 / 100.0, std::stod(row[column("miles")]), 1e-6);
+    EXPECT_NEAR(t.miles, std::stod(row[column("miles")]), 1e-6);
     EXPECT_DOUBLE_EQ(t.volume, std::stod(row[column("volume")]));
     EXPECT_NEAR(static_cast<double>(t.volume) / t.capacity, std::stod(row[column("volume_capacity")]), 1e-12);
     if (t.count == 0) {
@@ -289,8 +266,9 @@ TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {
 TEST(CsvOutputs, NumbersReadBackWithoutExponentsOrArtefacts) {
   ScratchDir dir;
   const std::vector<TestLink> links = {
-      {1, 2, 1, 1, 1, 72, 144, 1000000, 200000, 1, false, 100000},
-      {2, 3, 2, 1, 1, 1, 5, 0, 0, 0, false, 7},
+      {.a = 1, .b = 2, .miles = 0.72, .ff_minutes = 1.44, .minutes = 1.44, .capacity = 1000000, .count = 200000,
+       .screenline = 1, .volume = 100000},
+      {.a = 2, .b = 3, .ft = 2, .miles = 0.01, .ff_minutes = 0.05, .minutes = 0.05, .capacity = 0, .volume = 7},
   };
   write_run(dir, k_all_keys, links, " 1 Z\x81RICH BR\x9c\n");
   ASSERT_EQ(0, dir.norax().exit_status);

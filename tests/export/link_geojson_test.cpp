@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "network_writer.h"
 #include "support/json_reader.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -19,19 +19,18 @@ namespace {
 
 using testing::JsonValue;
 using testing::ScratchDir;
-
-struct TestLink {
-  std::uint32_t a, b, ft, at, lanes;
-  std::uint32_t miles_100, capacity, count, screenline;
-  bool two_way;
-  std::int32_t volume;
-};
+using testing::TestLink;
 
 const std::vector<TestLink> k_links = {
-    {1, 2, 1, 1, 2, 150, 4000, 3600, 1, true, 3800},
-    {2, 1, 1, 1, 2, 150, 4000, 3400, 1, true, 3500},
-    {2, 3, 2, 3, 2, 75, 1800, 1500, 0, false, 1650},
-    {3, 4, 3, 3, 1, 40, 900, 0, 0, false, 720},  // node 4 has no point
+    {.a = 1, .b = 2, .ft = 1, .at = 1, .lanes = 2, .miles = 1.5, .ff_minutes = 1.2, .minutes = 1.5, .capacity = 4000,
+     .count = 3600, .screenline = 1, .two_way = true, .volume = 3800},
+    {.a = 2, .b = 1, .ft = 1, .at = 1, .lanes = 2, .miles = 1.5, .ff_minutes = 1.2, .minutes = 1.5, .capacity = 4000,
+     .count = 3400, .screenline = 1, .two_way = true, .volume = 3500},
+    {.a = 2, .b = 3, .ft = 2, .at = 3, .lanes = 2, .miles = 0.75, .ff_minutes = 1.2, .minutes = 1.5, .capacity = 1800,
+     .count = 1500, .volume = 1650},
+    // node 4 has no point
+    {.a = 3, .b = 4, .ft = 3, .at = 3, .lanes = 1, .miles = 0.4, .ff_minutes = 1.2, .minutes = 1.5, .capacity = 900,
+     .volume = 720},
 };
 
 struct TestNode {
@@ -42,14 +41,7 @@ struct TestNode {
 const TestNode k_nodes[] = {{1, "-93.2650001", "44.9778"}, {2, "-93.25", "44.98125"}, {3, "-93.2", "45"}};
 
 void write_run(const ScratchDir& dir, const std::string& profile) {
-  tools::NetworkFileBuilder file{tools::HeaderSpec{}};
-  for (const TestLink& t : k_links)
-    file.link({.a_node = t.a, .b_node = t.b, .ff_time = 120, .capacity = t.capacity, .count = t.count,
-               .two_way = t.two_way, .distance = t.miles_100, .type4 = t.lanes, .screenline = t.screenline,
-               .type8 = t.ft, .check = 1, .area_type = t.at, .congested_times = {150}, .volumes = {t.volume}});
-  dir.write_bytes("VAVUZI.XXX", file.bytes());
-  dir.write("PROFILE.MAS", " VALIDATE\nY\n" + profile);
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  testing::write_run_folder(dir, k_links, testing::k_validation_profile + profile);
   std::string nodes = "node,x,y\r\n";
   for (const TestNode& n : k_nodes) nodes += std::to_string(n.node) + "," + n.x + "," + n.y + "\r\n";
   dir.write("NXNODES.CSV", nodes);
@@ -91,7 +83,7 @@ TEST(LinkGeoJson, OneFeaturePerRecordWithTheNodePointsAndTheLinkAttributes) {
     EXPECT_EQ(t.b, p["b_node"].number);
     EXPECT_EQ(t.ft, p["ft_code"].number);
     EXPECT_EQ(t.two_way ? 0.5 : 1.0, p["weight"].number);
-    EXPECT_NEAR(t.miles_100 / 100.0, p["miles"].number, 1e-6);
+    EXPECT_NEAR(t.miles, p["miles"].number, 1e-6);
     EXPECT_EQ(t.volume, p["volume"].number);
     EXPECT_EQ(t.screenline, p["screenline"].number);
     EXPECT_EQ(JsonValue::Kind::string, p["los"].kind);
