@@ -7,14 +7,18 @@
 // holds what was written to it before the way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/record_file.h"
 #include "dbf_writer.h"
 #include "network_writer.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -24,43 +28,30 @@ using testing::ScratchDir;
 using tools::DbfColumnSpec;
 using tools::DbfTableBuilder;
 using tools::HeaderSpec;
-using tools::LinkSpec;
 using tools::NetworkFileBuilder;
 
 constexpr const char* k_normal_completion = "NORAX -- Normal Completion";
 constexpr const char* k_report_name = "NORAX.OUT";
 // The header record's data and its two lengths: the first link record starts here.
-constexpr std::size_t k_first_link_record = 1000 + 8;
+constexpr std::size_t k_first_link_record = network_format::k_header_bytes + k_frame_bytes;
 
-LinkSpec plain_link(std::uint32_t a, std::uint32_t b) {
-  LinkSpec link;
-  link.a_node = a;
-  link.b_node = b;
-  link.type8 = 1;
-  link.type4 = 1;
-  link.area_type = 1;
-  link.distance = 100;
-  link.ff_time = 100;
-  link.capacity = 1000;
-  link.congested_times = {100};
-  link.volumes = {500};
-  return link;
-}
-
-NetworkFileBuilder small_network(HeaderSpec header = HeaderSpec{}) {
-  NetworkFileBuilder file(header);
-  file.links({plain_link(1, 2), plain_link(2, 1)});
+// Two links in one LINK record, coded for the empty profile of the valid run.
+NetworkFileBuilder small_network() {
+  NetworkFileBuilder file{HeaderSpec{}};
+  const testing::TestLink plain{.a = 1, .b = 2, .minutes = 1, .capacity = 1000, .volume = 500};
+  testing::TestLink back = plain;
+  std::swap(back.a, back.b);
+  file.links({testing::link_spec(plain, false), testing::link_spec(back, false)});
   return file;
 }
 
 std::string bytes_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // The files a run needs, all valid: an empty profile, a small network and a
-// rates file of 75 blank lines.
+// blank rates file.
 void write_valid_run(const ScratchDir& dir) {
-  dir.write("PROFILE.MAS", "");
+  testing::write_profile_and_rates(dir.path(), "");
   dir.write_bytes("VAVUZI.XXX", small_network().bytes());
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
 }
 
 // A 32-bit little-endian value stored over four bytes of `bytes` at `at`.
@@ -241,12 +232,12 @@ std::vector<HostileCase> hostile_cases() {
   };
 }
 
-// Runs norax in `dir` and checks the way out and that nothing is lost; `what`
-// names the case in failures.
+// Runs norax in `dir` (as a process of its own, or in this one) and checks the
+// way out and that nothing is lost; `what` names the case in failures.
 void expect_hostile_end(const ScratchDir& dir, const std::string& what, int status, const std::string& message,
-                        const std::string& report_holds) {
+                        const std::string& report_holds, bool in_process = false) {
   const std::map<std::string, std::string> inputs = dir.files();
-  testing::RunResult result = dir.norax();
+  testing::RunResult result = in_process ? dir.norax_in_process() : dir.norax();
   EXPECT_EQ(status, result.exit_status) << what << "\nout: " << result.out << "\nerr: " << result.err;
   EXPECT_EQ(std::string::npos, result.out.find(k_normal_completion)) << what;
   if (status == 2) {
@@ -286,13 +277,10 @@ TEST(HostileInput, EveryCaseEndsWithItsWayOutAndLosesNothing) {
 // says which chart it could not draw.
 TEST(HostileInput, ATargetBeyondWhatAChartShowsIsStatedOnThePage) {
   ScratchDir dir;
-  write_valid_run(dir);
-  NetworkFileBuilder file{HeaderSpec{}};
-  LinkSpec counted = plain_link(1, 2);
-  counted.count = 450;
-  file.links({counted, plain_link(2, 1)});
-  dir.write_bytes("VAVUZI.XXX", file.bytes());
-  dir.write("PROFILE.MAS", " HTMLREPORT\r\nY\r\n");
+  testing::write_run_folder(dir,
+                            {{.a = 1, .b = 2, .minutes = 1, .capacity = 1000, .count = 450, .volume = 500},
+                             {.a = 2, .b = 1, .minutes = 1, .capacity = 1000, .volume = 500}},
+                            " HTMLREPORT\r\nY\r\n");
   dir.write("NXTARGET.SYN", "VCB          0       0.5      1E16\r\n");
   const testing::RunResult result = dir.norax();
   EXPECT_EQ(0, result.exit_status) << result.err;
@@ -301,8 +289,11 @@ TEST(HostileInput, ATargetBeyondWhatAChartShowsIsStatedOnThePage) {
   EXPECT_NE(std::string::npos, page.find("chart not drawn; a figure is out of range")) << page;
 }
 
+// Every cut runs in this process, but for one cut in each record, which runs
+// the built program to show that the process ends the same way.
 TEST(HostileInput, NetworkCutAtEveryByteIsAFileError) {
   const std::vector<std::uint8_t> whole = small_network().bytes();
+  const std::size_t k_whole_program_cuts[] = {k_first_link_record / 2, k_first_link_record + 12};
   for (std::size_t cut = 0; cut < whole.size(); ++cut) {
     // Cut right after the header record, the file is a network without links,
     // which is a network all the same.
@@ -311,7 +302,9 @@ TEST(HostileInput, NetworkCutAtEveryByteIsAFileError) {
     write_valid_run(dir);
     dir.write("VAVUZI.XXX", bytes_text(whole).substr(0, cut));
     const std::string record = cut < k_first_link_record ? "record 1 at byte 0: " : "record 2 at byte 1008: ";
-    expect_hostile_end(dir, "cut at byte " + std::to_string(cut), 2, "norax: VAVUZI.XXX: " + record, "");
+    const bool in_process = std::find(std::begin(k_whole_program_cuts), std::end(k_whole_program_cuts), cut) ==
+                            std::end(k_whole_program_cuts);
+    expect_hostile_end(dir, "cut at byte " + std::to_string(cut), 2, "norax: VAVUZI.XXX: " + record, "", in_process);
     if (::testing::Test::HasFailure()) break;  // one cut shows the fault; the rest would repeat it
   }
 }
