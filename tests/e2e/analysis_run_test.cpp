@@ -8,34 +8,35 @@
 #include <string>
 #include <vector>
 
-#include "network_writer.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
 namespace {
 
 using testing::ScratchDir;
-using tools::HeaderSpec;
-using tools::LinkSpec;
-using tools::NetworkFileBuilder;
+using testing::TestLink;
 
-struct TestLink {
-  std::uint32_t a, b, ft, at, lanes;
-  double miles, minutes;
-  std::uint32_t capacity;
-  bool two_way;
-  std::int32_t volume;
+// A link and what the analysis adds to it: its construction code, and the
+// speed and fuel classes of miles / (minutes / 60).
+struct AnalysisLink {
+  TestLink link;
   std::uint32_t construction_code;
-  int speed_class, fuel_class;  // of miles / (minutes / 60)
+  int speed_class, fuel_class;
 };
 
 // Speeds kept clear of the class bounds: 36, 80, 15 and 62 mph.
-const std::vector<TestLink> k_links = {
-    {1, 2, 1, 1, 2, 3.00, 5.00, 4000, true, 3000, 1, 5, 5},
-    {2, 1, 1, 1, 2, 3.00, 5.00, 4000, true, 2600, 1, 5, 5},
-    {2, 3, 2, 3, 3, 2.00, 1.50, 1800, false, 1700, 0, 10, 11},
-    {3, 4, 3, 2, 1, 1.00, 4.00, 900, false, 950, 3, 1, 1},
-    {4, 5, 4, 5, 2, 3.10, 3.00, 700, false, 400, 9, 10, 10},
+const std::vector<AnalysisLink> k_links = {
+    {{.a = 1, .b = 2, .ft = 1, .at = 1, .lanes = 2, .miles = 3, .ff_minutes = 5, .minutes = 5, .capacity = 4000,
+      .two_way = true, .volume = 3000}, 1, 5, 5},
+    {{.a = 2, .b = 1, .ft = 1, .at = 1, .lanes = 2, .miles = 3, .ff_minutes = 5, .minutes = 5, .capacity = 4000,
+      .two_way = true, .volume = 2600}, 1, 5, 5},
+    {{.a = 2, .b = 3, .ft = 2, .at = 3, .lanes = 3, .miles = 2, .ff_minutes = 1.5, .minutes = 1.5, .capacity = 1800,
+      .volume = 1700}, 0, 10, 11},
+    {{.a = 3, .b = 4, .ft = 3, .at = 2, .lanes = 1, .miles = 1, .ff_minutes = 4, .minutes = 4, .capacity = 900,
+      .volume = 950}, 3, 1, 1},
+    {{.a = 4, .b = 5, .ft = 4, .at = 5, .lanes = 2, .miles = 3.1, .ff_minutes = 3, .minutes = 3, .capacity = 700,
+      .volume = 400}, 9, 10, 10},
 };
 
 // Rates chosen so that every table value says where it came from: CO of speed
@@ -70,28 +71,14 @@ std::string rates_file() {
 }
 
 void write_run(const ScratchDir& dir) {
-  NetworkFileBuilder file{HeaderSpec{}};
+  std::vector<TestLink> links;
   std::vector<std::vector<std::uint8_t>> aux;
-  for (const TestLink& t : k_links) {
-    LinkSpec link;
-    link.a_node = t.a;
-    link.b_node = t.b;
-    link.type8 = t.ft;
-    link.type4 = t.lanes;
-    link.area_type = t.at;
-    link.distance = static_cast<std::uint32_t>(std::lround(t.miles * 100));
-    link.ff_time = static_cast<std::uint32_t>(std::lround(t.minutes * 100));
-    link.congested_times = {static_cast<std::int16_t>(std::lround(t.minutes * 100))};
-    link.capacity = t.capacity;
-    link.two_way = t.two_way;
-    link.check = 1;
-    link.volumes = {t.volume};
-    file.link(link);
-    aux.push_back(tools::encode_aux_record(t.a, t.b, t.construction_code, 0));
+  for (const AnalysisLink& t : k_links) {
+    links.push_back(t.link);
+    aux.push_back(tools::encode_aux_record(t.link.a, t.link.b, t.construction_code, 0));
   }
-  dir.write_bytes("VAVUZI.XXX", file.bytes());
+  testing::write_run_folder(dir, links, testing::profile({"ANALYSIS"}));
   dir.write_bytes("ZARNAUX.XXX", tools::aux_file_bytes(aux));
-  dir.write("PROFILE.MAS", " ANALYSIS\nY\n");
   dir.write("NXRATES.SYN", rates_file());
 }
 
@@ -112,14 +99,15 @@ TEST(AnalysisRun, FuelEmissionsAndConstructionCostMatchTheInputs) {
 
   double co_kilograms = 0, fuel = 0, construction = 0, new_lane_miles = 0;
   const double k_new_lanes[10] = {0, 1, 2, 3, 1, 1, 2, 1, 2, 3};
-  for (const TestLink& t : k_links) {
+  for (const AnalysisLink& a : k_links) {
+    const TestLink& t = a.link;
     double w = t.two_way ? 0.5 : 1.0;
     double vmt = t.miles * t.volume;
-    co_kilograms += vmt * 10 * t.speed_class / 1000;
-    fuel += vmt * 0.01 * t.fuel_class;
-    int row = t.construction_code == 0 ? 10 : static_cast<int>(t.construction_code);
+    co_kilograms += vmt * 10 * a.speed_class / 1000;
+    fuel += vmt * 0.01 * a.fuel_class;
+    int row = a.construction_code == 0 ? 10 : static_cast<int>(a.construction_code);
     construction += w * t.miles * (100 * row + static_cast<int>(t.ft));
-    new_lane_miles += k_new_lanes[t.construction_code] * 2 * t.miles * w;
+    new_lane_miles += k_new_lanes[a.construction_code] * 2 * t.miles * w;
   }
   auto whole = [](double v) { return std::to_string(static_cast<long>(std::floor(v + 0.5))); };
   std::vector<std::string> lines = testing::crlf_lines(dir.read("NORAX.OUT"));

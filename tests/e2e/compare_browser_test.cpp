@@ -15,8 +15,8 @@
 #include "base/run_files.h"
 #include "csv_reader.h"
 #include "export/csv_outputs.h"
-#include "network_writer.h"
 #include "support/browser.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -33,21 +33,10 @@ constexpr const char* k_vmt = "TOTAL VMT FOR ALL LINKS USING VOLUMES";
 // The later run leaves out the first link and adds one across the grid.
 void write_run(const ScratchDir& dir, const std::string& folder, int growth, bool later, bool analysis = false) {
   constexpr std::uint32_t k_size = 5;
-  tools::NetworkFileBuilder file{tools::HeaderSpec{}};
+  std::vector<testing::TestLink> links;
   auto add = [&](std::uint32_t a, std::uint32_t b, std::int32_t volume) {
-    tools::LinkSpec link;
-    link.a_node = a;
-    link.b_node = b;
-    link.type8 = 1 + (a % 3);
-    link.type4 = 2;
-    link.area_type = 1 + (b % 2);
-    link.distance = 50;
-    link.ff_time = 100;
-    link.congested_times = {120};
-    link.capacity = 4000;
-    link.check = 1;
-    link.volumes = {volume * (100 + growth) / 100};
-    file.link(link);
+    links.push_back({.a = a, .b = b, .ft = 1 + (a % 3), .at = 1 + (b % 2), .lanes = 2, .miles = 0.5,
+                     .capacity = 4000, .volume = volume * (100 + growth) / 100});
   };
   for (std::uint32_t node = 1; node <= k_size * k_size; ++node) {
     const std::int32_t base = static_cast<std::int32_t>(400 + 97 * node % 3000);
@@ -56,10 +45,8 @@ void write_run(const ScratchDir& dir, const std::string& folder, int growth, boo
     if (later && node == 1) add(1, k_size * k_size, 900);
   }
   std::filesystem::create_directory(dir.path() / folder);
-  dir.write_bytes(folder + "/VAVUZI.XXX", file.bytes());
-  dir.write(folder + "/PROFILE.MAS",
-            std::string(analysis ? " ANALYSIS\nY\n" : " VALIDATE\nY\n") + " STATCSV\nY\n LINKCSV\nY\n");
-  dir.write(folder + "/NXRATES.SYN", std::string(75, '\n'));
+  testing::write_run_folder(dir.path() / folder, links,
+                            testing::profile({analysis ? "ANALYSIS" : "VALIDATE", "STATCSV", "LINKCSV"}));
   std::string nodes = "node,x,y\n";
   for (std::uint32_t node = 1; node <= k_size * k_size; ++node)
     nodes += std::to_string(node) + "," + std::to_string((node - 1) % k_size) + "," +

@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "network_writer.h"
+#include "base/record_file.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -28,8 +29,6 @@ namespace {
 
 using testing::RunningProgram;
 using testing::ScratchDir;
-using tools::LinkSpec;
-using tools::NetworkFileBuilder;
 
 namespace fs = std::filesystem;
 
@@ -38,32 +37,12 @@ constexpr const char* k_all_outputs_profile =
     " COUNTS\nY\n ASCII\nY\n TWOWAY\nY\n STATCSV\nY\n LINKCSV\nY\n HTMLREPORT\nY\n";
 constexpr const char* k_optional_outputs[] = {"NXSTATS.CSV", "NXLINKS.CSV", "NORAX.HTML"};
 
-std::vector<std::uint8_t> network_bytes(int links) {
-  NetworkFileBuilder file(tools::HeaderSpec{});
-  std::vector<LinkSpec> specs;
-  for (int k = 0; k < links; ++k) {
-    LinkSpec link;
-    link.a_node = static_cast<std::uint32_t>(1 + k);
-    link.b_node = static_cast<std::uint32_t>(2 + k);
-    link.type8 = 1;
-    link.type4 = 1;
-    link.area_type = 1;
-    link.distance = 100;
-    link.ff_time = 100;
-    link.capacity = 1000;
-    link.count = 450;
-    link.congested_times = {100};
-    link.volumes = {500};
-    specs.push_back(link);
-  }
-  file.links(specs);
-  return file.bytes();
-}
-
+// A run of `links` counted links of a mile, every output on.
 void write_run(const ScratchDir& dir, int links = 2) {
-  dir.write("PROFILE.MAS", k_all_outputs_profile);
-  dir.write_bytes("VAVUZI.XXX", network_bytes(links));
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  std::vector<testing::TestLink> specs;
+  for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(links); ++k)
+    specs.push_back({.a = 1 + k, .b = 2 + k, .minutes = 1, .capacity = 1000, .count = 450, .volume = 500});
+  testing::write_run_folder(dir, specs, k_all_outputs_profile);
 }
 
 std::string error_line(const std::string& message) { return "norax: " + message + "\n"; }
@@ -189,8 +168,8 @@ TEST(HostileFolder, TextInputsBeyondAnySensibleSizeAreErrorsNamingTheLine) {
 TEST(HostileFolder, HugeRecordLengthIsRefusedBeforeItsBytesAreRead) {
   ScratchDir dir;
   write_run(dir);
-  std::vector<std::uint8_t> bytes = network_bytes(1);
-  constexpr std::size_t k_header_record = 1000 + 8;
+  std::vector<std::uint8_t> bytes = testing::network_bytes({});
+  constexpr std::size_t k_header_record = network_format::k_header_bytes + k_frame_bytes;
   constexpr std::uint32_t k_length = 0x7FFFFFF0u;
   bytes.resize(k_header_record);
   auto u32 = [](std::uint32_t v) {

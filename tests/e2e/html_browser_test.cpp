@@ -7,51 +7,33 @@
 #include <string>
 #include <vector>
 
-#include "network_writer.h"
 #include "support/browser.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
 namespace {
 
 using testing::ScratchDir;
+using testing::TestLink;
 using testing::occurrences;
 using testing::render;
 
-struct TestLink {
-  std::uint32_t a, b, ft, at, count, screenline;
-  std::int32_t volume;
-};
-
 // Counted links of several facility and area types, two screenlines.
 const std::vector<TestLink> k_links = {
-    {1, 2, 1, 1, 3600, 1, 3800},  {2, 3, 1, 2, 5200, 1, 4700},  {3, 4, 2, 3, 1500, 2, 1650},
-    {4, 5, 3, 3, 900, 2, 1020},   {5, 6, 4, 4, 12000, 0, 13100}, {6, 7, 2, 1, 7000, 0, 6400},
-    {7, 8, 3, 2, 2500, 0, 2300},  {8, 9, 4, 5, 400, 0, 700},     {9, 10, 1, 1, 0, 0, 1},
+    {.a = 1, .b = 2, .ft = 1, .lanes = 2, .count = 3600, .screenline = 1, .volume = 3800},
+    {.a = 2, .b = 3, .ft = 1, .at = 2, .lanes = 2, .count = 5200, .screenline = 1, .volume = 4700},
+    {.a = 3, .b = 4, .ft = 2, .at = 3, .lanes = 2, .count = 1500, .screenline = 2, .volume = 1650},
+    {.a = 4, .b = 5, .ft = 3, .at = 3, .lanes = 2, .count = 900, .screenline = 2, .volume = 1020},
+    {.a = 5, .b = 6, .ft = 4, .at = 4, .lanes = 2, .count = 12000, .volume = 13100},
+    {.a = 6, .b = 7, .ft = 2, .lanes = 2, .count = 7000, .volume = 6400},
+    {.a = 7, .b = 8, .ft = 3, .at = 2, .lanes = 2, .count = 2500, .volume = 2300},
+    {.a = 8, .b = 9, .ft = 4, .at = 5, .lanes = 2, .count = 400, .volume = 700},
+    {.a = 9, .b = 10, .ft = 1, .lanes = 2, .volume = 1},
 };
 
-void write_run(const ScratchDir& dir, const std::string& mode = " VALIDATE\nY\n") {
-  tools::NetworkFileBuilder file{tools::HeaderSpec{}};
-  for (const TestLink& t : k_links) {
-    tools::LinkSpec link;
-    link.a_node = t.a;
-    link.b_node = t.b;
-    link.type8 = t.ft;
-    link.type4 = 2;
-    link.area_type = t.at;
-    link.distance = 100;
-    link.ff_time = 100;
-    link.congested_times = {120};
-    link.capacity = 20000;
-    link.count = t.count;
-    link.screenline = t.screenline;
-    link.check = 1;
-    link.volumes = {t.volume};
-    file.link(link);
-  }
-  dir.write_bytes("VAVUZI.XXX", file.bytes());
-  dir.write("PROFILE.MAS", mode + " HTMLREPORT\nY\n");
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
+void write_run(const ScratchDir& dir, const std::string& mode = testing::k_validation_profile) {
+  testing::write_run_folder(dir, k_links, mode + testing::profile({"HTMLREPORT"}));
 }
 
 // The document as the browser built it: every table has a caption and a
@@ -146,8 +128,7 @@ TEST(HtmlBrowser, MillionLinkPageStaysLight) {
             "LABEL AT  3  3  3    Resid Residential\n"
             "LABEL AT  4  4  4  Out CBD Outlying Business District\n"
             "LABEL AT  5  5  5    Rural Rural Areas\n");
-  dir.write("PROFILE.MAS", " VALIDATE\nY\n HTMLREPORT\nY\n");
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  testing::write_profile_and_rates(dir.path(), testing::profile({"VALIDATE", "HTMLREPORT"}));
   ASSERT_EQ(0, dir.norax().exit_status);
   const std::string html = dir.read("NORAX.HTML");
   EXPECT_LT(html.size(), 5u * 1000 * 1000) << "the page weighs under 5 MB";

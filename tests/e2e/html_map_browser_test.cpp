@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "network_writer.h"
 #include "support/browser.h"
 #include "support/png_reader.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -18,13 +18,7 @@ namespace {
 
 using testing::Rgb;
 using testing::ScratchDir;
-
-struct TestLink {
-  std::uint32_t a, b;
-  bool two_way;
-  std::uint32_t count, capacity;
-  std::int32_t volume;
-};
+using testing::TestLink;
 
 // A square of four nodes, 1000 feet a side: 1 south-west, 2 south-east,
 // 3 north-east, 4 north-west.
@@ -38,14 +32,7 @@ struct Point {
 Point pixel_of(double x_feet, double y_feet) { return {152.0 + x_feet * 0.696, 12.0 + (1000.0 - y_feet) * 0.696}; }
 
 void write_run(const ScratchDir& dir, const std::vector<TestLink>& links, bool analysis) {
-  tools::NetworkFileBuilder file{tools::HeaderSpec{}};
-  for (const TestLink& t : links)
-    file.link({.a_node = t.a, .b_node = t.b, .ff_time = 100, .capacity = t.capacity, .count = t.count,
-               .two_way = t.two_way, .distance = 100, .type4 = 2, .type8 = 1, .check = 1, .area_type = 1,
-               .congested_times = {120}, .volumes = {t.volume}});
-  dir.write_bytes("VAVUZI.XXX", file.bytes());
-  dir.write("PROFILE.MAS", std::string(analysis ? " ANALYSIS\nY\n" : " VALIDATE\nY\n") + " HTMLREPORT\nY\n");
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  testing::write_run_folder(dir, links, testing::profile({analysis ? "ANALYSIS" : "VALIDATE", "HTMLREPORT"}));
   dir.write("NXNODES.CSV", k_nodes);
 }
 
@@ -108,11 +95,11 @@ TEST(HtmlMapBrowser, ValidationMapColoursEachDirectionByItsGehClass) {
   // GEH at the default 10 %: 10100 on 10000 is 0.3; 20000 on 10000 is 25.8;
   // 13000 on 10000 is 8.8; 10000 on 10000 is 0.
   write_run(dir,
-            {{1, 2, false, 10000, 30000, 10100},
-             {2, 3, false, 10000, 30000, 20000},
-             {3, 4, false, 0, 30000, 9000},
-             {1, 4, true, 10000, 30000, 13000},
-             {4, 1, true, 10000, 30000, 10000}},
+            {{.a = 1, .b = 2, .lanes = 2, .capacity = 30000, .count = 10000, .volume = 10100},
+             {.a = 2, .b = 3, .lanes = 2, .capacity = 30000, .count = 10000, .volume = 20000},
+             {.a = 3, .b = 4, .lanes = 2, .capacity = 30000, .volume = 9000},
+             {.a = 1, .b = 4, .lanes = 2, .capacity = 30000, .count = 10000, .two_way = true, .volume = 13000},
+             {.a = 4, .b = 1, .lanes = 2, .capacity = 30000, .count = 10000, .two_way = true, .volume = 10000}},
             false);
   ASSERT_EQ(0, dir.norax().exit_status);
   const std::string html = dir.read("NORAX.HTML");
@@ -153,11 +140,11 @@ TEST(HtmlMapBrowser, AnalysisMapColoursByLevelOfService) {
   ScratchDir dir;
   // Volume/capacity 0.5: A; 1.5: F; 1.1: D; no capacity: grey.
   write_run(dir,
-            {{1, 2, false, 0, 20000, 10000},
-             {2, 3, false, 0, 20000, 30000},
-             {3, 4, false, 0, 0, 9000},
-             {1, 4, true, 0, 20000, 22000},
-             {4, 1, true, 0, 20000, 10000}},
+            {{.a = 1, .b = 2, .lanes = 2, .capacity = 20000, .volume = 10000},
+             {.a = 2, .b = 3, .lanes = 2, .capacity = 20000, .volume = 30000},
+             {.a = 3, .b = 4, .lanes = 2, .capacity = 0, .volume = 9000},
+             {.a = 1, .b = 4, .lanes = 2, .capacity = 20000, .two_way = true, .volume = 22000},
+             {.a = 4, .b = 1, .lanes = 2, .capacity = 20000, .two_way = true, .volume = 10000}},
             true);
   ASSERT_EQ(0, dir.norax().exit_status);
   const testing::PngImage image = rendered_map(dir);
@@ -181,8 +168,7 @@ TEST(HtmlMapBrowser, MillionLinkPageStaysLight) {
       nodes += std::to_string(row * k_side + column + 1) + "," + std::to_string(column * 500) + "," +
                std::to_string(-row * 500) + "\n";
   dir.write("NXNODES.CSV", nodes);
-  dir.write("PROFILE.MAS", " VALIDATE\nY\n HTMLREPORT\nY\n");
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  testing::write_profile_and_rates(dir.path(), testing::profile({"VALIDATE", "HTMLREPORT"}));
   // The facility and area types of the synthetic network, so that no record
   // is skipped.
   dir.write("NXLABELS.SYN",

@@ -8,6 +8,7 @@
 #include "input/network.h"
 #include "base/record_file.h"
 #include "network_writer.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -184,7 +185,7 @@ TEST(NoraxNet, AuxiliaryAndDbaseTablesFeedARun) {
   ASSERT_EQ(0, dir.run(NORAX_NET_EXE, {"build", "links.csv", "VAVUZI.XXX"}).exit_status);
   ASSERT_EQ(0, dir.run(NORAX_NET_EXE, {"aux", "aux.csv", "ZARNAUX.XXX"}).exit_status);
   ASSERT_EQ(0, dir.run(NORAX_NET_EXE, {"dbf", "table.csv", "LINKS.DBF"}).exit_status);
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  dir.write("NXRATES.SYN", testing::blank_rates());
   // The group filter keeps the link only when the auxiliary file gives group 3.
   for (const char* gls : {"3", "4"}) {
     dir.write("PROFILE.MAS", std::string(" GLS\n") + gls + "\n");
@@ -257,8 +258,7 @@ TEST(NoraxNet, SynthWritesAReproducibleCity) {
   EXPECT_GT(freeways, 0);
   EXPECT_EQ(5u, area_types.size());
 
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
-  dir.write("PROFILE.MAS", " ANALYSIS\nY\n");
+  testing::write_profile_and_rates(dir.path(), testing::profile({"ANALYSIS"}));
   testing::RunResult result = dir.norax();
   ASSERT_EQ(0, result.exit_status) << result.err;
   EXPECT_NE(std::string::npos, result.out.find("NORAX -- Normal Completion")) << result.out;

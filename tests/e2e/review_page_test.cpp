@@ -7,41 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "network_writer.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
 namespace {
 
 using testing::ScratchDir;
-
-struct TestLink {
-  std::uint32_t a, b, ft, at, count, screenline;
-  std::int32_t volume;
-};
+using testing::TestLink;
 
 void write_run(const ScratchDir& dir, const std::vector<TestLink>& links, const std::string& profile) {
-  tools::NetworkFileBuilder file{tools::HeaderSpec{}};
-  for (const TestLink& t : links) {
-    tools::LinkSpec link;
-    link.a_node = t.a;
-    link.b_node = t.b;
-    link.type8 = t.ft;
-    link.type4 = 1;
-    link.area_type = t.at;
-    link.distance = 100;
-    link.ff_time = 100;
-    link.congested_times = {120};
-    link.capacity = 20000;
-    link.count = t.count;
-    link.screenline = t.screenline;
-    link.check = 1;
-    link.volumes = {t.volume};
-    file.link(link);
-  }
-  dir.write_bytes("VAVUZI.XXX", file.bytes());
-  dir.write("PROFILE.MAS", " VALIDATE\nY\n" + profile);
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  testing::write_run_folder(dir, links, testing::k_validation_profile + profile);
 }
 
 bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
@@ -60,8 +36,10 @@ std::string line_of(const std::string& file, const std::string& start) {
 TEST(ReviewPage, FitFileHoldsTheFiguresTargetsAndVerdicts) {
   ScratchDir dir;
   write_run(dir,
-            {{1, 2, 1, 1, 1000, 3, 1100}, {2, 3, 1, 1, 2000, 3, 2100}, {3, 4, 2, 1, 1000, 0, 1300},
-             {4, 5, 2, 1, 0, 4, 900}},
+            {{.a = 1, .b = 2, .ft = 1, .count = 1000, .screenline = 3, .volume = 1100},
+             {.a = 2, .b = 3, .ft = 1, .count = 2000, .screenline = 3, .volume = 2100},
+             {.a = 3, .b = 4, .ft = 2, .count = 1000, .volume = 1300},
+             {.a = 4, .b = 5, .ft = 2, .screenline = 4, .volume = 900}},
             " FITCSV\nY\n HTMLREPORT\nY\n");
   dir.write("NXTARGET.SYN", "VCB          1      0.95      1.10\n");
   dir.write("NXNODEMAP.CSV", "node,id\n3,Elm & 4th\n4,N-4\n");
@@ -95,7 +73,7 @@ TEST(ReviewPage, FitFileHoldsTheFiguresTargetsAndVerdicts) {
 
 TEST(ReviewPage, NetworkWithoutCountsSaysSo) {
   ScratchDir dir;
-  write_run(dir, {{1, 2, 1, 1, 0, 0, 1100}, {2, 3, 2, 1, 0, 0, 0}}, " HTMLREPORT\nY\n FITCSV\nY\n");
+  write_run(dir, {{.a = 1, .b = 2, .ft = 1, .volume = 1100}, {.a = 2, .b = 3, .ft = 2}}, " HTMLREPORT\nY\n FITCSV\nY\n");
   ASSERT_EQ(0, dir.norax().exit_status);
   const std::string page = dir.read("NORAX.HTML");
   EXPECT_TRUE(has(page, "This network has no traffic counts"));
@@ -108,7 +86,10 @@ TEST(ReviewPage, NetworkWithoutCountsSaysSo) {
 // Without a label file the grid has rows for facility types 1 to 9 only.
 TEST(ReviewPage, EveryLinkSkippedSaysNothingWasEvaluated) {
   ScratchDir dir;
-  write_run(dir, {{1, 2, 12, 1, 500, 0, 1100}, {2, 3, 12, 1, 0, 0, 900}, {3, 4, 15, 0, 0, 0, 900}},
+  write_run(dir,
+            {{.a = 1, .b = 2, .ft = 12, .count = 500, .volume = 1100},
+             {.a = 2, .b = 3, .ft = 12, .volume = 900},
+             {.a = 3, .b = 4, .ft = 15, .at = 0, .volume = 900}},
             " HTMLREPORT\nY\n");
   ASSERT_EQ(0, dir.norax().exit_status);
   const std::string page = dir.read("NORAX.HTML");
@@ -120,7 +101,7 @@ TEST(ReviewPage, EveryLinkSkippedSaysNothingWasEvaluated) {
 
 TEST(ReviewPage, FaultyTargetFileStopsTheRunNamingTheLine) {
   ScratchDir dir;
-  write_run(dir, {{1, 2, 1, 1, 1000, 0, 1100}}, " HTMLREPORT\nY\n");
+  write_run(dir, {{.a = 1, .b = 2, .ft = 1, .count = 1000, .volume = 1100}}, " HTMLREPORT\nY\n");
   dir.write("NXTARGET.SYN", "* bands\nVCB          0      1.20      0.80\n");
   testing::RunResult result = dir.norax();
   EXPECT_EQ(2, result.exit_status);

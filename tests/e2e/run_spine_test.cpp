@@ -8,6 +8,7 @@
 #include "app/driver.h"
 #include "app/program.h"
 #include "base/run_exit.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -27,11 +28,11 @@ HeaderSpec header_with_text(const std::string& text) {
   return header;
 }
 
-// A network without links, and a rates file of 75 blank lines (all rates 0).
+// A network without links, and a blank rates file (all rates 0).
 void write_network(const ScratchDir& dir, const std::string& name = "VAVUZI.XXX",
                    const HeaderSpec& header = HeaderSpec{}) {
   dir.write_bytes(name, NetworkFileBuilder(header).bytes());
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
+  dir.write("NXRATES.SYN", testing::blank_rates());
 }
 
 TEST(RunSpine, EmptyProfileRunsToNormalCompletion) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -141,7 +142,7 @@ TEST(TntpNetworks, GrandTotalsMatchTheFiles) {
     if (!nodes.empty()) args.insert(args.end(), {"--nodes", nodes.string()});
     testing::RunResult imported = dir.run(NORAX_NET_EXE, args);
     ASSERT_EQ(0, imported.exit_status) << imported.err;
-    dir.write("NXRATES.SYN", std::string(75, '\n'));
+    dir.write("NXRATES.SYN", testing::blank_rates());
 
     struct Mode {
       const char* profile;

@@ -6,57 +6,32 @@
 #include <string>
 #include <vector>
 
-#include "network_writer.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
 namespace {
 
 using testing::ScratchDir;
-using tools::HeaderSpec;
-using tools::LinkSpec;
-using tools::NetworkFileBuilder;
-
-struct TestLink {
-  std::uint32_t a, b, ft, at, lanes;
-  double miles, ff_minutes, minutes;
-  std::uint32_t capacity, count;
-  bool two_way;
-  std::int32_t volume;
-};
+using testing::TestLink;
 
 const std::vector<TestLink> k_links = {
-    {1, 2, 1, 1, 2, 1.50, 1.20, 1.50, 4000, 3600, true, 3800},
-    {2, 1, 1, 1, 2, 1.50, 1.20, 1.50, 4000, 3400, true, 3500},
-    {2, 3, 2, 3, 2, 0.75, 1.10, 1.50, 1800, 1500, false, 1650},
-    {3, 4, 3, 3, 1, 0.40, 0.80, 1.00, 900, 0, false, 720},
-    {4, 5, 4, 5, 1, 2.00, 2.90, 3.00, 700, 450, false, 380},
-    {6, 7, 2, 4, 2, 1.25, 1.40, 2.00, 1800, 0, false, 1},
+    {.a = 1, .b = 2, .ft = 1, .at = 1, .lanes = 2, .miles = 1.5, .ff_minutes = 1.2, .minutes = 1.5,
+     .capacity = 4000, .count = 3600, .two_way = true, .volume = 3800},
+    {.a = 2, .b = 1, .ft = 1, .at = 1, .lanes = 2, .miles = 1.5, .ff_minutes = 1.2, .minutes = 1.5,
+     .capacity = 4000, .count = 3400, .two_way = true, .volume = 3500},
+    {.a = 2, .b = 3, .ft = 2, .at = 3, .lanes = 2, .miles = 0.75, .ff_minutes = 1.1, .minutes = 1.5,
+     .capacity = 1800, .count = 1500, .volume = 1650},
+    {.a = 3, .b = 4, .ft = 3, .at = 3, .lanes = 1, .miles = 0.4, .ff_minutes = 0.8, .minutes = 1, .capacity = 900,
+     .volume = 720},
+    {.a = 4, .b = 5, .ft = 4, .at = 5, .lanes = 1, .miles = 2, .ff_minutes = 2.9, .minutes = 3, .capacity = 700,
+     .count = 450, .volume = 380},
+    {.a = 6, .b = 7, .ft = 2, .at = 4, .lanes = 2, .miles = 1.25, .ff_minutes = 1.4, .minutes = 2,
+     .capacity = 1800, .volume = 1},
 };
 
-void write_run(const ScratchDir& dir) {
-  NetworkFileBuilder file{HeaderSpec{}};
-  for (const TestLink& t : k_links) {
-    LinkSpec link;
-    link.a_node = t.a;
-    link.b_node = t.b;
-    link.type8 = t.ft;  // a profile with records: FT in the 8-bit field
-    link.type4 = t.lanes;
-    link.area_type = t.at;
-    link.distance = static_cast<std::uint32_t>(std::lround(t.miles * 100));
-    link.ff_time = static_cast<std::uint32_t>(std::lround(t.ff_minutes * 100));
-    link.congested_times = {static_cast<std::int16_t>(std::lround(t.minutes * 100))};
-    link.capacity = t.capacity;
-    link.count = t.count;
-    link.two_way = t.two_way;
-    link.check = 1;
-    link.volumes = {t.volume};
-    file.link(link);
-  }
-  dir.write_bytes("VAVUZI.XXX", file.bytes());
-  dir.write("PROFILE.MAS", " VALIDATE\nY\n");
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
-}
+// A validation run of the links.
+void write_run(const ScratchDir& dir) { testing::write_run_folder(dir, k_links); }
 
 // The value printed after `label` on the statistics page (from column 35).
 std::string summary_value(const std::vector<std::string>& lines, const std::string& label) {

@@ -4,40 +4,27 @@
 
 #include "dbf_writer.h"
 #include "network_writer.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
 namespace {
 
 using testing::ScratchDir;
-using tools::HeaderSpec;
-using tools::LinkSpec;
-using tools::NetworkFileBuilder;
 
 const char* const k_memory_line = " DATA ARRAY MEMORY REQUIREMENT --  103200 BYTES\n";
 
-void write_network(const ScratchDir& dir, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& nodes) {
-  NetworkFileBuilder file{HeaderSpec{}};
-  for (auto [a, b] : nodes) {
-    LinkSpec link;
-    link.a_node = a;
-    link.b_node = b;
-    link.type8 = 1;
-    link.type4 = 1;
-    link.area_type = 1;
-    link.distance = 100;
-    link.congested_times = {100};
-    link.volumes = {500};
-    file.link(link);
-  }
-  dir.write_bytes("VAVUZI.XXX", file.bytes());
-  dir.write("NXRATES.SYN", std::string(75, '\n'));
+// Links of a mile between the pairs of nodes, each with a volume of 500.
+void write_run(const ScratchDir& dir, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& nodes,
+               const std::string& profile) {
+  std::vector<testing::TestLink> links;
+  for (auto [a, b] : nodes) links.push_back({.a = a, .b = b, .volume = 500});
+  testing::write_run_folder(dir, links, profile);
 }
 
 TEST(WaysOut, AuxiliaryFileMismatchStopsTheRun) {
   ScratchDir dir;
-  dir.write("PROFILE.MAS", "");
-  write_network(dir, {{1, 2}, {2, 3}});
+  write_run(dir, {{1, 2}, {2, 3}}, "");
   dir.write_bytes("ZARNAUX.XXX", tools::aux_file_bytes({tools::encode_aux_record(1, 2, 0, 0),
                                                          tools::encode_aux_record(3, 2, 0, 0)}));
   testing::RunResult result = dir.norax();
@@ -51,8 +38,7 @@ TEST(WaysOut, AuxiliaryFileMismatchStopsTheRun) {
 
 TEST(WaysOut, AuxiliaryFileEndingEarlyIsAFileError) {
   ScratchDir dir;
-  dir.write("PROFILE.MAS", "");
-  write_network(dir, {{1, 2}, {2, 3}});
+  write_run(dir, {{1, 2}, {2, 3}}, "");
   dir.write_bytes("ZARNAUX.XXX", tools::aux_file_bytes({tools::encode_aux_record(1, 2, 0, 0)}));
   testing::RunResult result = dir.norax();
   EXPECT_EQ(2, result.exit_status);
@@ -63,8 +49,7 @@ TEST(WaysOut, AuxiliaryFileEndingEarlyIsAFileError) {
 struct DbaseRun {
   ScratchDir dir;
   DbaseRun() {
-    write_network(dir, {{1, 2}});
-    dir.write("PROFILE.MAS", " ZARNAUXDBF\nLINKS.DBF\n DBFANODE\nANODE\n DBFBNODE\nBNODE\n DBFSEQ\nSEQ\n DBFCC\nCODE\n");
+    write_run(dir, {{1, 2}}, " ZARNAUXDBF\nLINKS.DBF\n DBFANODE\nANODE\n DBFBNODE\nBNODE\n DBFSEQ\nSEQ\n DBFCC\nCODE\n");
   }
   void write_table(const std::string& name) const {
     tools::DbfTableBuilder table({{"ANODE", 'N', 5, 0}, {"BNODE", 'N', 5, 0}, {"SEQ", 'N', 2, 0}, {"CODE", 'N', 2, 0}});
