@@ -15,6 +15,7 @@
 #include "input/network.h"
 #include "base/csv_reader.h"
 #include "base/record_file.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
@@ -702,8 +703,7 @@ TEST(GmnsBuild, PublishedExamplesBuildAndRun) {
           << "node " << node << " at " << point.first << "," << point.second;
     }
 
-    dir.write("PROFILE.MAS", " VALIDATE\nY\n LINKCSV\nY\n LINKGEO\nY\n");
-    dir.write("NXRATES.SYN", std::string(75, '\n'));
+    testing::write_profile_and_rates(dir.path(), testing::profile({"VALIDATE", "LINKCSV", "LINKGEO"}));
     testing::RunResult run = dir.norax();
     ASSERT_EQ(0, run.exit_status) << run.err;
     double weights = 0;
