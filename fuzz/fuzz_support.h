@@ -1,17 +1,25 @@
 // What every fuzz target shares: a scratch folder of its own for the files a
-// reader takes by name, a console on string streams, and the one way out a
-// reader may take. Anything else that escapes a reader (a crash, a sanitizer
-// report, an exception of another kind) ends the fuzzer with a finding.
+// reader takes by name, a console on string streams, one input cut into
+// several files, and the one way out a reader may take (RunExit for the run
+// and norax-compare, Failure for norax-net). Anything else that escapes a
+// reader (a crash, a sanitizer report, an exception of another kind) ends the
+// fuzzer with a finding.
+//
+// Each target defines LLVMFuzzerTestOneInput. Built with clang and libFuzzer
+// it is a fuzzer (tools/fuzz-smoke.sh); built with fuzz/replay_main.cpp it
+// replays the saved corpus of the target as a ctest case.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "base/console.h"
 #include "base/run_exit.h"
@@ -74,6 +82,37 @@ void run_reader(Read&& read) {
   } catch (const RunExit& exit) {
     if (std::string_view(exit.what()).empty()) std::abort();
   }
+}
+
+// Standard error swallowed while it lives: norax-net says what it read there.
+class QuietErrors {
+ public:
+  QuietErrors() : m_saved(std::cerr.rdbuf(m_sink.rdbuf())) {}
+  ~QuietErrors() { std::cerr.rdbuf(m_saved); }
+  QuietErrors(const QuietErrors&) = delete;
+  QuietErrors& operator=(const QuietErrors&) = delete;
+
+ private:
+  std::ostringstream m_sink;
+  std::streambuf* m_saved;
+};
+
+// The line that separates the files of an input that holds several.
+inline constexpr std::string_view k_file_separator = "\n@@\n";
+
+// The first `count` files of an input, cut at k_file_separator; the last file
+// takes the rest, and files past the end of the input are empty.
+inline std::vector<std::string_view> files_of(std::string_view text, std::size_t count) {
+  std::vector<std::string_view> files;
+  while (files.size() + 1 < count) {
+    const std::size_t at = text.find(k_file_separator);
+    if (at == std::string_view::npos) break;
+    files.push_back(text.substr(0, at));
+    text.remove_prefix(at + k_file_separator.size());
+  }
+  files.push_back(text);
+  files.resize(count);
+  return files;
 }
 
 }  // namespace norax::fuzz

@@ -3,6 +3,7 @@
 //   fuzz_seeds <folder>   writes <folder>/<target>/seed-N
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -201,6 +202,141 @@ void csv_records_seeds(const std::filesystem::path& folder) {
   write_seed(folder, "csv_records_fuzz", 3, std::string(1, '\x16') + "node,id\n1,\"a\nb\"\n2,\"c\"d\n");
 }
 
+
+// NXTARGET.SYN: the README's example, and numbers at the edges of a double
+// (each file stops at its first error, so each edge has a file of its own).
+void fit_targets_seeds(const std::filesystem::path& folder) {
+  write_seed(folder, "fit_targets_fuzz", 1,
+             "* agency targets: the columns are 1-3, 5-14, 15-24, 25-34\n"
+             "RNG          0    100.0\nRNG       5000     45.0\nRNG      10000     35.0\nRNG      30000     25.0\n"
+             "VCB         11      0.95      1.05\nVCB          0      0.90      1.10\n"
+             "MDD       1000     50.0\nMDD      25000     25.0\nMDD     100000     15.0\nGEH                85.0\n");
+  write_seed(folder, "fit_targets_fuzz", 2,
+             "VCB          0       0.5      1E16\r\nVCB         99    1e-300     1e308\r\nMDD 1000000000      0.0\r\n");
+  write_seed(folder, "fit_targets_fuzz", 3, "RNG      1E300    100.0\n");
+  write_seed(folder, "fit_targets_fuzz", 4, "MDD          0    1E300\n");
+  write_seed(folder, "fit_targets_fuzz", 5, "GEH              -1e308\n");
+  std::string many;
+  for (int k = 0; k < 300; ++k) {
+    const std::string bound = std::to_string(1000 * k);
+    many += "RNG " + std::string(10 - bound.size(), ' ') + bound + "      " + (k % 2 == 0 ? "40.0" : "20.0") + "\n";
+    many += "MDD " + std::string(10 - bound.size(), ' ') + bound + "      " + (k % 2 == 0 ? "40.0" : "20.0") + "\n";
+  }
+  write_seed(folder, "fit_targets_fuzz", 6, many);
+}
+
+// The files of an input that holds several, cut where norax::fuzz's
+// k_file_separator stands.
+std::string files(std::initializer_list<std::string> texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += (joined.empty() ? "" : "\n@@\n") + text;
+  return joined;
+}
+
+// norax-net build: the first byte picks the options (1 --clamp, 2
+// --capacity-per-lane, 4 --renumber, 8 --keep-order, 16 two groups and
+// three value columns, 32 --ft-map, 64 14-bit node numbers).
+void net_build_seeds(const std::filesystem::path& folder) {
+  write_seed(folder, "net_build_fuzz", 1,
+             "\x20" + files({"link_id,from_node_id,to_node_id,directed,facility_type,area_type,lanes,length,"
+                             "free_speed,capacity,count,screenline\n"
+                             "1,1,2,true,freeway,1,3,5280,100,1800,24000,2\n"
+                             "2,2,3,false,arterial,2,2,2640.5,50,\"1,200\",,0\n"
+                             "\"3\",3,1,TRUE, arterial ,3,1,1000,40,900,7000,\n",
+                             "dataset_name,short_length,long_length,speed\nx,ft,feet,kmh\n"}));
+  // Thousands separators left unquoted, as spreadsheets export them; short
+  // and long rows; ids that are not numbers.
+  write_seed(folder, "net_build_fuzz", 2,
+             "\x05" + files({"from_node_id,to_node_id,capacity,count\n1,2,2,40,000,12000\n2,1\n"
+                             "A7,B 9,1800,100\n0012,12.0,900,50\n"}));
+  // Numbers at the edges of a double and past every field.
+  write_seed(folder, "net_build_fuzz", 3,
+             "\x01" + files({"from_node_id,to_node_id,capacity,length,ff_time,count,volume_g1_v1\n"
+                             "1,2,1e300,-1e308,1E16,1e308,1E16\n2,3,1E16,1e-300,-0,-1e-300,1e300\n"}));
+  write_seed(folder, "net_build_fuzz", 4,
+             "\x18" + files({"record,from_node_id,to_node_id,congested_time_g1,congested_time_g2,"
+                             "volume_g1_v1,volume_g1_v2,volume_g1_v3,volume_g2_v1,volume_g2_v2,volume_g2_v3\n"
+                             "1,1,2,1.5,2,100,200,300,400,500,600\n1,2,1,1.5,2,1,2,3,4,5,6\n"
+                             "2,2,3,327.67,0,2147483647,0,0,0,0,0\n"}));
+}
+
+// norax-net build --counts (first byte even) or --volumes (odd) against a
+// small link table of link_ids 1 to 4 on nodes 1 to 4.
+void net_joins_seeds(const std::filesystem::path& folder) {
+  write_seed(folder, "net_joins_fuzz", 1, std::string(1, '\0') + "link_id,count\n1,500\n2,\"1,200\"\n");
+  write_seed(folder, "net_joins_fuzz", 2, std::string(1, '\0') + "from_node_id,to_node_id,count\n2,3,400\n3,2,1e300\n");
+  write_seed(folder, "net_joins_fuzz", 3,
+             std::string(1, '\1') + "from_node_id,to_node_id,volume,travel_time\n1,2,1200,1.5\n2,3,800.4,3\n");
+  write_seed(folder, "net_joins_fuzz", 4, std::string(1, '\1') + "link_id,volume,travel_time\n1,1E16,0.5\n2,5,1e300\n");
+}
+
+// Node coordinates: the first byte picks the kind (0 GMNS node table, 1 TNTP
+// node file, 2 GeoJSON points; 16 --renumber).
+void net_nodes_seeds(const std::filesystem::path& folder) {
+  write_seed(folder, "net_nodes_fuzz", 1,
+             std::string(1, '\0') + "node_id,x_coord,y_coord\n1,-93.4,44.9\n2,1e308,-1e308\n3,-1e308,1e308\n4,,\n");
+  write_seed(folder, "net_nodes_fuzz", 2,
+             std::string(1, '\1') + "Node\tX\tY\t;\n1\t-96.77\t43.61\t;\n2\t1e308\t-1e308\t;\n0003\t-1e308\t1e300\t;\n");
+  write_seed(folder, "net_nodes_fuzz", 3,
+             std::string(1, '\2') +
+                 "{\"type\":\"FeatureCollection\",\"features\":[\n"
+                 "{\"type\":\"Feature\",\"properties\":{\"id\":1},\"geometry\":{\"type\":\"Point\","
+                 "\"coordinates\":[-93.4,44.9]}},\n"
+                 "{\"type\":\"Feature\",\"properties\":{\"id\":\"B7\"},\"geometry\":{\"type\":\"Point\","
+                 "\"coordinates\":[1e308,-1e308]}}\n]}\n");
+  write_seed(folder, "net_nodes_fuzz", 4,
+             std::string(1, '\x10') + "node,x,y\n\"Main St, north\",1,2\nA-7,3,4\n12.0,5,6\n");
+}
+
+// norax-net tntp: NET.TNTP, FLOW.TNTP, node file, count table; the first
+// byte picks the options (1 --clamp, 2 --renumber, 4 --length-unit km, 8
+// --capacity-factor 0.1).
+void net_tntp_seeds(const std::filesystem::path& folder) {
+  const std::string metadata =
+      "<NUMBER OF ZONES> 2\n<NUMBER OF NODES> 3\n<FIRST THRU NODE> 1\n<NUMBER OF LINKS> 3\n<END OF METADATA>\n\n\n"
+      "~ \tinit_node\tterm_node\tcapacity\tlength\tfree_flow_time\tb\tpower\tspeed\ttoll\tlink_type\t;\n";
+  const std::string links =
+      "\t1\t2\t25900.2\t6\t6\t0.15\t4\t0\t0\t1\t;\n\t2\t3\t4958.2\t4\t4\t0.15\t4\t0\t0\t1\t;\n"
+      "\t3\t1\t4958.2\t4\t4\t0.15\t4\t0\t0\t2\t;\n";
+  const std::string flows = "From \tTo \tVolume \tCost \n1\t2\t4494.6\t6.0008\n2\t3\t8119.1\t4.0086\n3\t1\t10\t4\n";
+  const std::string nodes = "Node\tX\tY\t;\n1\t-96.77\t43.61\t;\n2\t-96.71\t43.60\t;\n3\t-96.75\t43.55\t;\n";
+  write_seed(folder, "net_tntp_fuzz", 1, std::string(1, '\0') + files({metadata + links, flows}));
+  write_seed(folder, "net_tntp_fuzz", 2,
+             std::string(1, '\2') + files({metadata + links, flows, nodes, "from_node_id,to_node_id,count\n1,2,4400\n"}));
+  // Numbers at the edges, clamped.
+  write_seed(folder, "net_tntp_fuzz", 3,
+             std::string(1, '\x05') +
+                 files({metadata + "\t1\t2\t1e300\t1e308\t1E16\t0.15\t4\t0\t0\t1e300\t;\n"
+                                   "\t2\t3\t-0\t1e-300\t0.5\t0.15\t4\t0\t0\t1\t;\n\t3\t1\t1\t1\t1\t0\t0\t0\t0\t1\t;\n",
+                        "From To Volume Cost\n1 2 1E16 1e300\n2 3 -1e308 -1e308\n3 1 1 1\n",
+                        "Node X Y ;\n1 1e308 -1e308 ;\n2 -1e308 1e308 ;\n3 0 0 ;\n",
+                        "link_id,count\n1,1e300\n2,1E16\n"}));
+}
+
+// norax-compare's CSV reader: the first byte's bits pick the columns read as
+// numbers.
+void compare_csv_seeds(const std::filesystem::path& folder) {
+  write_seed(folder, "compare_csv_fuzz", 1,
+             "\xFE" "a_node,b_node,volume,value\n1,2,1e300,-1e308\n2,1,1E16,\"1,000\"\n3,4,,0.5\n");
+  write_seed(folder, "compare_csv_fuzz", 2,
+             std::string(1, '\0') + "\xEF\xBB\xBF" "name,label,value\r\n\"a,b\",\"two\nlines\",\"say \"\"hi\"\"\"\r\n\r\n");
+}
+
+// The NXLINKS.CSV of two runs (first byte odd: both runs have
+// NXNODEMAP.CSV), as the program writes them.
+void compare_links_seeds(const std::filesystem::path& folder) {
+  const std::string header = "a_node,b_node,a_id,b_id,volume,count,volume_capacity,los,speed\n";
+  write_seed(folder, "compare_links_fuzz", 1,
+             std::string(1, '\0') + files({header + "1,2,A,B,1200,1100,0.67,B,55.5\n2,1,B,A,800,,0.44,A,60\n"
+                                                    "2,3,B,C,1E16,0,1e300,F,0\n",
+                                           header + "1,2,A,B,1250,1100,0.69,B,54\n2,3,B,C,700,0,0.4,A,41.25\n"
+                                                    "3,4,C,D,1e308,,,,\n"}));
+  // Rows in opposite orders, and keys given twice.
+  write_seed(folder, "compare_links_fuzz", 2,
+             std::string(1, '\1') + files({header + "3,4,C,D,1,1,1,A,1\n1,2,A,B,2,2,2,B,2\n1,2,A,B,3,3,3,C,3\n",
+                                           header + "1,2,A,B,4,4,4,D,4\n3,4,C,D,5,5,5,E,5\n1,2,A,B,-1e308,6,6,F,6\n"}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,5 +356,12 @@ int main(int argc, char** argv) {
   node_coordinates_seeds(folder);
   node_map_seeds(folder);
   csv_records_seeds(folder);
+  fit_targets_seeds(folder);
+  net_build_seeds(folder);
+  net_joins_seeds(folder);
+  net_nodes_seeds(folder);
+  net_tntp_seeds(folder);
+  compare_csv_seeds(folder);
+  compare_links_seeds(folder);
   return 0;
 }

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs what is missing (Debian packages), for one of two jobs:
+# Installs what is missing (Debian packages), for one of three jobs:
 #   sh tools/install-deps.sh build   what building the three programs needs: a
 #                                    C++ compiler, CMake, make, and PROJ
 #                                    (libproj-dev, with pkg-config to find it),
@@ -13,13 +13,21 @@
 #                                    opens NXLINKS.GEOJSON), dpkg-dev (checks
 #                                    the Debian package) and time (the
 #                                    benchmark scripts)
+#   sh tools/install-deps.sh fuzz    that of build, and a clang that builds
+#                                    libFuzzer targets (clang and
+#                                    libclang-rt-dev, the compiler and runtime
+#                                    of Debian's default version), unless
+#                                    tools/fuzz-compiler.sh finds one already
 set -eu
 job=${1:-build}
 case "$job" in
-  build | test) ;;
-  *) echo "usage: sh tools/install-deps.sh [build | test]" >&2; exit 2 ;;
+  build | test | fuzz) ;;
+  *) echo "usage: sh tools/install-deps.sh [build | test | fuzz]" >&2; exit 2 ;;
 esac
 missing=""
+if [ "$job" = fuzz ] && ! sh "$(dirname "$0")/fuzz-compiler.sh" >/dev/null; then
+  missing="$missing clang libclang-rt-dev"
+fi
 command -v g++ >/dev/null 2>&1 || missing="$missing g++"
 command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v make >/dev/null 2>&1 || missing="$missing make"

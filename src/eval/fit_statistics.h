@@ -13,29 +13,11 @@
 //                       least-squares line v = slope * c + intercept
 //   GEH                 the record's GEH as the link pass forms it
 //                       (eval/link_figures.h), on hourly values.
-//
-// NXTARGET.SYN, optional, gives the volume groups, their %RMSE targets, the
-// volume/count band and the maximum-desirable-deviation curve of screenlines.
-// One record per line, the kind in columns 1-3:
-//   RNG  cols 5-14 lowest count of a volume group (whole, ascending; the
-//        first group starts at 0 whatever its bound), cols 15-24 %RMSE target
-//   VCB  cols 5-14 facility-type code as the network holds it (0: every type
-//        without a band of its own), cols 15-24 lowest and cols 25-34 highest
-//        acceptable volume/count (above 0, lowest not above highest)
-//   MDD  cols 5-14 screenline count (whole, ascending), cols 15-24 maximum
-//        desirable deviation in percent (the curve runs straight between
-//        points, level beyond them)
-//   GEH  cols 15-24 share of links with GEH below 5 that is aimed for, percent
-// Targets and deviations lie within 0..100. Every field of a kind must be
-// filled with one number and nothing may stand outside the kind's fields.
-// Blank records and records starting with "*" are comments. The RNG, MDD and
-// GEH records replace all defaults of their kind; VCB records replace the
-// default band of the types they name (code 0: the band of every other type).
+// The targets they are judged by come from NXTARGET.SYN (input/fit_targets.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,59 +25,10 @@
 #include "eval/evaluated_link.h"
 #include "eval/link_figures.h"
 #include "eval/screenlines.h"
+#include "input/fit_targets.h"
 #include "input/labels.h"
 
 namespace norax {
-
-class TextFile;
-
-inline constexpr const char* k_target_file_name = "NXTARGET.SYN";
-
-struct VolumeGroup {
-  double lowest_count = 0.0;  // the group runs up to the next group's lowest
-  double rmse_target = 0.0;   // %RMSE
-};
-
-struct VolumeCountBand {
-  int ft_code = 0;  // 0: every type without a band of its own
-  double low = 0.0;
-  double high = 0.0;
-};
-
-struct CurvePoint {
-  double count = 0.0;
-  double deviation = 0.0;  // percent
-};
-
-struct FitTargets {
-  std::vector<VolumeGroup> groups;  // ascending lowest counts
-  std::vector<VolumeCountBand> bands;
-  std::vector<CurvePoint> curve;    // ascending counts
-  double geh_share_target = 85.0;
-
-  // The acceptable volume/count band of facility-type code `ft_code` (0: of
-  // the system).
-  VolumeCountBand band_for(int ft_code) const;
-  // The index of the volume group of a count (the first group starts at 0).
-  std::size_t group_of(double count) const;
-  // "0-4999", "60000+": the group's counts, whole numbers as the bounds are.
-  std::string group_label(std::size_t group) const;
-  // Maximum desirable deviation, percent, of a screenline with this count.
-  double max_deviation(double count) const;
-};
-
-// The defaults: volume groups and %RMSE targets of the Florida DOT model
-// validation standards, a volume/count band of 0.90 to 1.10, the maximum
-// desirable deviation curve read from NCHRP Report 255, and 85 % of links
-// with GEH below 5.
-FitTargets default_fit_targets();
-
-// Reads the targets from a NXTARGET.SYN text; a record that breaks the layout
-// above ends the run with a file-layer error naming the line.
-FitTargets read_fit_targets(TextFile& file);
-
-// NXTARGET.SYN from `dir` when it exists, else the defaults.
-FitTargets load_fit_targets(const std::filesystem::path& dir);
 
 struct FitSummary {
   int counts = 0;

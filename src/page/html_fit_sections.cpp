@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <string_view>
 
 #include "base/fields.h"
 #include "base/code_page.h"
@@ -43,14 +45,17 @@ std::string verdict_words(Verdict verdict) {
 std::string verdict_section(const std::vector<FitFigure>& figures, const TypeMaps& types) {
   Table table("Criteria of the validation", {"Criterion", "Figure", "Target", "Verdict"});
   int met = 0, failed = 0, open = 0;
+  // A volume group without counts is no criterion of this network. Looked up
+  // by the group's label, so that a file of many groups takes time in
+  // proportion to their number.
+  std::map<std::string_view, bool> empty_groups;
+  for (const FitFigure& g : figures)
+    if (g.kind == StratumKind::volume_group && g.measure == "count_links") empty_groups[g.stratum] = g.value == 0.0;
   for (const FitFigure& f : figures) {
     if (f.kind == StratumKind::screenline ? f.measure != "percent_deviation" || !f.value : !f.has_target()) continue;
-    // A volume group without counts is no criterion of this network.
     if (f.kind == StratumKind::volume_group && !f.value && f.verdict == Verdict::none) {
-      bool empty_group = false;
-      for (const FitFigure& g : figures)
-        if (g.kind == f.kind && g.stratum == f.stratum && g.measure == "count_links") empty_group = g.value == 0.0;
-      if (empty_group) continue;
+      const auto group = empty_groups.find(f.stratum);
+      if (group != empty_groups.end() && group->second) continue;
     }
     std::string criterion, figure, target;
     if (f.measure == "volume_count_ratio") {

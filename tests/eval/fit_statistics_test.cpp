@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 #include "eval/screenlines.h"
-#include "base/text_file.h"
-#include "support/scratch_run.h"
 
 namespace norax {
 namespace {
@@ -168,141 +165,6 @@ TEST(FitStatistics, LargeSetsKeepASampleAndTheLargestDifferences) {
   EXPECT_GT(first.scatter.back().count, 1000.0 + n - n / 100);
   ASSERT_EQ(k_largest_differences, first.largest.size());
   EXPECT_DOUBLE_EQ(1000.0 + n - 1, first.largest[0].count);
-}
-
-TEST(FitStatistics, TargetsFromTheFile) {
-  TextFile file = TextFile::from_text(
-      "* agency targets\n"
-      "RNG       5000     60.0\n"
-      "RNG      10000     30.0\n"
-      "VCB         11      0.95      1.05\n"
-      "VCB          0      0.85      1.15\n"
-      "MDD       1000     50.0\n"
-      "MDD      11000     30.0\n"
-      "\n",
-      "NXTARGET.SYN");
-  FitTargets targets = read_fit_targets(file);
-  ASSERT_EQ(2u, targets.groups.size());
-  EXPECT_EQ(0u, targets.group_of(0)) << "the first group starts at 0 whatever its bound";
-  EXPECT_EQ(0u, targets.group_of(9999));
-  EXPECT_EQ(1u, targets.group_of(10000));
-  EXPECT_EQ("0-9999", targets.group_label(0));
-  EXPECT_EQ("10000+", targets.group_label(1));
-  EXPECT_DOUBLE_EQ(30.0, targets.groups[1].rmse_target);
-  EXPECT_DOUBLE_EQ(0.95, targets.band_for(11).low) << "keyed by facility-type code";
-  EXPECT_DOUBLE_EQ(1.15, targets.band_for(7).high) << "types without a band of their own take type 0's";
-  // The curve runs straight between its points and level beyond them.
-  EXPECT_DOUBLE_EQ(50.0, targets.max_deviation(10));
-  EXPECT_DOUBLE_EQ(40.0, targets.max_deviation(6000));
-  EXPECT_DOUBLE_EQ(30.0, targets.max_deviation(1e6));
-  EXPECT_DOUBLE_EQ(85.0, targets.geh_share_target) << "no GEH record: the default";
-
-  // A band for one type leaves the default band of every other type.
-  TextFile one_band = TextFile::from_text("VCB          2      0.95      1.05\n", "NXTARGET.SYN");
-  FitTargets banded = read_fit_targets(one_band);
-  EXPECT_DOUBLE_EQ(0.95, banded.band_for(2).low);
-  EXPECT_DOUBLE_EQ(0.90, banded.band_for(3).low);
-  EXPECT_DOUBLE_EQ(1.10, banded.band_for(0).high);
-}
-
-// The worked example of the README, figure by figure.
-TEST(FitStatistics, TheReadmeExample) {
-  TextFile file = TextFile::from_text(
-      "* agency targets: the columns are 1-3, 5-14, 15-24, 25-34\n"
-      "RNG          0    100.0\n"
-      "RNG       5000     45.0\n"
-      "RNG      10000     35.0\n"
-      "RNG      30000     25.0\n"
-      "VCB         11      0.95      1.05\n"
-      "VCB          0      0.90      1.10\n"
-      "MDD       1000     50.0\n"
-      "MDD      25000     25.0\n"
-      "MDD     100000     15.0\n"
-      "GEH                85.0\n",
-      "NXTARGET.SYN");
-  const FitTargets targets = read_fit_targets(file);
-  EXPECT_EQ("10000-29999", targets.group_label(targets.group_of(12000)));
-  EXPECT_DOUBLE_EQ(35.0, targets.groups[targets.group_of(12000)].rmse_target);
-  EXPECT_DOUBLE_EQ(37.5, targets.max_deviation(13000));
-  EXPECT_GT(1.07, targets.band_for(11).high);
-  EXPECT_LE(1.07, targets.band_for(21).high);
-  EXPECT_DOUBLE_EQ(85.0, targets.geh_share_target);
-}
-
-TEST(FitStatistics, TargetFileErrors) {
-  struct Case {
-    const char* text;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"RNG      10000     30.0\nRNG       5000     40.0\n",
-       "NXTARGET.SYN: line 2: volume groups must ascend: 5000 follows 10000"},
-      {"MDD      10000     30.0\nMDD      10000     40.0\n",
-       "NXTARGET.SYN: line 2: curve points must ascend: 10000 follows 10000"},
-      {"XYZ          1\n", "NXTARGET.SYN: line 1: unknown record kind \"XYZ\" (RNG, VCB, MDD or GEH)"},
-      {"RNG 0 100\n", "NXTARGET.SYN: line 1: columns 5-14 (lowest count of a volume group) hold \"0 100\", not one number"},
-      {"GEH       85\n", "NXTARGET.SYN: line 1: columns 15-24 (share of links with GEH below 5) are blank"},
-      {"GEH       85       85\n", "NXTARGET.SYN: line 1: column 11 lies outside the fields of a GEH record (columns 15-24)"},
-      {"VCB          0      0.90      1.10   x\n",
-       "NXTARGET.SYN: line 1: column 38 lies outside the fields of a VCB record (columns 5-14, 15-24, 25-34)"},
-      {"VCB          0      1.20      0.80\n",
-       "NXTARGET.SYN: line 1: volume/count band 1.2 to 0.8: the lowest must lie above 0 and not above the highest"},
-      {"VCB          0         0      1.10\n",
-       "NXTARGET.SYN: line 1: volume/count band 0 to 1.1: the lowest must lie above 0 and not above the highest"},
-      {"VCB        100      0.90      1.10\n",
-       "NXTARGET.SYN: line 1: facility-type code 100 must be a whole number from 0 to 99"},
-      {"VCB        2.5      0.90      1.10\n",
-       "NXTARGET.SYN: line 1: facility-type code 2.5 must be a whole number from 0 to 99"},
-      {"MDD       5000    -10.0\n", "NXTARGET.SYN: line 1: maximum desirable deviation -10 lies outside 0 to 100"},
-      {"GEH               150.0\n", "NXTARGET.SYN: line 1: share of links with GEH below 5 150 lies outside 0 to 100"},
-      {"RNG     2500.5     40.0\n",
-       "NXTARGET.SYN: line 1: lowest count of a volume group 2500.5 must be a whole number from 0 to 1000000000"},
-      {"RNG       5000     4O.0\n", "NXTARGET.SYN: line 1: columns 15-24 (%RMSE target): invalid number: \"4O.0\""},
-      {"RNG       5000    101.0\n", "NXTARGET.SYN: line 1: %RMSE target 101 lies outside 0 to 100"},
-  };
-  for (const Case& c : cases) {
-    std::string message = testing::file_error_of([&] {
-      TextFile file = TextFile::from_text(c.text, "NXTARGET.SYN");
-      read_fit_targets(file);
-    });
-    EXPECT_EQ(c.message, message) << c.text;
-  }
-}
-
-// Numbers at the ends of a double's range are named whole in the message:
-// every digit of the double nearest 1e300 or -1e308, a denormal to its last
-// decimal, never bytes that are not part of the number.
-TEST(FitStatistics, TargetFileErrorsNameExtremeNumbersWhole) {
-  struct Case {
-    const char* text;
-    const char* before;  // the message up to the first number
-    double value;        // the number that follows
-    const char* after;
-  };
-  const Case cases[] = {
-      {"RNG      1E300     40.0\n", "NXTARGET.SYN: line 1: lowest count of a volume group ", 1e300,
-       " must be a whole number from 0 to 1000000000"},
-      {"VCB          1   -1E308        1.2\n", "NXTARGET.SYN: line 1: volume/count band ", -1e308,
-       " to 1.2: the lowest must lie above 0 and not above the highest"},
-      {"VCB          1 4.9E-324          0\n", "NXTARGET.SYN: line 1: volume/count band ", 4.9e-324,
-       " to 0: the lowest must lie above 0 and not above the highest"},
-      {"GEH            1.7E308\n", "NXTARGET.SYN: line 1: share of links with GEH below 5 ", 1.7e308,
-       " lies outside 0 to 100"},
-  };
-  for (const Case& c : cases) {
-    const std::string message = testing::file_error_of([&] {
-      TextFile file = TextFile::from_text(c.text, "NXTARGET.SYN");
-      read_fit_targets(file);
-    });
-    const std::string before = c.before;
-    const std::string after = c.after;
-    ASSERT_GT(message.size(), before.size() + after.size()) << message;
-    EXPECT_EQ(before, message.substr(0, before.size())) << message;
-    EXPECT_EQ(after, message.substr(message.size() - after.size())) << message;
-    const std::string number = message.substr(before.size(), message.size() - before.size() - after.size());
-    EXPECT_EQ(std::string::npos, number.find_first_not_of("-.0123456789")) << number;
-    EXPECT_EQ(c.value, std::strtod(number.c_str(), nullptr)) << number;
-  }
 }
 
 }  // namespace

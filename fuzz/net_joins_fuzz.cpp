@@ -1,0 +1,36 @@
+// The tables norax-net build joins to the links of a small link table: the
+// first byte picks --counts (even) or --volumes (odd), the rest is that table.
+#include <string>
+#include <vector>
+
+#include "net_support.h"
+#include "net_verbs.h"
+
+using namespace norax;
+
+namespace {
+
+// Two one-way links, an undirected one (two entries under one link_id) and
+// one with a count of its own.
+constexpr std::string_view k_links =
+    "link_id,from_node_id,to_node_id,directed,capacity,length,free_speed,count\n"
+    "1,1,2,true,1800,0.5,30,\n"
+    "2,2,1,true,1800,0.5,30,\n"
+    "3,2,3,false,900,1.25,45,\n"
+    "\"4\",3,4,true,900,2,60,100\n";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const fuzz::Scratch& dir = fuzz::scratch();
+  dir.clear();
+  dir.write("links.csv", k_links);
+  dir.write("table.csv", fuzz::as_text(data + 1, size - 1));
+  const std::vector<std::string> args = {(dir.path() / "links.csv").string(), (dir.path() / "NET.V").string(),
+                                         (data[0] & 1) == 0 ? "--counts" : "--volumes",
+                                         (dir.path() / "table.csv").string()};
+  const fuzz::QuietErrors quiet;
+  fuzz::run_tool([&] { tools::build_verb(args); });
+  return 0;
+}

@@ -1,0 +1,181 @@
+#include "input/fit_targets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/fixed_text.h"
+#include "base/number_fields.h"
+#include "base/run_files.h"
+#include "base/shortest_text.h"
+#include "base/text_file.h"
+#include "input/labels.h"
+
+namespace norax {
+namespace {
+
+std::string whole_text(double value) { return fixed_text(value, 0); }
+
+// Number text of a message: as short as it reads back.
+std::string number_text(double value) { return shortest_text(value); }
+
+// The fields of a target record, each read once, so that what stands outside
+// them can be checked after.
+class TargetRecord {
+ public:
+  explicit TargetRecord(const TextFile& file) : m_file(file) {}
+
+  // The one number in columns first..last; `what` names it in messages.
+  double number(int first, int last, std::string_view what) {
+    m_fields.push_back({first, last});
+    std::string text = m_file.text(first, last);
+    const std::size_t begin = text.find_first_not_of(' ');
+    const std::string columns = "columns " + std::to_string(first) + "-" + std::to_string(last);
+    if (begin == std::string::npos) m_file.fail(columns + " (" + std::string(what) + ") are blank");
+    text = text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+    if (text.find(' ') != std::string::npos)
+      m_file.fail(columns + " (" + std::string(what) + ") hold \"" + text + "\", not one number");
+    double value = 0.0;
+    if (!parse_decimal_number(text, value))
+      m_file.fail(columns + " (" + std::string(what) + "): invalid number: \"" + text + "\"");
+    return value;
+  }
+
+  double whole(int first, int last, std::string_view what, double lowest, double highest) {
+    const double value = number(first, last, what);
+    if (value != std::floor(value) || value < lowest || value > highest)
+      m_file.fail(std::string(what) + " " + number_text(value) + " must be a whole number from " +
+                  number_text(lowest) + " to " + number_text(highest));
+    return value;
+  }
+
+  double percent(int first, int last, std::string_view what) {
+    const double value = number(first, last, what);
+    if (value < 0.0 || value > 100.0)
+      m_file.fail(std::string(what) + " " + number_text(value) + " lies outside 0 to 100");
+    return value;
+  }
+
+  // Fails when anything but blanks stands beyond the kind (columns 1-3) and
+  // the fields read.
+  void check_rest(std::string_view kind) const {
+    const std::string& record = m_file.record();
+    for (std::size_t at = 3; at < record.size(); ++at) {
+      const int column = static_cast<int>(at) + 1;
+      bool inside = false;
+      for (const auto& [first, last] : m_fields) inside = inside || (column >= first && column <= last);
+      if (inside || record[at] == ' ') continue;
+      std::string fields;
+      for (const auto& [first, last] : m_fields)
+        fields += (fields.empty() ? "" : ", ") + std::to_string(first) + "-" + std::to_string(last);
+      m_file.fail("column " + std::to_string(column) + " lies outside the fields of a " + std::string(kind) +
+                  " record (columns " + fields + ")");
+    }
+  }
+
+ private:
+  const TextFile& m_file;
+  std::vector<std::pair<int, int>> m_fields;
+};
+
+}  // namespace
+
+VolumeCountBand FitTargets::band_for(int ft_code) const {
+  VolumeCountBand every_type{0, 0.0, 0.0};
+  for (const VolumeCountBand& band : bands) {
+    if (band.ft_code == ft_code) return band;
+    if (band.ft_code == 0) every_type = band;
+  }
+  every_type.ft_code = ft_code;
+  return every_type;
+}
+
+std::size_t FitTargets::group_of(double count) const {
+  if (groups.size() < 2) return 0;
+  // The groups ascend: the last whose lowest count the count reaches.
+  const auto after = std::partition_point(groups.begin() + 1, groups.end(),
+                                          [&](const VolumeGroup& group) { return count >= group.lowest_count; });
+  return static_cast<std::size_t>(after - groups.begin()) - 1;
+}
+
+std::string FitTargets::group_label(std::size_t group) const {
+  const std::string low = group == 0 ? "0" : whole_text(groups[group].lowest_count);
+  if (group + 1 >= groups.size()) return low + "+";
+  return low + "-" + whole_text(groups[group + 1].lowest_count - 1.0);
+}
+
+double FitTargets::max_deviation(double count) const {
+  if (curve.empty()) return 0.0;
+  if (count <= curve.front().count) return curve.front().deviation;
+  if (!(count <= curve.back().count)) return curve.back().deviation;
+  // The points ascend: the first whose count is not below the count.
+  const auto at = std::partition_point(curve.begin() + 1, curve.end(),
+                                       [&](const CurvePoint& point) { return point.count < count; });
+  const CurvePoint& a = *(at - 1);
+  const CurvePoint& b = *at;
+  return a.deviation + (b.deviation - a.deviation) * (count - a.count) / (b.count - a.count);
+}
+
+FitTargets default_fit_targets() {
+  FitTargets targets;
+  targets.groups = {{0.0, 100.0},     {5000.0, 45.0},  {10000.0, 35.0}, {15000.0, 30.0},
+                    {20000.0, 27.0},  {30000.0, 25.0}, {50000.0, 20.0}, {60000.0, 19.0}};
+  targets.bands = {{0, 0.90, 1.10}};
+  targets.curve = {{1000.0, 60.0},   {2500.0, 55.0},   {5000.0, 45.0},   {10000.0, 35.0}, {25000.0, 27.0},
+                   {50000.0, 21.0},  {100000.0, 17.0}, {150000.0, 15.0}, {200000.0, 13.0}};
+  targets.geh_share_target = 85.0;
+  return targets;
+}
+
+FitTargets read_fit_targets(TextFile& file) {
+  FitTargets read = default_fit_targets();
+  bool have_groups = false, have_curve = false;
+  std::vector<VolumeCountBand> bands = read.bands;
+  while (file.next()) {
+    const std::string kind = file.text(1, 3);
+    if (kind == "   " || kind[0] == '*') continue;
+    TargetRecord record(file);
+    if (kind == "RNG") {
+      const double lowest = record.whole(5, 14, "lowest count of a volume group", 0.0, 1e9);
+      const double target = record.percent(15, 24, "%RMSE target");
+      if (!have_groups) read.groups.clear();
+      if (!read.groups.empty() && lowest <= read.groups.back().lowest_count)
+        file.fail("volume groups must ascend: " + number_text(lowest) + " follows " +
+                  number_text(read.groups.back().lowest_count));
+      read.groups.push_back({lowest, target});
+      have_groups = true;
+    } else if (kind == "VCB") {
+      const int code = static_cast<int>(record.whole(5, 14, "facility-type code", 0.0, k_type_codes));
+      const double low = record.number(15, 24, "lowest volume/count");
+      const double high = record.number(25, 34, "highest volume/count");
+      if (low <= 0.0 || low > high)
+        file.fail("volume/count band " + number_text(low) + " to " + number_text(high) +
+                  ": the lowest must lie above 0 and not above the highest");
+      std::erase_if(bands, [&](const VolumeCountBand& band) { return band.ft_code == code; });
+      bands.push_back({code, low, high});
+    } else if (kind == "MDD") {
+      const double count = record.whole(5, 14, "screenline count", 0.0, 1e9);
+      const double deviation = record.percent(15, 24, "maximum desirable deviation");
+      if (!have_curve) read.curve.clear();
+      if (!read.curve.empty() && count <= read.curve.back().count)
+        file.fail("curve points must ascend: " + number_text(count) + " follows " +
+                  number_text(read.curve.back().count));
+      read.curve.push_back({count, deviation});
+      have_curve = true;
+    } else if (kind == "GEH") {
+      read.geh_share_target = record.percent(15, 24, "share of links with GEH below 5");
+    } else {
+      file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD or GEH)");
+    }
+    record.check_rest(kind);
+  }
+  read.bands = bands;
+  return read;
+}
+
+FitTargets load_fit_targets(const std::filesystem::path& dir) {
+  if (!input_present(dir / k_target_file_name, k_target_file_name)) return default_fit_targets();
+  TextFile file = TextFile::open(dir / k_target_file_name, k_target_file_name);
+  return read_fit_targets(file);
+}
+
+}  // namespace norax
