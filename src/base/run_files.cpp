@@ -185,6 +185,14 @@ void add_pending_file(const std::filesystem::path& temporary, const std::filesys
   g_pending_count = count + 1;
 }
 
+void drop_pending_file(const std::filesystem::path& temporary) {
+  const std::sig_atomic_t count = g_pending_count;
+  for (std::sig_atomic_t i = 0; i < count; ++i) {
+    PendingFile& entry = g_pending[static_cast<std::size_t>(i)];
+    if (entry.live == k_written && temporary.native() == entry.temporary) entry.live = k_gone;
+  }
+}
+
 void commit_pending_files() {
   const std::sig_atomic_t count = g_pending_count;
   for (std::sig_atomic_t i = 0; i < count; ++i) {

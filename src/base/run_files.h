@@ -71,6 +71,9 @@ inline constexpr const char* k_partial_suffix = ".partial";
 // temporary name that is already pending adds nothing.
 void add_pending_file(const std::filesystem::path& temporary, const std::filesystem::path& final_path,
                       const std::string& display_name);
+// Takes `temporary` off the pending list without touching the file system
+// (a file that could not be made).
+void drop_pending_file(const std::filesystem::path& temporary);
 // Renames every pending file onto its name, in the order they were added.
 void commit_pending_files();
 // Renames every pending file onto its name as one set: an earlier file at a

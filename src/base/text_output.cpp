@@ -31,8 +31,17 @@ void TextOutput::create(const std::filesystem::path& path, std::string display_n
 void TextOutput::create_pending(const std::filesystem::path& path, std::string display_name) {
   check_output_name(path, display_name);
   const std::filesystem::path temporary = path.string() + k_partial_suffix;
-  create(temporary, display_name);
+  check_output_name(temporary, display_name);
+  // The temporary name is pending before the file exists, so that a signal
+  // at any moment finds every file this program made; should the file not
+  // be made, the name is no longer pending.
   add_pending_file(temporary, path, display_name);
+  try {
+    create(temporary, display_name);
+  } catch (...) {
+    drop_pending_file(temporary);
+    throw;
+  }
 }
 
 void TextOutput::attach(std::FILE* file, std::string display_name) {
