@@ -40,8 +40,12 @@ class TargetRecord {
     double value = 0.0;
     if (!parse_decimal_number(text, value))
       m_file.fail(columns + " (" + std::string(what) + "): invalid number: \"" + text + "\"");
+    m_given = text.front() == '+' ? text.substr(1) : text;
     return value;
   }
+
+  // The text of the last number read, as given (without a leading "+").
+  const std::string& given() const { return m_given; }
 
   double whole(int first, int last, std::string_view what, double lowest, double highest) {
     const double value = number(first, last, what);
@@ -78,12 +82,13 @@ class TargetRecord {
  private:
   const TextFile& m_file;
   std::vector<std::pair<int, int>> m_fields;
+  std::string m_given;
 };
 
 }  // namespace
 
 VolumeCountBand FitTargets::band_for(int ft_code) const {
-  VolumeCountBand every_type{0, 0.0, 0.0};
+  VolumeCountBand every_type{0, 0.0, 0.0, "", ""};
   for (const VolumeCountBand& band : bands) {
     if (band.ft_code == ft_code) return band;
     if (band.ft_code == 0) every_type = band;
@@ -120,12 +125,13 @@ double FitTargets::max_deviation(double count) const {
 
 FitTargets default_fit_targets() {
   FitTargets targets;
-  targets.groups = {{0.0, 100.0},     {5000.0, 45.0},  {10000.0, 35.0}, {15000.0, 30.0},
-                    {20000.0, 27.0},  {30000.0, 25.0}, {50000.0, 20.0}, {60000.0, 19.0}};
-  targets.bands = {{0, 0.90, 1.10}};
+  targets.groups = {{0.0, 100.0, "100"},    {5000.0, 45.0, "45"},  {10000.0, 35.0, "35"}, {15000.0, 30.0, "30"},
+                    {20000.0, 27.0, "27"},   {30000.0, 25.0, "25"}, {50000.0, 20.0, "20"}, {60000.0, 19.0, "19"}};
+  targets.bands = {{0, 0.90, 1.10, "0.90", "1.10"}};
   targets.curve = {{1000.0, 60.0},   {2500.0, 55.0},   {5000.0, 45.0},   {10000.0, 35.0}, {25000.0, 27.0},
                    {50000.0, 21.0},  {100000.0, 17.0}, {150000.0, 15.0}, {200000.0, 13.0}};
   targets.geh_share_target = 85.0;
+  targets.geh_share_target_given = "85";
   return targets;
 }
 
@@ -140,21 +146,24 @@ FitTargets read_fit_targets(TextFile& file) {
     if (kind == "RNG") {
       const double lowest = record.whole(5, 14, "lowest count of a volume group", 0.0, 1e9);
       const double target = record.percent(15, 24, "%RMSE target");
+      const std::string target_given = record.given();
       if (!have_groups) read.groups.clear();
       if (!read.groups.empty() && lowest <= read.groups.back().lowest_count)
         file.fail("volume groups must ascend: " + number_text(lowest) + " follows " +
                   number_text(read.groups.back().lowest_count));
-      read.groups.push_back({lowest, target});
+      read.groups.push_back({lowest, target, target_given});
       have_groups = true;
     } else if (kind == "VCB") {
       const int code = static_cast<int>(record.whole(5, 14, "facility-type code", 0.0, k_max_type_code));
       const double low = record.number(15, 24, "lowest volume/count");
+      const std::string low_given = record.given();
       const double high = record.number(25, 34, "highest volume/count");
+      const std::string high_given = record.given();
       if (low <= 0.0 || low > high)
         file.fail("volume/count band " + number_text(low) + " to " + number_text(high) +
                   ": the lowest must lie above 0 and not above the highest");
       std::erase_if(bands, [&](const VolumeCountBand& band) { return band.ft_code == code; });
-      bands.push_back({code, low, high});
+      bands.push_back({code, low, high, low_given, high_given});
     } else if (kind == "MDD") {
       const double count = record.whole(5, 14, "screenline count", 0.0, 1e9);
       const double deviation = record.percent(15, 24, "maximum desirable deviation");
@@ -166,6 +175,7 @@ FitTargets read_fit_targets(TextFile& file) {
       have_curve = true;
     } else if (kind == "GEH") {
       read.geh_share_target = record.percent(15, 24, "share of links with GEH below 5");
+      read.geh_share_target_given = record.given();
     } else {
       file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD or GEH)");
     }
@@ -185,9 +195,16 @@ void FitAccumulator::add(double volume, double count, double geh_value) {
   ++m_n;
   m_sum_v += volume;
   m_sum_c += count;
-  m_sum_vv += volume * volume;
-  m_sum_cc += count * count;
-  m_sum_vc += volume * count;
+  // Running means and sums of products of deviations from them (Welford's
+  // update), so that counts clustered about a large mean lose no digits.
+  const double n = m_n;
+  const double dv = volume - m_mean_v;
+  const double dc = count - m_mean_c;
+  m_mean_v += dv / n;
+  m_mean_c += dc / n;
+  m_s_vv += dv * (volume - m_mean_v);
+  m_s_cc += dc * (count - m_mean_c);
+  m_s_vc += dv * (count - m_mean_c);
   m_sum_sq_diff += (volume - count) * (volume - count);
   if (geh_value < k_geh_limit) ++m_geh_below_5;
 }
@@ -207,14 +224,12 @@ FitSummary FitAccumulator::summary() const {
   if (m_n >= 2) {
     fit.rmse = std::sqrt(m_sum_sq_diff / (n - 1.0));
     if (m_sum_c != 0.0) fit.percent_rmse = *fit.rmse / (m_sum_c / n) * 100.0;
-    // Centred sums: the correlation and the least-squares line.
-    const double s_cc = m_sum_cc - m_sum_c * m_sum_c / n;
-    const double s_vv = m_sum_vv - m_sum_v * m_sum_v / n;
-    const double s_vc = m_sum_vc - m_sum_v * m_sum_c / n;
-    if (s_cc > 0.0) {
-      fit.slope = s_vc / s_cc;
-      fit.intercept = (m_sum_v - *fit.slope * m_sum_c) / n;
-      if (s_vv > 0.0) fit.r_squared = s_vc * s_vc / (s_cc * s_vv);
+    // The least-squares line and the correlation from the centred sums; R^2
+    // cannot exceed 1, and rounding is kept from making it.
+    if (m_s_cc > 0.0) {
+      fit.slope = m_s_vc / m_s_cc;
+      fit.intercept = m_mean_v - *fit.slope * m_mean_c;
+      if (m_s_vv > 0.0) fit.r_squared = std::min(1.0, m_s_vc * m_s_vc / (m_s_cc * m_s_vv));
     }
   }
   return fit;
@@ -279,7 +294,8 @@ FitReport FitCollector::report(const ScreenlineTables& screenlines) const {
     if (at.counts > 0) report.by_at_code.push_back({code, at});
   }
   for (std::size_t g = 0; g < m_by_group.size(); ++g)
-    report.by_group.push_back({m_targets.group_label(g), m_targets.groups[g].rmse_target, m_by_group[g].summary()});
+    report.by_group.push_back({m_targets.group_label(g), m_targets.groups[g].rmse_target,
+                               m_targets.groups[g].rmse_target_given, m_by_group[g].summary()});
   // Screenline 99 is the list of single links, not a cut across the network.
   for (int s = 1; s < k_screenlines; ++s) {
     const std::size_t index = static_cast<std::size_t>(s);
@@ -288,8 +304,8 @@ FitReport FitCollector::report(const ScreenlineTables& screenlines) const {
     fit.screenline = s;
     fit.crossings = m_crossings[index];
     fit.counted_crossings = m_counted_crossings[index];
-    fit.volume = static_cast<double>(screenlines.sl_vol[index]);
-    fit.count = static_cast<double>(screenlines.sl_ref[index]);
+    fit.volume = screenlines.exact_vol[index];
+    fit.count = screenlines.exact_ref[index];
     if (fit.count != 0.0) fit.deviation = (fit.volume - fit.count) / fit.count * 100.0;
     fit.max_deviation = m_targets.max_deviation(fit.count);
     report.screenlines.push_back(fit);

@@ -10,7 +10,8 @@
 //   RMSE                sqrt(sum (v - c)^2 / (n - 1))        (n >= 2)
 //   %RMSE               RMSE / (sum c / n) * 100
 //   R^2                 square of the correlation of v and c, the R^2 of the
-//                       least-squares line v = slope * c + intercept
+//                       least-squares line v = slope * c + intercept (both
+//                       from running means and centred sums, never above 1)
 //   GEH                 the record's GEH as the link pass forms it
 //                       (eval/link_figures.h), on hourly values.
 //
@@ -51,15 +52,20 @@ class TextFile;
 
 inline constexpr const char* k_target_file_name = "NXTARGET.SYN";
 
+// Each target keeps the text it was given with (`given`: "85.5", "0.955"), so
+// that the page shows it with the digits it was given.
 struct VolumeGroup {
   double lowest_count = 0.0;  // the group runs up to the next group's lowest
   double rmse_target = 0.0;   // %RMSE
+  std::string rmse_target_given;
 };
 
 struct VolumeCountBand {
   int ft_code = 0;  // 0: every type without a band of its own
   double low = 0.0;
   double high = 0.0;
+  std::string low_given;
+  std::string high_given;
 };
 
 struct CurvePoint {
@@ -72,6 +78,7 @@ struct FitTargets {
   std::vector<VolumeCountBand> bands;
   std::vector<CurvePoint> curve;    // ascending counts
   double geh_share_target = 85.0;
+  std::string geh_share_target_given = "85";
 
   // The acceptable volume/count band of facility-type code `ft_code` (0: of
   // the system).
@@ -119,7 +126,9 @@ class FitAccumulator {
 
  private:
   int m_n = 0;
-  double m_sum_v = 0.0, m_sum_c = 0.0, m_sum_vv = 0.0, m_sum_cc = 0.0, m_sum_vc = 0.0;
+  double m_sum_v = 0.0, m_sum_c = 0.0;
+  double m_mean_v = 0.0, m_mean_c = 0.0;           // running means
+  double m_s_vv = 0.0, m_s_cc = 0.0, m_s_vc = 0.0;  // sums of products of deviations from them
   double m_sum_sq_diff = 0.0;
   int m_geh_below_5 = 0;
 };
@@ -127,6 +136,7 @@ class FitAccumulator {
 struct GroupFit {
   std::string label;  // "5000-9999", "60000+"
   double rmse_target = 0.0;
+  std::string rmse_target_given;
   FitSummary fit;
 };
 

@@ -35,6 +35,8 @@ void fill(Run& run, bool analysis) {
   set_total_labels(run.types);
   run.types.ft_labels[1] = "RAMPS & <LOOPS> ";
   run.eval.stats.resize(run.types.ft_rows, run.types.at_columns);
+  run.eval.exact.wanted = true;  // the page shows the exact tables
+  run.eval.exact.stats.resize(run.types.ft_rows, run.types.at_columns);
   run.title = "TOWN \"A\" & B";
   run.network_name.year_alt = "XXX";
 }
@@ -99,8 +101,8 @@ TEST(HtmlReport, AnalysisPageSumsConstructionByCode) {
   fill(run, true);
   run.eval.rates.construction[1][1] = 100.0f;  // code 1 on facility class 1, per mile
   run.eval.rates.construction[3][2] = 40.0f;
-  run.eval.los_miles.at(1, 1) = 3.0f;
-  run.eval.los_miles.at(1, 7) = 3.0f;
+  run.eval.exact.los_miles.at(1, 1) = 3.0;
+  run.eval.exact.los_miles.at(1, 7) = 3.0;
   HtmlLinkCollector links(run.eval.rates);
   DataChecks checks;
   checks.add(link(1, 900, 0, 1));
