@@ -241,9 +241,11 @@ void HtmlLinkCollector::add(const EvaluatedLink& link) {
   const float new_lanes = new_lanes_of_code(code);
   const int cost_row = cost_row_of_code(code);
   const std::size_t ft = static_cast<std::size_t>(std::clamp(link.ft_cell, 0, k_rate_ft));
-  m_code_miles[row] += static_cast<double>(link.miles * link.weight);
-  m_code_new_lane_miles[row] += static_cast<double>(new_lanes * 2.0f * link.miles * link.weight);
-  m_code_cost[row] += static_cast<double>(link.weight * link.miles * m_rates.construction[static_cast<std::size_t>(cost_row)][ft]);
+  // In double precision from the stored hundredths, as the exact tables are.
+  const double miles = link.distance_hundredths / 100.0, weight = static_cast<double>(link.weight);
+  m_code_miles[row] += miles * weight;
+  m_code_new_lane_miles[row] += static_cast<double>(new_lanes) * 2.0 * miles * weight;
+  m_code_cost[row] += weight * miles * static_cast<double>(m_rates.construction[static_cast<std::size_t>(cost_row)][ft]);
 }
 
 std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs) {

@@ -50,6 +50,7 @@ EvaluatedLink link(int ft_cell, float volume, float count, std::int32_t code = 0
   l.volume = volume;
   l.count = count;
   l.miles = 2.0f;
+  l.distance_hundredths = 200;
   l.weight = 1.0f;
   l.construction_code = code;
   form_link_figures(l, 10.0);
