@@ -183,6 +183,7 @@ void LinkMap::add(const EvaluatedLink& link) {
   }
   const int colour = colour_of(link);
   ++m_class_records[colour];
+  m_marked_records += marked(link) ? 1 : 0;
   if (colour > 0) m_max_volume = std::max(m_max_volume, link.volume);
   const auto [ax, ay] = project(a->x, a->y);
   const auto [bx, by] = project(b->x, b->y);
@@ -317,7 +318,8 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
       legend += swatch(colour_text(los), "LOS " + std::string(los_letter(los)) + " (" +
                                              num(static_cast<double>(m_class_records[los]), 0) + ")");
     legend += swatch(k_grey, "no capacity (" + num(static_cast<double>(m_class_records[0]), 0) + ")");
-    legend += mark_swatch(k_construction_mark, "dashed: construction code");
+    // A mark no line carries has no place in the legend.
+    if (m_marked_records > 0) legend += mark_swatch(k_construction_mark, "dashed: construction code");
   } else {
     // Without counts the GEH classes are empty: the grey line says so alone.
     const bool counted = m_class_records[1] + m_class_records[2] + m_class_records[3] > 0;
@@ -326,7 +328,7 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
                                                                  num(static_cast<double>(m_class_records[c + 1]), 0) + ")");
     legend += swatch(k_grey, counted ? "no count (" + num(static_cast<double>(m_class_records[0]), 0) + ")"
                                      : "no link record carries a count, so none has a GEH class");
-    legend += mark_swatch(k_screenline_mark, "dashed: screenline");
+    if (m_marked_records > 0) legend += mark_swatch(k_screenline_mark, "dashed: screenline");
   }
   legend += "</div><div class=\"legend\">";
   // Widths scale the volume of the coloured records; without one that carries

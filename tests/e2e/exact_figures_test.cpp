@@ -173,6 +173,7 @@ TEST(ExactFigures, PageOfABareNetworkSaysWhatItLacks) {
   EXPECT_EQ(std::string::npos, page.find("0\u20130")) << "a legend from 0 to 0";
   EXPECT_EQ(std::string::npos, page.find("GEH below 5 (0)")) << "a legend of empty classes";
   EXPECT_NE(std::string::npos, page.find("Every line has the same width"));
+  EXPECT_EQ(std::string::npos, page.find("dashed: screenline")) << "a mark no line carries";
   EXPECT_EQ(std::string::npos, page.find("pairs")) << "no two-way road to pair";
   EXPECT_NE(std::string::npos, page.find("The report's list of links without volume holds 30 links."));
   // The one chart is the map; no section draws an empty chart.
