@@ -184,6 +184,7 @@ void LinkMap::add(const EvaluatedLink& link) {
   const int colour = colour_of(link);
   ++m_class_records[colour];
   m_marked_records += marked(link) ? 1 : 0;
+  m_two_way_records += link.two_way ? 1 : 0;
   if (colour > 0) m_max_volume = std::max(m_max_volume, link.volume);
   const auto [ax, ay] = project(a->x, a->y);
   const auto [bx, by] = project(b->x, b->y);
@@ -348,7 +349,8 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   legend += "</div>";
 
   std::string note = num(static_cast<double>(m_records), 0) + " link records.";
-  if (!m_merged) note += " The two directions of a two-way road are drawn side by side, each on its right-hand side.";
+  if (!m_merged && m_two_way_records > 0)
+    note += " The two directions of a two-way road are drawn side by side, each on its right-hand side.";
   if (!m_analysis && !ranked.empty())
     note += " Numbers 1 to " + std::to_string(ranked.size()) +
             " mark the records of the table of largest differences, in its order.";

@@ -175,6 +175,7 @@ TEST(ExactFigures, PageOfABareNetworkSaysWhatItLacks) {
   EXPECT_NE(std::string::npos, page.find("Every line has the same width"));
   EXPECT_EQ(std::string::npos, page.find("dashed: screenline")) << "a mark no line carries";
   EXPECT_EQ(std::string::npos, page.find("pairs")) << "no two-way road to pair";
+  EXPECT_EQ(std::string::npos, page.find("two directions of a two-way road")) << "no two-way road on the map";
   EXPECT_NE(std::string::npos, page.find("The report's list of links without volume holds 30 links."));
   // The one chart is the map; no section draws an empty chart.
   std::size_t charts = 0;
