@@ -6,15 +6,16 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
 
 #include "network_writer.h"
 #include "app/program.h"
 
 namespace {
 
-std::filesystem::path make_run(int links) {
+std::filesystem::path make_run(int links, const std::string& extra_profile = "") {
   std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("norax-bench-" + std::to_string(links));
+      std::filesystem::temp_directory_path() / ("norax-bench-" + std::to_string(links) + (extra_profile.empty() ? "" : "-s"));
   std::filesystem::create_directories(dir);
   norax::tools::NetworkFileBuilder file{norax::tools::HeaderSpec{}};
   std::mt19937 engine(7);
@@ -43,15 +44,15 @@ std::filesystem::path make_run(int links) {
   }
   if (!record.empty()) file.links(record);
   file.write(dir / "VAVUZI.XXX");
-  std::ofstream(dir / "PROFILE.MAS") << " VALIDATE\nY\n ASCII\nY\n TWOWAY\nY\n";
+  std::ofstream(dir / "PROFILE.MAS") << " VALIDATE\nY\n ASCII\nY\n TWOWAY\nY\n" << extra_profile;
   std::ofstream rates(dir / "NXRATES.SYN");
   for (int i = 0; i < 75; ++i) rates << "\n";
   return dir;
 }
 
-void BM_ValidationRun(benchmark::State& state) {
+void run_benchmark(benchmark::State& state, const std::string& extra_profile) {
   const int links = static_cast<int>(state.range(0));
-  std::filesystem::path dir = make_run(links);
+  std::filesystem::path dir = make_run(links, extra_profile);
   std::ostringstream out, err;
   std::istringstream in;
   for (auto _ : state) {
@@ -62,6 +63,13 @@ void BM_ValidationRun(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * links);
   std::filesystem::remove_all(dir);
 }
+
+void BM_ValidationRun(benchmark::State& state) { run_benchmark(state, ""); }
 BENCHMARK(BM_ValidationRun)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same run writing NXSTATS.CSV: the link pass also forms the exact sums
+// (double precision) that the file is written from.
+void BM_ValidationRunWithStatistics(benchmark::State& state) { run_benchmark(state, " STATCSV\nY\n"); }
+BENCHMARK(BM_ValidationRunWithStatistics)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -281,6 +281,8 @@ void run_driver(Run& run) {
     observers.attach(*fit_links);
   }
   if (!observers.empty()) run.eval.link_observer = &observers;
+  // NXSTATS.CSV and the page show the sums in double precision.
+  run.eval.exact.wanted = settings.stat_csv || settings.html_report;
   evaluate(run);
   run.eval.link_observer = nullptr;
   if (link_csv) link_csv->close();

@@ -16,6 +16,7 @@ void CheckedLinks::add(const CheckedLink& link, std::size_t limit) {
 
 void DataChecks::add(const EvaluatedLink& link) {
   ++m_evaluated;
+  if (link.two_way) ++m_two_way;
   const CheckedLink checked{link.a_node, link.b_node, link.volume, link.count, link.capacity, link.lanes};
   const float lanes = static_cast<float>(link.lanes > 0 ? link.lanes : 1);
   if (link.capacity < k_capacity_floor_per_lane * lanes) m_low_capacity.add(checked, k_listed_records);

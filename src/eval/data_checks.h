@@ -51,6 +51,8 @@ class DataChecks : public LinkObserver {
 
   std::int64_t evaluated() const { return m_evaluated; }
   std::int64_t skipped() const { return m_skipped; }
+  // Evaluated records that are one direction of a two-way road.
+  std::int64_t two_way() const { return m_two_way; }
   // Index 1..99 the code, 0 every code outside 1..99.
   const std::array<std::int64_t, k_checked_type_codes + 1>& skipped_ft() const { return m_skipped_ft; }
   const std::array<std::int64_t, k_checked_type_codes + 1>& skipped_at() const { return m_skipped_at; }
@@ -62,6 +64,7 @@ class DataChecks : public LinkObserver {
  private:
   std::int64_t m_evaluated = 0;
   std::int64_t m_skipped = 0;
+  std::int64_t m_two_way = 0;
   std::array<std::int64_t, k_checked_type_codes + 1> m_skipped_ft{};
   std::array<std::int64_t, k_checked_type_codes + 1> m_skipped_at{};
   CheckedLinks m_low_capacity;

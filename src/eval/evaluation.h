@@ -17,6 +17,22 @@ namespace norax {
 
 inline constexpr const char* k_screenline_export_file_name = "SCRNLINE.ASC";
 
+// The sums of the statistics block and the level-of-service miles again in
+// double precision, for the outputs beside the report (NXSTATS.CSV and
+// NORAX.HTML): each link's measures formed in double from the values the
+// network stores (distance and times in hundredths) and summed over the links,
+// then the same totals and derived measures. NORAX.OUT keeps its
+// single-precision figures, which may differ from these in the last digits.
+// The link pass fills them only when `wanted`.
+struct ExactTables {
+  bool wanted = false;
+  ExactStatsBlock stats;
+  double users_cost = 0.0;
+  double maint_cost = 0.0;
+  ExactLosTable los_miles;
+  ExactLosTable los_percent;
+};
+
 struct Evaluation {
   int run_type = 1;  // 1 validation, 2 analysis
   StatsBlock stats;
@@ -25,6 +41,7 @@ struct Evaluation {
   float accident_cost = 0.0f;
   LosTable los_miles;
   LosTable los_percent;
+  ExactTables exact;
   std::vector<NodePair> no_volume_list;  // every pair is kept
   Rates rates;
   ScreenlineTables screenlines;

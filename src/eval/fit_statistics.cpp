@@ -16,9 +16,16 @@ void FitAccumulator::add(double volume, double count, double geh_value) {
   ++m_n;
   m_sum_v += volume;
   m_sum_c += count;
-  m_sum_vv += volume * volume;
-  m_sum_cc += count * count;
-  m_sum_vc += volume * count;
+  // Running means and sums of products of deviations from them (Welford's
+  // update), so that counts clustered about a large mean lose no digits.
+  const double n = m_n;
+  const double dv = volume - m_mean_v;
+  const double dc = count - m_mean_c;
+  m_mean_v += dv / n;
+  m_mean_c += dc / n;
+  m_s_vv += dv * (volume - m_mean_v);
+  m_s_cc += dc * (count - m_mean_c);
+  m_s_vc += dv * (count - m_mean_c);
   m_sum_sq_diff += (volume - count) * (volume - count);
   if (geh_value < k_geh_limit) ++m_geh_below_5;
 }
@@ -38,14 +45,12 @@ FitSummary FitAccumulator::summary() const {
   if (m_n >= 2) {
     fit.rmse = std::sqrt(m_sum_sq_diff / (n - 1.0));
     if (m_sum_c != 0.0) fit.percent_rmse = *fit.rmse / (m_sum_c / n) * 100.0;
-    // Centred sums: the correlation and the least-squares line.
-    const double s_cc = m_sum_cc - m_sum_c * m_sum_c / n;
-    const double s_vv = m_sum_vv - m_sum_v * m_sum_v / n;
-    const double s_vc = m_sum_vc - m_sum_v * m_sum_c / n;
-    if (s_cc > 0.0) {
-      fit.slope = s_vc / s_cc;
-      fit.intercept = (m_sum_v - *fit.slope * m_sum_c) / n;
-      if (s_vv > 0.0) fit.r_squared = s_vc * s_vc / (s_cc * s_vv);
+    // The least-squares line and the correlation from the centred sums; R^2
+    // cannot exceed 1, and rounding is kept from making it.
+    if (m_s_cc > 0.0) {
+      fit.slope = m_s_vc / m_s_cc;
+      fit.intercept = m_mean_v - *fit.slope * m_mean_c;
+      if (m_s_vv > 0.0) fit.r_squared = std::min(1.0, m_s_vc * m_s_vc / (m_s_cc * m_s_vv));
     }
   }
   return fit;
@@ -110,7 +115,8 @@ FitReport FitCollector::report(const ScreenlineTables& screenlines) const {
     if (at.counts > 0) report.by_at_code.push_back({code, at});
   }
   for (std::size_t g = 0; g < m_by_group.size(); ++g)
-    report.by_group.push_back({m_targets.group_label(g), m_targets.groups[g].rmse_target, m_by_group[g].summary()});
+    report.by_group.push_back({m_targets.group_label(g), m_targets.groups[g].rmse_target,
+                               m_targets.groups[g].rmse_target_given, m_by_group[g].summary()});
   // Screenline 99 is the list of single links, not a cut across the network.
   for (int s = 1; s < k_screenlines; ++s) {
     const std::size_t index = static_cast<std::size_t>(s);
@@ -119,8 +125,8 @@ FitReport FitCollector::report(const ScreenlineTables& screenlines) const {
     fit.screenline = s;
     fit.crossings = m_crossings[index];
     fit.counted_crossings = m_counted_crossings[index];
-    fit.volume = static_cast<double>(screenlines.sl_vol[index]);
-    fit.count = static_cast<double>(screenlines.sl_ref[index]);
+    fit.volume = screenlines.exact_vol[index];
+    fit.count = screenlines.exact_ref[index];
     if (fit.count != 0.0) fit.deviation = (fit.volume - fit.count) / fit.count * 100.0;
     fit.max_deviation = m_targets.max_deviation(fit.count);
     report.screenlines.push_back(fit);

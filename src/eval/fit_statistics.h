@@ -10,7 +10,8 @@
 //   RMSE                sqrt(sum (v - c)^2 / (n - 1))        (n >= 2)
 //   %RMSE               RMSE / (sum c / n) * 100
 //   R^2                 square of the correlation of v and c, the R^2 of the
-//                       least-squares line v = slope * c + intercept
+//                       least-squares line v = slope * c + intercept (both
+//                       from running means and centred sums, never above 1)
 //   GEH                 the record's GEH as the link pass forms it
 //                       (eval/link_figures.h), on hourly values.
 // The targets they are judged by come from NXTARGET.SYN (input/fit_targets.h).
@@ -52,7 +53,9 @@ class FitAccumulator {
 
  private:
   int m_n = 0;
-  double m_sum_v = 0.0, m_sum_c = 0.0, m_sum_vv = 0.0, m_sum_cc = 0.0, m_sum_vc = 0.0;
+  double m_sum_v = 0.0, m_sum_c = 0.0;
+  double m_mean_v = 0.0, m_mean_c = 0.0;           // running means
+  double m_s_vv = 0.0, m_s_cc = 0.0, m_s_vc = 0.0;  // sums of products of deviations from them
   double m_sum_sq_diff = 0.0;
   int m_geh_below_5 = 0;
 };
@@ -60,6 +63,7 @@ class FitAccumulator {
 struct GroupFit {
   std::string label;  // "5000-9999", "60000+"
   double rmse_target = 0.0;
+  std::string rmse_target_given;
   FitSummary fit;
 };
 

@@ -83,7 +83,11 @@ std::vector<FitFigure> fit_figures(const FitReport& fit, const FitTargets& targe
   FitFigure& system_ratio = list.at(first, "volume_count_ratio");
   system_ratio.target_low = system_band.low;
   system_ratio.target_high = system_band.high;
-  list.at(first, "geh_below_5_share").target_low = targets.geh_share_target;
+  system_ratio.target_low_given = system_band.low_given;
+  system_ratio.target_high_given = system_band.high_given;
+  FitFigure& geh_share = list.at(first, "geh_below_5_share");
+  geh_share.target_low = targets.geh_share_target;
+  geh_share.target_low_given = targets.geh_share_target_given;
 
   for (const CodeFit& type : fit.by_ft_code) {
     first = list.summary(StratumKind::facility_type, std::to_string(type.code), type.code, type.fit);
@@ -91,12 +95,16 @@ std::vector<FitFigure> fit_figures(const FitReport& fit, const FitTargets& targe
     FitFigure& ratio = list.at(first, "volume_count_ratio");
     ratio.target_low = band.low;
     ratio.target_high = band.high;
+    ratio.target_low_given = band.low_given;
+    ratio.target_high_given = band.high_given;
   }
   for (const CodeFit& type : fit.by_at_code)
     list.summary(StratumKind::area_type, std::to_string(type.code), type.code, type.fit);
   for (const GroupFit& group : fit.by_group) {
     first = list.summary(StratumKind::volume_group, group.label, 0, group.fit);
-    list.at(first, "percent_rmse").target_high = group.rmse_target;
+    FitFigure& rmse = list.at(first, "percent_rmse");
+    rmse.target_high = group.rmse_target;
+    rmse.target_high_given = group.rmse_target_given;
   }
   for (const ScreenlineFit& s : fit.screenlines) {
     const std::string name = std::to_string(s.screenline);

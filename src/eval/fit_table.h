@@ -39,6 +39,10 @@ struct FitFigure {
   std::string value_text;  // a parameter that is not a number
   std::optional<double> target_low;
   std::optional<double> target_high;
+  // The targets' texts as NXTARGET.SYN gave them ("85.5", "0.955"); empty for
+  // a target the program forms (a screenline's maximum deviation).
+  std::string target_low_given;
+  std::string target_high_given;
   Verdict verdict = Verdict::none;
 
   bool has_target() const { return target_low || target_high; }

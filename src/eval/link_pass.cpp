@@ -1,6 +1,7 @@
 #include "eval/link_pass.h"
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "base/console.h"
@@ -22,7 +23,9 @@ struct PassState {
 // lane class) after the other with its slots side by side, so that a link's
 // additions touch a few neighbouring cache lines. At the end of the pass they
 // go into `stats`, which starts the pass cleared: each value there is then the
-// same sum, added in the same order.
+// same sum, added in the same order. In double precision they are the sums of
+// the exact tables.
+template <typename Real>
 class CellSums {
  public:
   CellSums(int ft_cells, int at_cells)
@@ -30,17 +33,17 @@ class CellSums {
         m_at_cells(at_cells),
         m_values(static_cast<std::size_t>(ft_cells) * static_cast<std::size_t>(at_cells) * k_lane_classes *
                      k_slot_count,
-                 0.0f) {}
+                 Real(0)) {}
 
   // The slots of one cell, all indices from 1; slot s is at [s - 1].
-  float* cell(int ft_cell, int at_cell, int lane_class) {
+  Real* cell(int ft_cell, int at_cell, int lane_class) {
     return m_values.data() +
            static_cast<std::size_t>((ft_cell - 1) + m_ft_cells * ((at_cell - 1) + m_at_cells * (lane_class - 1))) *
                k_slot_count;
   }
 
-  void store_into(StatsBlock& stats) const {
-    const float* values = m_values.data();
+  void store_into(BasicStatsBlock<Real>& stats) const {
+    const Real* values = m_values.data();
     for (int k = 1; k <= k_lane_classes; ++k)
       for (int j = 1; j <= m_at_cells; ++j)
         for (int i = 1; i <= m_ft_cells; ++i, values += k_slot_count)
@@ -51,7 +54,7 @@ class CellSums {
  private:
   int m_ft_cells;
   int m_at_cells;
-  std::vector<float> m_values;
+  std::vector<Real> m_values;
 };
 
 // FT and AT codes as the entry fields hold them: 8 bits at most.
@@ -76,7 +79,8 @@ struct Pass {
   AuxSource& aux;
   PassState state;
   std::array<float, network_format::k_max_values> column_volumes{};
-  CellSums sums;
+  CellSums<float> sums;
+  std::unique_ptr<CellSums<double>> exact_sums;  // when the exact tables are wanted
   // ft_cell and at_cell of every code an entry can hold, under the run's maps.
   std::array<std::int16_t, k_entry_codes> ft_cells{};
   std::array<std::int16_t, k_entry_codes> at_cells{};
@@ -98,7 +102,10 @@ struct Pass {
         factors(group_factors(r.header)),
         integer_sum((r.header.weighting_flag & 1) == 0 && r.header.group_values[1] < 100),
         aux(r.eval.aux),
-        sums(r.eval.stats.ft_cells(), r.eval.stats.at_cells()) {}
+        sums(r.eval.stats.ft_cells(), r.eval.stats.at_cells()) {
+    if (eval.exact.wanted)
+      exact_sums = std::make_unique<CellSums<double>>(eval.stats.ft_cells(), eval.stats.at_cells());
+  }
 
   // Takes the cell maps as they stand when the pass starts.
   void map_cells() {
@@ -169,6 +176,107 @@ struct Pass {
     eval.link_export->add(record);
   }
 
+  // How one record is classified: its cell, lane class and level of service,
+  // which of its measures are defined, and in an analysis run its speed,
+  // fuel and cost classes.
+  struct Classes {
+    int i = 0;
+    int k = 0;
+    int los = 0;
+    bool d_ok = false;  // distance up to 99.99
+    bool t_ok = false;  // distance and congested time
+    bool f_ok = false;  // distance and free-flow time
+    int speed_cls = 0;
+    int fuel_cls = 0;
+    int cost_row = k_cost_row_no_construction;
+  };
+
+  // One record's figures in the precision of the sums they go into.
+  template <typename Real>
+  struct Figures {
+    Real dist, time, ff_time, vol, cnt, cap, w, lanes, new_lanes;
+  };
+
+  // Adds one record's measures into its cell's sums, the level-of-service
+  // miles and the two costs: the one place that says which slot takes what,
+  // for the report's single-precision sums and the exact ones alike (each
+  // formula left to right, the constants in the sums' precision).
+  template <typename Real>
+  void add_measures(Real* const cell, BasicLosTable<Real>& los_miles, Real& users_cost, Real& maint_cost,
+                    const Figures<Real>& f, const Classes& c) {
+    auto add = [cell](Slot slot, Real value) { cell[slot_number(slot) - 1] += value; };
+    // The rates are read in single precision; Real() widens them for the exact sums.
+    const Real dist = f.dist, time = f.time, ff_time = f.ff_time, vol = f.vol, w = f.w;
+    constexpr Real zero = 0;
+    const bool d_ok = c.d_ok, t_ok = c.t_ok, f_ok = c.f_ok;
+    auto add_compared = [&](Real ref) {
+      add(Slot::vol_cnt, vol);
+      add(Slot::cnt, ref);
+      if (d_ok) {
+        add(Slot::vmt_vol_cnt, dist * vol);
+        add(Slot::vmt_cnt, dist * ref);
+      }
+      if (t_ok) {
+        add(Slot::vht_vol_cnt, vol * time / Real(60));
+        add(Slot::vht_cnt, ref * time / Real(60));
+      }
+    };
+
+    if (!analysis) {
+      if (f.cnt != zero) {
+        add(Slot::links_cnt, w);
+        add_compared(f.cnt);
+      }
+    } else if (f.cap != zero) {
+      add_compared(f.cap);
+    }
+
+    add(Slot::links, w);
+    add(Slot::vol_all, vol);
+    if (d_ok) {
+      add(Slot::vmt_all, dist * vol);
+      if (t_ok) add(Slot::vht_all, vol * time / Real(60));
+      add(Slot::sys_miles, dist * w);
+      if (f_ok) {
+        add(Slot::ff_miles, dist);
+        add(Slot::vmt_v54, dist * vol);
+      }
+      add(Slot::lane_miles, f.lanes * dist);
+      add(Slot::dir_miles, dist);
+    }
+    if (f_ok) {
+      add(Slot::ff_time_sum, ff_time);
+      add(Slot::vht_ff_v54, ff_time * vol / Real(60));
+    }
+    if (t_ok) {
+      add(Slot::time_sum, time);
+      add(Slot::vht_cong_v54, time * vol / Real(60));
+    }
+
+    if (d_ok) los_miles.at(c.i, c.los) += dist * w;
+
+    if (analysis) {
+      const Rates& rates = eval.rates;
+      const auto ft = static_cast<std::size_t>(c.i);
+      const auto speed_cls = static_cast<std::size_t>(c.speed_cls);
+      const auto fuel_cls = static_cast<std::size_t>(c.fuel_cls);
+      if (d_ok) {
+        add(Slot::accidents, dist * vol / Real(1000000) * Real(rates.accident[ft]));
+        add(Slot::injuries, dist * vol / Real(1000000) * Real(rates.injury[ft]));
+        add(Slot::fatalities, dist * vol / Real(1000000) * Real(rates.fatality[ft]));
+        add(Slot::co, dist * vol * Real(rates.co[speed_cls][ft]));
+        add(Slot::hc, dist * vol * Real(rates.hc[speed_cls][ft]));
+        add(Slot::nox, dist * vol * Real(rates.nox[speed_cls][ft]));
+        add(Slot::fuel_gals, dist * vol * Real(rates.fuel[fuel_cls][ft]));
+        add(Slot::new_lane_miles, f.new_lanes * Real(2) * dist * w);
+        users_cost += dist * vol * Real(rates.users[fuel_cls][ft]);
+        add(Slot::const_cost, w * dist * Real(rates.construction[static_cast<std::size_t>(c.cost_row)][ft]));
+        maint_cost += w * dist * Real(rates.maintenance[static_cast<std::size_t>(c.k)][ft]);
+      }
+      add(Slot::delay, (time - ff_time) * vol / Real(60));
+    }
+  }
+
   void record(Link& link) {
     const int last_group = groups - 1;
 
@@ -211,90 +319,40 @@ struct Pass {
 
     if (link.check == 0 && time == 0.0f) return;
 
-    const bool d_ok = dist <= 99.99f;
-    const bool t_ok = dist != 0.0f && time != 0.0f;
-    const bool f_ok = dist != 0.0f && ff_time != 0.0f;
-
-    float* const cell = sums.cell(i, j, k);
-    auto add = [cell](Slot slot, float value) { cell[slot_number(slot) - 1] += value; };
-    auto add_compared = [&](float ref) {
-      add(Slot::vol_cnt, vol);
-      add(Slot::cnt, ref);
-      if (d_ok) {
-        add(Slot::vmt_vol_cnt, dist * vol);
-        add(Slot::vmt_cnt, dist * ref);
-      }
-      if (t_ok) {
-        add(Slot::vht_vol_cnt, vol * time / 60.0f);
-        add(Slot::vht_cnt, ref * time / 60.0f);
-      }
-    };
-
-    int speed_cls = 0;
-    int fuel_cls = 0;
+    Classes c;
+    c.i = i;
+    c.k = k;
+    c.d_ok = dist <= 99.99f;
+    c.t_ok = dist != 0.0f && time != 0.0f;
+    c.f_ok = dist != 0.0f && ff_time != 0.0f;
+    const bool t_ok = c.t_ok;
     float new_lanes = 0.0f;
-    int cost_row = k_cost_row_no_construction;
-    if (!analysis) {
-      if (cnt != 0.0f) {
-        add(Slot::links_cnt, w);
-        add_compared(cnt);
-      }
-    } else {
+    if (analysis) {
       if (dist != 0.0f && time != 0.0f) state.speed = dist / (time / 60.0f);
-      speed_cls = speed_class(state.speed);
-      fuel_cls = fuel_class(state.speed);
+      c.speed_cls = speed_class(state.speed);
+      c.fuel_cls = fuel_class(state.speed);
       const std::int32_t code = aux_values.construction_code;
       new_lanes = new_lanes_of_code(code);
-      cost_row = cost_row_of_code(code);
+      c.cost_row = cost_row_of_code(code);
       if (!construction_code_known(code) && !state.code_inconsistency) {
         state.code_inconsistency = true;
         run.console.message(" ***INFO*** CONSTRUCTION CODE INCONSISTENCY -- COST TABLE ZEROED");
       }
-      if (cap != 0.0f) add_compared(cap);
     }
-
-    add(Slot::links, w);
-    add(Slot::vol_all, vol);
-    if (d_ok) {
-      add(Slot::vmt_all, dist * vol);
-      if (t_ok) add(Slot::vht_all, vol * time / 60.0f);
-      add(Slot::sys_miles, dist * w);
-      if (f_ok) {
-        add(Slot::ff_miles, dist);
-        add(Slot::vmt_v54, dist * vol);
-      }
-      add(Slot::lane_miles, static_cast<float>(link.lanes) * dist);
-      add(Slot::dir_miles, dist);
-    }
-    if (f_ok) {
-      add(Slot::ff_time_sum, ff_time);
-      add(Slot::vht_ff_v54, ff_time * vol / 60.0f);
-    }
-    if (t_ok) {
-      add(Slot::time_sum, time);
-      add(Slot::vht_cong_v54, time * vol / 60.0f);
-    }
-
     const int los = los_class_fast(vol, cap);
-    if (d_ok) eval.los_miles.at(i, los) += dist * w;
+    c.los = los;
 
-    if (analysis) {
-      const Rates& rates = eval.rates;
-      const auto ft = static_cast<std::size_t>(i);
-      if (d_ok) {
-        add(Slot::accidents, dist * vol / 1000000.0f * rates.accident[ft]);
-        add(Slot::injuries, dist * vol / 1000000.0f * rates.injury[ft]);
-        add(Slot::fatalities, dist * vol / 1000000.0f * rates.fatality[ft]);
-        add(Slot::co, dist * vol * rates.co[static_cast<std::size_t>(speed_cls)][ft]);
-        add(Slot::hc, dist * vol * rates.hc[static_cast<std::size_t>(speed_cls)][ft]);
-        add(Slot::nox, dist * vol * rates.nox[static_cast<std::size_t>(speed_cls)][ft]);
-        add(Slot::fuel_gals, dist * vol * rates.fuel[static_cast<std::size_t>(fuel_cls)][ft]);
-        add(Slot::new_lane_miles, new_lanes * 2.0f * dist * w);
-        eval.users_cost += dist * vol * rates.users[static_cast<std::size_t>(fuel_cls)][ft];
-        add(Slot::const_cost, w * dist * rates.construction[static_cast<std::size_t>(cost_row)][ft]);
-        eval.maint_cost += w * dist * rates.maintenance[static_cast<std::size_t>(k)][ft];
-      }
-      add(Slot::delay, (time - ff_time) * vol / 60.0f);
+    add_measures(sums.cell(i, j, k), eval.los_miles, eval.users_cost, eval.maint_cost,
+                 Figures<float>{dist, time, ff_time, vol, cnt, cap, w, static_cast<float>(link.lanes), new_lanes}, c);
+    if (exact_sums) {
+      // The same measures from the stored hundredths, in double precision.
+      ExactTables& exact = eval.exact;
+      add_measures(exact_sums->cell(i, j, k), exact.los_miles, exact.users_cost, exact.maint_cost,
+                   Figures<double>{link.distance / 100.0, link.congested[static_cast<std::size_t>(last_group)] / 100.0,
+                                   link.ff_time / 100.0, static_cast<double>(vol), static_cast<double>(link.count),
+                                   static_cast<double>(link.capacity), static_cast<double>(w),
+                                   static_cast<double>(link.lanes), static_cast<double>(new_lanes)},
+                   c);
     }
 
     if (eval.link_observer != nullptr) {
@@ -382,6 +440,12 @@ void start_evaluation(Evaluation& eval, const TypeMaps& types) {
   eval.no_volume_list.clear();
   eval.screenlines.clear();
   eval.code_inconsistency = false;
+  ExactTables& exact = eval.exact;
+  exact.stats.resize(exact.wanted ? types.ft_rows : 0, exact.wanted ? types.at_columns : 0);
+  exact.users_cost = 0.0;
+  exact.maint_cost = 0.0;
+  exact.los_miles.clear();
+  exact.los_percent.clear();
 }
 
 void run_link_pass(const LinkPassInputs& inputs) {
@@ -406,6 +470,7 @@ void run_link_pass(const LinkPassInputs& inputs) {
   }
   if (progress_shown) inputs.console.end_progress();
   pass.sums.store_into(eval.stats);
+  if (pass.exact_sums) pass.exact_sums->store_into(eval.exact.stats);
   eval.code_inconsistency = pass.state.code_inconsistency;
 }
 
@@ -413,6 +478,9 @@ void finish_link_pass(Evaluation& eval, const TypeMaps& types, const Console& co
   eval.skip_file.finish_skip_file(console);
   finish_los(eval.los_miles, types.ft_rows - 1);
   if (eval.code_inconsistency) eval.stats.zero_slot(Slot::const_cost);
+  if (!eval.exact.wanted) return;
+  finish_los(eval.exact.los_miles, types.ft_rows - 1);
+  if (eval.code_inconsistency) eval.exact.stats.zero_slot(Slot::const_cost);
 }
 
 }  // namespace norax

@@ -72,6 +72,8 @@ void ScreenlineTables::clear() {
   sl_vol.fill(0.0f);
   sl_ref.fill(0.0f);
   sl_ratio.fill(0.0f);
+  exact_vol.fill(0.0);
+  exact_ref.fill(0.0);
   for (std::vector<ScreenlineMember>& list : members) list.clear();
   list99.clear();
 }
@@ -91,6 +93,8 @@ void tally_screenline(ScreenlineTables& tables, const ScreenlineRecord& record, 
   if (ref != 0.0f) tables.sl_vol[slot] += vol;
   tables.sl_ref[slot] += ref;
   if (tables.sl_ref[slot] != 0.0f) tables.sl_ratio[slot] = tables.sl_vol[slot] / tables.sl_ref[slot];
+  if (ref != 0.0f) tables.exact_vol[slot] += static_cast<double>(vol);
+  tables.exact_ref[slot] += static_cast<double>(ref);
 
   if (s == k_screenline99) {
     if (!analysis) tally_list99(tables, record, report);

@@ -62,6 +62,10 @@ struct ScreenlineTables {
   std::array<float, k_screenlines + 1> sl_vol{};
   std::array<float, k_screenlines + 1> sl_ref{};
   std::array<float, k_screenlines + 1> sl_ratio{};
+  // sl_vol and sl_ref summed in double precision, for the outputs beside the
+  // report (their ratio is formed where it is shown).
+  std::array<double, k_screenlines + 1> exact_vol{};
+  std::array<double, k_screenlines + 1> exact_ref{};
   // Member lists of screenlines 1..98 (index 0 and 99 unused), at most 200 each.
   std::array<std::vector<ScreenlineMember>, k_screenlines + 1> members;
   // Screenline 99's list, validation runs only, at most 3000.

@@ -2,18 +2,6 @@
 
 namespace norax {
 
-void StatsBlock::resize(int ft_cells, int at_cells) {
-  m_ft_cells = ft_cells;
-  m_at_cells = at_cells;
-  m_values.assign(static_cast<std::size_t>(ft_cells) * static_cast<std::size_t>(at_cells) * k_lane_classes * k_slot_count,
-                  0.0f);
-}
-
-void StatsBlock::zero_slot(Slot slot) {
-  float* first = block(slot);
-  std::fill(first, first + static_cast<std::ptrdiff_t>(m_ft_cells) * m_at_cells * k_lane_classes, 0.0f);
-}
-
 int los_class(float volume, float capacity) {
   double ratio = capacity == 0.0f ? 0.0 : static_cast<double>(volume) / static_cast<double>(capacity);
   int cls = 1;
@@ -22,13 +10,6 @@ int los_class(float volume, float capacity) {
     ++cls;
   }
   return cls;
-}
-
-void finish_los(LosTable& los_miles, int nf) {
-  for (int m = 1; m <= 6; ++m)
-    for (int i = 1; i <= nf; ++i) los_miles.at(nf + 1, m) += los_miles.at(i, m);
-  for (int i = 1; i <= nf + 1; ++i)
-    for (int m = 1; m <= 6; ++m) los_miles.at(i, 7) += los_miles.at(i, m);
 }
 
 }  // namespace norax

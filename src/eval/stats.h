@@ -6,7 +6,9 @@
 // totals: the link pass never writes them; the report driver fills them.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -18,26 +20,38 @@ namespace norax {
 
 inline constexpr int k_lane_classes = 10;  // 1..9 and the all-lanes total
 
-class StatsBlock {
+// The block in the precision `Real`: float for the report (StatsBlock), double
+// for the outputs beside it (ExactStatsBlock).
+template <typename Real>
+class BasicStatsBlock {
  public:
-  StatsBlock() = default;
+  BasicStatsBlock() = default;
   // A cleared block of F x A cells (totals included).
-  StatsBlock(int ft_cells, int at_cells) { resize(ft_cells, at_cells); }
-  void resize(int ft_cells, int at_cells);
+  BasicStatsBlock(int ft_cells, int at_cells) { resize(ft_cells, at_cells); }
+  void resize(int ft_cells, int at_cells) {
+    m_ft_cells = ft_cells;
+    m_at_cells = at_cells;
+    m_values.assign(static_cast<std::size_t>(ft_cells) * static_cast<std::size_t>(at_cells) * k_lane_classes *
+                        k_slot_count,
+                    Real(0));
+  }
 
   int ft_cells() const { return m_ft_cells; }  // F
   int at_cells() const { return m_at_cells; }  // A
 
   // All indices count from 1.
-  float& at(int ft_cell, int at_cell, int lane_class, Slot slot) { return m_values[index(ft_cell, at_cell, lane_class, slot)]; }
-  float at(int ft_cell, int at_cell, int lane_class, Slot slot) const { return m_values[index(ft_cell, at_cell, lane_class, slot)]; }
+  Real& at(int ft_cell, int at_cell, int lane_class, Slot slot) { return m_values[index(ft_cell, at_cell, lane_class, slot)]; }
+  Real at(int ft_cell, int at_cell, int lane_class, Slot slot) const { return m_values[index(ft_cell, at_cell, lane_class, slot)]; }
 
   // The F x A x 10 values of one slot, first index fastest.
-  float* block(Slot slot) { return m_values.data() + index(1, 1, 1, slot); }
-  const float* block(Slot slot) const { return m_values.data() + index(1, 1, 1, slot); }
+  Real* block(Slot slot) { return m_values.data() + index(1, 1, 1, slot); }
+  const Real* block(Slot slot) const { return m_values.data() + index(1, 1, 1, slot); }
 
-  // Sets the slot to 0.0 in every cell and lane class.
-  void zero_slot(Slot slot);
+  // Sets the slot to 0 in every cell and lane class.
+  void zero_slot(Slot slot) {
+    Real* first = block(slot);
+    std::fill(first, first + static_cast<std::ptrdiff_t>(m_ft_cells) * m_at_cells * k_lane_classes, Real(0));
+  }
 
  private:
   std::size_t index(int ft_cell, int at_cell, int lane_class, Slot slot) const {
@@ -48,8 +62,11 @@ class StatsBlock {
 
   int m_ft_cells = 0;
   int m_at_cells = 0;
-  std::vector<float> m_values;
+  std::vector<Real> m_values;
 };
+
+using StatsBlock = BasicStatsBlock<float>;
+using ExactStatsBlock = BasicStatsBlock<double>;
 
 // Value of a slot block (as handed to the page writers) at cell (i, j), lane
 // class k, all from 1.
@@ -61,18 +78,22 @@ inline constexpr int k_los_ft_cells = 100;
 inline constexpr int k_los_classes = 7;  // levels A..F and their total
 
 // `los_miles` and `los_percent`: facility-type cell 1..100 by class 1..7.
-class LosTable {
+template <typename Real>
+class BasicLosTable {
  public:
-  float& at(int ft_cell, int los_class) { return m_values[index(ft_cell, los_class)]; }
-  float at(int ft_cell, int los_class) const { return m_values[index(ft_cell, los_class)]; }
-  void clear() { m_values.fill(0.0f); }
+  Real& at(int ft_cell, int los_class) { return m_values[index(ft_cell, los_class)]; }
+  Real at(int ft_cell, int los_class) const { return m_values[index(ft_cell, los_class)]; }
+  void clear() { m_values.fill(Real(0)); }
 
  private:
   static std::size_t index(int ft_cell, int los_class) {
     return static_cast<std::size_t>((ft_cell - 1) * k_los_classes + (los_class - 1));
   }
-  std::array<float, k_los_ft_cells * k_los_classes> m_values{};
+  std::array<Real, k_los_ft_cells * k_los_classes> m_values{};
 };
+
+using LosTable = BasicLosTable<float>;
+using ExactLosTable = BasicLosTable<double>;
 
 struct NodePair {
   std::int32_t a_node = 0;
@@ -107,6 +128,12 @@ inline int los_class_fast(float volume, float capacity) {
 
 // Adds facility-type cells 1..nf into cell nf + 1 for classes
 // 1..6, then classes 1..6 into class 7 for cells 1..nf + 1.
-void finish_los(LosTable& los_miles, int nf);
+template <typename Real>
+void finish_los(BasicLosTable<Real>& los_miles, int nf) {
+  for (int m = 1; m <= 6; ++m)
+    for (int i = 1; i <= nf; ++i) los_miles.at(nf + 1, m) += los_miles.at(i, m);
+  for (int i = 1; i <= nf + 1; ++i)
+    for (int m = 1; m <= 6; ++m) los_miles.at(i, 7) += los_miles.at(i, m);
+}
 
 }  // namespace norax

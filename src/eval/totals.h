@@ -12,12 +12,14 @@ namespace norax {
 // Fills the total cells of one slot's F x A x L block (facility-type cell F,
 // area-type cell A, lane class L) with the sums of the inner cells they cover.
 // The totals must hold 0.0 on entry; the sums run in increasing index order.
-void form_totals(float* block, int F, int A, int L);
+// In single precision for the report, in double for the exact tables.
+template <typename Real>
+void form_totals(Real* block, int F, int A, int L);
 
 // The derived slots formed from two other slots of the same cell, in the order
 // they are formed: the slot takes numerator / divisor (a ratio), times 60 (a
 // speed from miles and minutes), or (numerator - divisor) / divisor * 100 (a
-// percent change), all in single precision; where the divisor is 0 the slot
+// percent change), in the precision of the block; where the divisor is 0 the slot
 // keeps the value it summed (0) and the figure is undefined.
 enum class Derivation { ratio, per_hour, percent_change };
 struct DerivedSlot {
@@ -41,22 +43,26 @@ inline constexpr DerivedSlot k_derived_slots[] = {
 
 // Whether the figure of `slot` at a cell is defined: a derived slot of
 // k_derived_slots needs its divisor other than 0; every other slot is.
-bool derived_figure_defined(const StatsBlock& stats, int i, int j, int k, Slot slot);
+template <typename Real>
+bool derived_figure_defined(const BasicStatsBlock<Real>& stats, int i, int j, int k, Slot slot);
 
 // Computes the ratios, percentages, averages and speeds of the derived slots
 // in every cell, totals included, so a total cell holds the ratio of its
 // totals. A slot whose divisor is 0 keeps its value; `links_cnt` becomes the
 // percentage of links with counts wherever `links` is not 0.
-void derive_measures(StatsBlock& stats);
+template <typename Real>
+void derive_measures(BasicStatsBlock<Real>& stats);
 
 // The emission slots (co, hc, nox) from grams to kilograms, every cell and
 // lane class, totals included.
-void convert_emissions_to_kilograms(StatsBlock& stats);
+template <typename Real>
+void convert_emissions_to_kilograms(BasicStatsBlock<Real>& stats);
 
 // Every level-of-service mileage of facility-type cells 1..F as a share of
 // the whole system's mileage (cell F, the total class), not of its own line's;
 // left alone when the system has no mileage.
-void compute_los_percent(const LosTable& los_miles, LosTable& los_percent, int F);
+template <typename Real>
+void compute_los_percent(const BasicLosTable<Real>& los_miles, BasicLosTable<Real>& los_percent, int F);
 
 // The accident cost: the grand-total accidents, injuries and fatalities at the
 // three accident-cost rates.
@@ -64,7 +70,8 @@ float accident_cost(const StatsBlock& stats, const Rates& rates);
 
 // Completes the tables after the link pass: the totals of every slot and the
 // derived measures; in an analysis run also the emissions in kilograms, the
-// level-of-service percentages and the accident cost.
+// level-of-service percentages and the accident cost. The exact tables, when
+// wanted, are completed the same way.
 void complete_evaluation(Evaluation& eval, bool analysis);
 
 }  // namespace norax

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "base/code_page.h"
 #include "base/fields.h"
@@ -83,7 +84,8 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
     row.text(stats_csv::run_table).empty(8).text(run_row.name).text(run_row.label).text(run_row.value);
     file.line(row.line());
   }
-  const StatsBlock& stats = eval.stats;
+  // The exact tables: sums in double precision over the links.
+  const ExactStatsBlock& stats = eval.exact.stats;
   const int ft_cells = stats.ft_cells();
   const int at_cells = stats.at_cells();
   // Labels come from the run's input files, in the code page of the report.
@@ -101,7 +103,7 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
     for (int k = 1; k <= k_lane_classes; ++k)
       for (int j = 1; j <= at_cells; ++j)
         for (int i = 1; i <= ft_cells; ++i) {
-          if (stats.at(i, j, k, Slot::links) == 0.0f) continue;
+          if (stats.at(i, j, k, Slot::links) == 0.0) continue;
           Row row(line);
           row.text(stats_csv::stats_table).number(i).text(ft_label(i)).number(j).text(at_label(j)).number(k).empty(2);
           row.number(slot).text(slot_name(s)).text(slot_title(s, analysis));
@@ -113,10 +115,10 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
         }
   }
 
-  auto los_rows = [&](std::string_view table, const LosTable& los, const char* what) {
+  auto los_rows = [&](std::string_view table, const ExactLosTable& los, const char* what) {
     for (int i = 1; i <= ft_cells; ++i)
       for (int m = 1; m <= k_los_classes; ++m) {
-        if (stats.at(i, at_cells, k_lane_classes, Slot::links) == 0.0f) continue;
+        if (stats.at(i, at_cells, k_lane_classes, Slot::links) == 0.0) continue;
         const std::string_view name = k_los_names[static_cast<std::size_t>(m - 1)];
         Row row(line);
         row.text(table).number(i).text(ft_label(i)).empty(6);
@@ -126,26 +128,32 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
         file.line(row.line());
       }
   };
-  los_rows(stats_csv::los_miles_table, eval.los_miles, "MILES OF ROADWAY AT ");
-  if (analysis) los_rows(stats_csv::los_percent_table, eval.los_percent, "PERCENT OF MILEAGE AT ");
+  los_rows(stats_csv::los_miles_table, eval.exact.los_miles, "MILES OF ROADWAY AT ");
+  if (analysis) los_rows(stats_csv::los_percent_table, eval.exact.los_percent, "PERCENT OF MILEAGE AT ");
 
   const ScreenlineTables& sl = eval.screenlines;
   const char* reference = analysis ? "CAPACITY" : "COUNT";
   for (int s = 1; s <= k_screenlines; ++s) {
     const std::size_t index = static_cast<std::size_t>(s);
     if (!screenline_carries(sl, s)) continue;
+    const double volume = sl.exact_vol[index], ref = sl.exact_ref[index];
     const struct {
       const char* name;
       std::string label;
-      float value;
+      std::optional<double> value;
     } values[] = {{"sl_vol", analysis ? "VOLUME ON CROSSING LINKS WITH CAPACITIES" : "VOLUME ON CROSSING LINKS WITH COUNTS",
-                   sl.sl_vol[index]},
-                  {"sl_ref", std::string(reference) + " OF CROSSING LINKS", sl.sl_ref[index]},
-                  {"sl_ratio", std::string("RATIO OF VOLUME OVER ") + reference, sl.sl_ratio[index]}};
+                   volume},
+                  {"sl_ref", std::string(reference) + " OF CROSSING LINKS", ref},
+                  {"sl_ratio", std::string("RATIO OF VOLUME OVER ") + reference,
+                   ref != 0.0 ? std::optional<double>(volume / ref) : std::nullopt}};
     for (const auto& v : values) {
       Row row(line);
       row.text(stats_csv::screenline_table).empty(5).number(s).text(cp437_to_utf8(trim_blanks(types.screenline_names[index]))).empty();
-      row.text(v.name).text(v.label).value(v.value);
+      row.text(v.name).text(v.label);
+      if (v.value)
+        row.value(*v.value);
+      else
+        row.empty();
       file.line(row.line());
     }
   }

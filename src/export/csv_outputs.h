@@ -10,7 +10,10 @@
 // "los_miles" (every run) and "los_percent" (analysis runs, where it is
 // formed): name is the level of service A..F or TOTAL; "screenline": every
 // screenline with volume or a reference, name sl_vol, sl_ref or sl_ratio.
-// Columns that do not apply to a table are empty.
+// Columns that do not apply to a table are empty. Every value comes from the
+// exact tables (Evaluation::exact, sums in double precision over the links),
+// not from the report's single-precision ones; a ratio whose divisor is 0 is
+// empty.
 //
 // NXLINKS.CSV, one row per evaluated link record, in file order:
 //   a_node,b_node,ft_code,ft_cell,at_code,at_cell,lanes,lane_class,weight,

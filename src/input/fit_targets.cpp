@@ -37,8 +37,12 @@ class TargetRecord {
     double value = 0.0;
     if (!parse_decimal_number(text, value))
       m_file.fail(columns + " (" + std::string(what) + "): invalid number: \"" + text + "\"");
+    m_given = text.front() == '+' ? text.substr(1) : text;
     return value;
   }
+
+  // The text of the last number read, as given (without a leading "+").
+  const std::string& given() const { return m_given; }
 
   double whole(int first, int last, std::string_view what, double lowest, double highest) {
     const double value = number(first, last, what);
@@ -75,12 +79,13 @@ class TargetRecord {
  private:
   const TextFile& m_file;
   std::vector<std::pair<int, int>> m_fields;
+  std::string m_given;
 };
 
 }  // namespace
 
 VolumeCountBand FitTargets::band_for(int ft_code) const {
-  VolumeCountBand every_type{0, 0.0, 0.0};
+  VolumeCountBand every_type{0, 0.0, 0.0, "", ""};
   for (const VolumeCountBand& band : bands) {
     if (band.ft_code == ft_code) return band;
     if (band.ft_code == 0) every_type = band;
@@ -117,12 +122,13 @@ double FitTargets::max_deviation(double count) const {
 
 FitTargets default_fit_targets() {
   FitTargets targets;
-  targets.groups = {{0.0, 100.0},     {5000.0, 45.0},  {10000.0, 35.0}, {15000.0, 30.0},
-                    {20000.0, 27.0},  {30000.0, 25.0}, {50000.0, 20.0}, {60000.0, 19.0}};
-  targets.bands = {{0, 0.90, 1.10}};
+  targets.groups = {{0.0, 100.0, "100"},    {5000.0, 45.0, "45"},  {10000.0, 35.0, "35"}, {15000.0, 30.0, "30"},
+                    {20000.0, 27.0, "27"},   {30000.0, 25.0, "25"}, {50000.0, 20.0, "20"}, {60000.0, 19.0, "19"}};
+  targets.bands = {{0, 0.90, 1.10, "0.90", "1.10"}};
   targets.curve = {{1000.0, 60.0},   {2500.0, 55.0},   {5000.0, 45.0},   {10000.0, 35.0}, {25000.0, 27.0},
                    {50000.0, 21.0},  {100000.0, 17.0}, {150000.0, 15.0}, {200000.0, 13.0}};
   targets.geh_share_target = 85.0;
+  targets.geh_share_target_given = "85";
   return targets;
 }
 
@@ -137,21 +143,24 @@ FitTargets read_fit_targets(TextFile& file) {
     if (kind == "RNG") {
       const double lowest = record.whole(5, 14, "lowest count of a volume group", 0.0, 1e9);
       const double target = record.percent(15, 24, "%RMSE target");
+      const std::string target_given = record.given();
       if (!have_groups) read.groups.clear();
       if (!read.groups.empty() && lowest <= read.groups.back().lowest_count)
         file.fail("volume groups must ascend: " + number_text(lowest) + " follows " +
                   number_text(read.groups.back().lowest_count));
-      read.groups.push_back({lowest, target});
+      read.groups.push_back({lowest, target, target_given});
       have_groups = true;
     } else if (kind == "VCB") {
       const int code = static_cast<int>(record.whole(5, 14, "facility-type code", 0.0, k_type_codes));
       const double low = record.number(15, 24, "lowest volume/count");
+      const std::string low_given = record.given();
       const double high = record.number(25, 34, "highest volume/count");
+      const std::string high_given = record.given();
       if (low <= 0.0 || low > high)
         file.fail("volume/count band " + number_text(low) + " to " + number_text(high) +
                   ": the lowest must lie above 0 and not above the highest");
       std::erase_if(bands, [&](const VolumeCountBand& band) { return band.ft_code == code; });
-      bands.push_back({code, low, high});
+      bands.push_back({code, low, high, low_given, high_given});
     } else if (kind == "MDD") {
       const double count = record.whole(5, 14, "screenline count", 0.0, 1e9);
       const double deviation = record.percent(15, 24, "maximum desirable deviation");
@@ -163,6 +172,7 @@ FitTargets read_fit_targets(TextFile& file) {
       have_curve = true;
     } else if (kind == "GEH") {
       read.geh_share_target = record.percent(15, 24, "share of links with GEH below 5");
+      read.geh_share_target_given = record.given();
     } else {
       file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD or GEH)");
     }

@@ -30,15 +30,20 @@ class TextFile;
 
 inline constexpr const char* k_target_file_name = "NXTARGET.SYN";
 
+// Each target keeps the text it was given with (`given`: "85.5", "0.955"), so
+// that the page shows it with the digits it was given.
 struct VolumeGroup {
   double lowest_count = 0.0;  // the group runs up to the next group's lowest
   double rmse_target = 0.0;   // %RMSE
+  std::string rmse_target_given;
 };
 
 struct VolumeCountBand {
   int ft_code = 0;  // 0: every type without a band of its own
   double low = 0.0;
   double high = 0.0;
+  std::string low_given;
+  std::string high_given;
 };
 
 struct CurvePoint {
@@ -51,6 +56,7 @@ struct FitTargets {
   std::vector<VolumeCountBand> bands;
   std::vector<CurvePoint> curve;    // ascending counts
   double geh_share_target = 85.0;
+  std::string geh_share_target_given = "85";
 
   // The acceptable volume/count band of facility-type code `ft_code` (0: of
   // the system).

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "base/fields.h"
+#include "base/fixed_text.h"
+#include "base/number_fields.h"
 #include "base/code_page.h"
 #include "input/labels.h"
 #include "page/html_parts.h"
@@ -18,10 +21,67 @@ namespace {
 constexpr std::string_view k_meets_color = "#4daf4a";
 constexpr std::string_view k_fails_color = "#e41a1c";
 
-std::string signed_percent(double value) { return (value > 0 ? "+" : "") + num(value, 1) + " %"; }
-
 std::string verdict_class(Verdict verdict) {
   return verdict == Verdict::meets ? "meets" : verdict == Verdict::does_not_meet ? "fails" : "";
+}
+
+// A target with the digits it was given with in NXTARGET.SYN ("0.955": three
+// decimals), or with `otherwise` decimals when it was not given.
+std::string target_text(double value, std::string_view given, int otherwise) {
+  int decimals = otherwise;
+  if (!given.empty()) {
+    const std::size_t point = given.find('.');
+    const std::size_t end = point == std::string_view::npos ? point : given.find_first_not_of("0123456789", point + 1);
+    decimals = point == std::string_view::npos ? 0
+                                               : static_cast<int>((end == std::string_view::npos ? given.size() : end) -
+                                                                  point - 1);
+  }
+  return num(value, decimals);
+}
+
+// The number a reader takes from num(value, decimals): the same digits,
+// without the thousands separators.
+double shown(double value, int decimals) {
+  double read = value;
+  parse_decimal_number(fixed_text(value, decimals), read);
+  return read;
+}
+
+// The most decimals a figure is shown with; beyond them its exact shortest
+// text, which cannot read as the other verdict.
+constexpr int k_most_decimals = 12;
+
+// A figure with `decimals` digits, or with as many more as it takes to read
+// on the side of its target that its verdict says: `reads_meets(figure)`
+// judges a figure as shown against the targets as shown, so that "85.5 % |
+// at least 85.5 % | does not meet" shows 85.49 instead.
+template <typename Judge>
+std::string decisive(double value, int decimals, Verdict verdict, Judge reads_meets) {
+  if (verdict == Verdict::none || !std::isfinite(value)) return num(value, decimals);
+  for (int d = decimals; d <= k_most_decimals; ++d)
+    if (reads_meets(shown(value, d)) == (verdict == Verdict::meets)) return num(value, d);
+  return csv_number(value);
+}
+
+// A screenline's deviation and its maximum desirable deviation (a target the
+// curve gives, not one given), both with one decimal or as many more as it
+// takes for the pair to read as the verdict says.
+std::pair<std::string, std::string> deviation_texts(double deviation, double max_deviation, Verdict verdict) {
+  for (int d = 1; d <= k_most_decimals; ++d) {
+    const double figure = shown(deviation, d), target = shown(max_deviation, d);
+    if ((figure <= target && -figure <= target) == (verdict == Verdict::meets))
+      return {num(deviation, d), num(max_deviation, d)};
+  }
+  return {csv_number(deviation), csv_number(max_deviation)};
+}
+
+// A ratio against its band, percent figures against "at most" and "at least"
+// targets, each figure as decisive() shows it.
+std::string ratio_in_band(double value, Verdict verdict, double low, double high) {
+  return decisive(value, 3, verdict, [&](double x) { return x >= low && x <= high; });
+}
+std::string band_text(const VolumeCountBand& band, std::string_view between) {
+  return target_text(band.low, band.low_given, 2) + std::string(between) + target_text(band.high, band.high_given, 2);
 }
 
 }  // namespace
@@ -61,23 +121,27 @@ std::string verdict_section(const std::vector<FitFigure>& figures, const TypeMap
     if (f.measure == "volume_count_ratio") {
       criterion = f.kind == StratumKind::system ? "Volume/count, all counted links"
                                                 : "Volume/count, facility type " + ft_name(types, f.code);
-      figure = num(f.value, 3);
-      target = num(*f.target_low, 2) + " to " + num(*f.target_high, 2);
+      figure = f.value ? ratio_in_band(*f.value, f.verdict, *f.target_low, *f.target_high) : "-";
+      target = target_text(*f.target_low, f.target_low_given, 2) + " to " +
+               target_text(*f.target_high, f.target_high_given, 2);
     } else if (f.measure == "percent_rmse") {
       criterion = "%RMSE, counts " + f.stratum;
-      figure = f.value ? num(*f.value, 1) + " %" : "-";
-      target = "at most " + num(*f.target_high, 0) + " %";
+      const double high = *f.target_high;
+      figure = f.value ? decisive(*f.value, 1, f.verdict, [&](double x) { return x <= high; }) + " %" : "-";
+      target = "at most " + target_text(high, f.target_high_given, 0) + " %";
     } else if (f.measure == "geh_below_5_share") {
       criterion = "Share of counted links with GEH below 5";
-      figure = num(f.value, 1) + " %";
-      target = "at least " + num(*f.target_low, 0) + " %";
+      const double low = *f.target_low;
+      figure = f.value ? decisive(*f.value, 1, f.verdict, [&](double x) { return x >= low; }) + " %" : "-";
+      target = "at least " + target_text(low, f.target_low_given, 0) + " %";
     } else {
       criterion = "Screenline " + f.stratum;
       const std::string name = page_text(types.screenline_names[static_cast<std::size_t>(f.code)]);
       if (!name.empty()) criterion += " (" + name + ")";
       criterion += ", deviation";
-      figure = signed_percent(*f.value);
-      target = "within \u00b1" + num(*f.target_high, 1) + " %";
+      const auto [deviation, max_deviation] = deviation_texts(*f.value, *f.target_high, f.verdict);
+      figure = (*f.value > 0 ? "+" : "") + deviation + " %";
+      target = "within \u00b1" + max_deviation + " %";
     }
     table.row().label(criterion).number(figure).number(target);
     table.markup(escape(verdict_words(f.verdict)), verdict_class(f.verdict));
@@ -106,7 +170,8 @@ std::string definitions_section(double geh_percent, const FitTargets& targets) {
   term("R\u00b2", "the square of the correlation of volume and count, the R\u00b2 of the least-squares line.");
   term("GEH", "\u221a(2 (V \u2212 C)\u00b2 / (V + C)) with V and C the daily volume and count taken as " + hour +
                   " % in the design hour (profile key GEHPCT = " + hour + "); the target is at least " +
-                  num(targets.geh_share_target, 0) + " % of observations below 5.");
+                  target_text(targets.geh_share_target, targets.geh_share_target_given, 0) +
+                  " % of observations below 5.");
   term("Volume groups", "observations grouped by their count; the first group starts at 0.");
   term("Screenline total", "the volumes and counts of the crossing records that carry a count; crossing records "
                            "without a count are left out of both, and a screenline with no counted crossing is "
@@ -119,7 +184,15 @@ std::string definitions_section(double geh_percent, const FitTargets& targets) {
   return text + "</dl></section>";
 }
 
-std::string scatter_section(const FitReport& report) {
+std::string system_volume_count_text(const FitSummary& system, const FitTargets& targets) {
+  if (!system.volume_over_count) return "-";
+  const VolumeCountBand band = targets.band_for(0);
+  const double ratio = *system.volume_over_count;
+  const Verdict verdict = ratio >= band.low && ratio <= band.high ? Verdict::meets : Verdict::does_not_meet;
+  return ratio_in_band(ratio, verdict, band.low, band.high);
+}
+
+std::string scatter_section(const FitReport& report, const FitTargets& targets) {
   const FitSummary& fit = report.system;
   double top = 0.0;
   for (const CountPoint& point : report.scatter) top = std::max({top, point.volume, point.count});
@@ -150,7 +223,7 @@ std::string scatter_section(const FitReport& report) {
   table.row().label("Records with counts").number(whole(fit.counts));
   table.row().label("Total volume").number(num(fit.total_volume, 0));
   table.row().label("Total count").number(num(fit.total_count, 0));
-  table.row().label("Volume/count").number(num(fit.volume_over_count, 3));
+  table.row().label("Volume/count").number(system_volume_count_text(fit, targets));
   table.row().label("Percent difference").number(num(fit.percent_difference, 1));
   table.row().label("RMSE (n \u2212 1)").number(num(fit.rmse, 1));
   table.row().label("%RMSE (of the mean count)").number(num(fit.percent_rmse, 1));
@@ -181,10 +254,12 @@ std::string facility_type_section(const FitReport& fit, const FitTargets& target
                             : *s.volume_over_count >= band.low && *s.volume_over_count <= band.high
                                 ? Verdict::meets
                                 : Verdict::does_not_meet;
-    bars.push_back({label, s.volume_over_count.value_or(0.0), num(s.volume_over_count, 3) + " " + verdict_words(verdict),
+    const std::string ratio =
+        s.volume_over_count ? ratio_in_band(*s.volume_over_count, verdict, band.low, band.high) : "-";
+    bars.push_back({label, s.volume_over_count.value_or(0.0), ratio + " " + verdict_words(verdict),
                     std::string(verdict == Verdict::meets ? k_meets_color : k_fails_color)});
     table.row().label(label).number(whole(s.counts)).number(num(s.total_volume, 0)).number(num(s.total_count, 0));
-    table.number(num(s.volume_over_count, 3)).number(num(band.low, 2) + "\u2013" + num(band.high, 2));
+    table.number(ratio).number(band_text(band, "\u2013"));
     table.markup(escape(verdict_words(verdict)), verdict_class(verdict));
     table.number(num(s.percent_difference, 1)).number(num(s.percent_rmse, 1)).number(num(s.r_squared, 3));
     table.number(num(s.geh_below_5_share, 1));
@@ -194,8 +269,8 @@ std::string facility_type_section(const FitReport& fit, const FitTargets& target
                  bar_chart("Volume/count by facility type", bars, "#4393c3", std::make_pair(common.low, common.high),
                            1.0),
                  table.finish(),
-                 "Shaded: the band of every facility type without a band of its own (" + num(common.low, 2) + "\u2013" +
-                     num(common.high, 2) + "); dashed: volume equal to count. Each bar carries its verdict.");
+                 "Shaded: the band of every facility type without a band of its own (" + band_text(common, "\u2013") +
+                     "); dashed: volume equal to count. Each bar carries its verdict.");
 }
 
 std::string area_type_section(const FitReport& fit, const TypeMaps& types) {
@@ -248,7 +323,11 @@ std::string group_section(const FitReport& fit) {
              "middle", "font-size=\"13\"");
     table.row().label(group.label).number(whole(group.fit.counts)).number(num(group.fit.total_volume, 0));
     table.number(num(group.fit.total_count, 0)).number(num(group.fit.volume_over_count, 3));
-    table.number(num(group.fit.percent_rmse, 1)).number(num(group.rmse_target, 0));
+    const double target = group.rmse_target;
+    table.number(group.fit.percent_rmse
+                     ? decisive(*group.fit.percent_rmse, 1, verdict, [&](double x) { return x <= target; })
+                     : "-");
+    table.number(target_text(target, group.rmse_target_given, 0));
     table.markup(escape(verdict_words(verdict)), verdict_class(verdict));
   }
   svg.line(f.left, f.bottom, f.right, f.bottom, k_axis);
@@ -290,14 +369,23 @@ std::string geh_section(const FitReport& fit, double geh_percent, const FitTarge
   const Verdict verdict = !share ? Verdict::none
                           : *share >= targets.geh_share_target ? Verdict::meets
                                                                : Verdict::does_not_meet;
-  svg.text(f.x(5) + 4, f.top + 12, "below 5: " + num(share, 1) + " % \u2014 " + verdict_words(verdict), "start");
+  const double geh_target = targets.geh_share_target;
+  const std::string share_text =
+      share ? decisive(*share, 1, verdict, [&](double x) { return x >= geh_target; }) : std::string("-");
+  svg.text(f.x(5) + 4, f.top + 12, "below 5: " + share_text + " % \u2014 " + verdict_words(verdict), "start");
   svg.text(f.left, f.bottom + 36, "Dashed line: GEH 5. Bars left of it: below 5; from 10 on: 10+", "start");
   return section("GEH distribution", svg.finish(), table.finish(),
-                 "Target: at least " + num(targets.geh_share_target, 0) + " % of counted records with GEH below 5; " +
-                     num(share, 1) + " % are: " + verdict_words(verdict) + ".");
+                 "Target: at least " + target_text(geh_target, targets.geh_share_target_given, 0) +
+                     " % of counted records with GEH below 5; " + share_text + " % are: " + verdict_words(verdict) +
+                     ".");
 }
 
 std::string screenline_section(const FitReport& fit, const FitTargets& targets, const TypeMaps& types) {
+  if (fit.screenlines.empty())
+    return "<section><h2>Screenlines</h2><p class=\"note\">No evaluated link record crosses a screenline, so "
+           "there are no screenline totals to compare.</p></section>";
+  bool any_deviation = false;
+  for (const ScreenlineFit& s : fit.screenlines) any_deviation = any_deviation || s.deviation.has_value();
   double x_top = 0.0, y_top = 0.0;
   for (const ScreenlineFit& s : fit.screenlines) {
     x_top = std::max(x_top, s.count);
@@ -346,8 +434,9 @@ std::string screenline_section(const FitReport& fit, const FitTargets& targets, 
       svg.line(x - 5, y + 5, x + 5, y - 5, "stroke=\"#e41a1c\" stroke-width=\"3\"");
     }
     svg.text(x + 7, y - 6, std::to_string(s.screenline));
-    table.number(num(s.volume, 0)).number(num(s.count, 0)).number(num(s.deviation, 1));
-    table.number(num(s.max_deviation, 1)).markup(escape(verdict_words(verdict)), verdict_class(verdict));
+    const auto [deviation, max_deviation] = deviation_texts(*s.deviation, s.max_deviation, verdict);
+    table.number(num(s.volume, 0)).number(num(s.count, 0)).number(deviation);
+    table.number(max_deviation).markup(escape(verdict_words(verdict)), verdict_class(verdict));
   }
   svg.text(f.left, f.bottom + 46, "\u25cf within the curves (meets); \u2717 outside (does not meet)", "start");
   std::string note =
@@ -356,6 +445,10 @@ std::string screenline_section(const FitReport& fit, const FitTargets& targets, 
   if (uncounted > 0)
     note += " " + std::to_string(uncounted) + (uncounted == 1 ? " screenline has" : " screenlines have") +
             " no counted crossing and no deviation.";
+  if (!any_deviation)
+    return section("Screenlines",
+                   "<p class=\"note\">No screenline has a counted crossing, so there is no deviation to chart.</p>",
+                   table.finish(), note);
   return section("Screenlines", drawn ? svg.finish() : out_of_range_chart("Screenline deviations"), table.finish(),
                  note);
 }

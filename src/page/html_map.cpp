@@ -183,6 +183,8 @@ void LinkMap::add(const EvaluatedLink& link) {
   }
   const int colour = colour_of(link);
   ++m_class_records[colour];
+  m_marked_records += marked(link) ? 1 : 0;
+  m_two_way_records += link.two_way ? 1 : 0;
   if (colour > 0) m_max_volume = std::max(m_max_volume, link.volume);
   const auto [ax, ay] = project(a->x, a->y);
   const auto [bx, by] = project(b->x, b->y);
@@ -317,16 +319,28 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
       legend += swatch(colour_text(los), "LOS " + std::string(los_letter(los)) + " (" +
                                              num(static_cast<double>(m_class_records[los]), 0) + ")");
     legend += swatch(k_grey, "no capacity (" + num(static_cast<double>(m_class_records[0]), 0) + ")");
-    legend += mark_swatch(k_construction_mark, "dashed: construction code");
+    // A mark no line carries has no place in the legend.
+    if (m_marked_records > 0) legend += mark_swatch(k_construction_mark, "dashed: construction code");
   } else {
-    for (std::size_t c = 0; c < k_geh_classes.size(); ++c)
+    // Without counts the GEH classes are empty: the grey line says so alone.
+    const bool counted = m_class_records[1] + m_class_records[2] + m_class_records[3] > 0;
+    for (std::size_t c = 0; counted && c < k_geh_classes.size(); ++c)
       legend += swatch(colour_text(static_cast<int>(c) + 1), std::string(k_geh_classes[c].name) + " (" +
                                                                  num(static_cast<double>(m_class_records[c + 1]), 0) + ")");
-    legend += swatch(k_grey, "no count (" + num(static_cast<double>(m_class_records[0]), 0) + ")");
-    legend += mark_swatch(k_screenline_mark, "dashed: screenline");
+    legend += swatch(k_grey, counted ? "no count (" + num(static_cast<double>(m_class_records[0]), 0) + ")"
+                                     : "no link record carries a count, so none has a GEH class");
+    if (m_marked_records > 0) legend += mark_swatch(k_screenline_mark, "dashed: screenline");
   }
-  legend += "</div><div class=\"legend\">Line width by volume:";
-  for (int step = 0; step < k_width_steps; ++step) {
+  legend += "</div><div class=\"legend\">";
+  // Widths scale the volume of the coloured records; without one that carries
+  // volume every line has the thinnest width: one sentence, not a scale from
+  // 0 to 0.
+  if (!(m_max_volume > 0.0f))
+    legend += std::string("Every line has the same width: widths show the volume of records with ") +
+              (m_analysis ? "a capacity" : "a count") + ", and none of them carries volume.";
+  else
+    legend += "Line width by volume:";
+  for (int step = 0; m_max_volume > 0.0f && step < k_width_steps; ++step) {
     const double low = static_cast<double>(m_max_volume) * step / k_width_steps;
     const double high = static_cast<double>(m_max_volume) * (step + 1) / k_width_steps;
     legend += "<span><i style=\"background:#555;height:" + num(stroke_width(step, 1.0), 1) + "px\"></i>" +
@@ -335,7 +349,8 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   legend += "</div>";
 
   std::string note = num(static_cast<double>(m_records), 0) + " link records.";
-  if (!m_merged) note += " The two directions of a two-way road are drawn side by side, each on its right-hand side.";
+  if (!m_merged && m_two_way_records > 0)
+    note += " The two directions of a two-way road are drawn side by side, each on its right-hand side.";
   if (!m_analysis && !ranked.empty())
     note += " Numbers 1 to " + std::to_string(ranked.size()) +
             " mark the records of the table of largest differences, in its order.";

@@ -95,6 +95,8 @@ class LinkMap : public LinkObserver {
   std::int64_t m_without_points = 0;
   std::vector<std::int32_t> m_missing_nodes;
   std::int64_t m_class_records[8] = {};
+  std::int64_t m_marked_records = 0;  // drawn dashed (screenline or construction code)
+  std::int64_t m_two_way_records = 0;
   float m_max_volume = 0.0f;
 };
 

@@ -22,22 +22,27 @@
 namespace norax {
 namespace {
 
+constexpr std::string_view k_exact_totals_note =
+    "The figures of this page are summed in double precision over the links; the report NORAX.OUT sums in "
+    "single precision, so its totals may differ from them in the last digits.";
+
 // ---- analysis run ----
 
+// The page shows the exact tables (sums in double precision over the links).
 std::vector<int> used_rows(const HtmlRun& run) {
   std::vector<int> rows;
-  const StatsBlock& stats = run.eval.stats;
+  const ExactStatsBlock& stats = run.eval.exact.stats;
   for (int i = 1; i < stats.ft_cells(); ++i)
-    if (stats.at(i, stats.at_cells(), k_lane_classes, Slot::links) != 0.0f) rows.push_back(i);
+    if (stats.at(i, stats.at_cells(), k_lane_classes, Slot::links) != 0.0) rows.push_back(i);
   return rows;
 }
 
 std::string los_section(const HtmlRun& run) {
-  const LosTable& los = run.eval.los_miles;
-  const int total_row = run.eval.stats.ft_cells();
+  const ExactLosTable& los = run.eval.exact.los_miles;
+  const int total_row = run.eval.exact.stats.ft_cells();
   std::vector<int> rows;
   for (int i = 1; i < total_row; ++i)
-    if (los.at(i, 7) != 0.0f) rows.push_back(i);
+    if (los.at(i, 7) != 0.0) rows.push_back(i);
   double top = 0.0;
   for (int i : rows) top = std::max(top, static_cast<double>(los.at(i, 7)));
   for (int i : rows)
@@ -68,12 +73,12 @@ std::string los_section(const HtmlRun& run) {
       start += miles;
       table.number(num(miles, 2));
     }
-    table.number(num(los.at(i, 7), 2)).number(num(run.eval.los_percent.at(i, 7), 2));
+    table.number(num(los.at(i, 7), 2)).number(num(run.eval.exact.los_percent.at(i, 7), 2));
     y += 24;
   }
   table.row().label("Total");
   for (int m = 1; m <= 7; ++m) table.number(num(los.at(total_row, m), 2));
-  table.number(num(run.eval.los_percent.at(total_row, 7), 2));
+  table.number(num(run.eval.exact.los_percent.at(total_row, 7), 2));
   svg.line(f.left, f.bottom, f.right, f.bottom, k_axis);
   svg.line(f.left, f.top, f.left, f.bottom, k_axis);
   for (int m = 0; m < 6; ++m) {
@@ -92,7 +97,7 @@ struct Measure {
 };
 
 std::string measures_section(const HtmlRun& run, std::string_view heading, std::initializer_list<Measure> measures) {
-  const StatsBlock& stats = run.eval.stats;
+  const ExactStatsBlock& stats = run.eval.exact.stats;
   const int A = stats.at_cells();
   const std::vector<int> rows = used_rows(run);
   std::string charts = "<div>";
@@ -101,9 +106,15 @@ std::string measures_section(const HtmlRun& run, std::string_view heading, std::
   table += "</tr></thead><tbody>";
   for (const Measure& m : measures) {
     std::vector<Bar> bars;
-    for (int i : rows)
+    bool any = false;
+    for (int i : rows) {
       bars.push_back({page_text(ft_whole_label(run.types, i)), stats.at(i, A, k_lane_classes, m.slot), "", ""});
-    charts += bar_chart(m.title, bars, m.color);
+      any = any || bars.back().value != 0.0;
+    }
+    // A measure that is 0 everywhere is said in a sentence, not drawn as an
+    // empty chart.
+    charts += any ? bar_chart(m.title, bars, m.color)
+                  : "<p class=\"note\">" + escape(m.title) + ": 0 in every facility class.</p>";
   }
   charts += "</div>";
   for (int i : rows) {
@@ -133,8 +144,13 @@ std::string construction_section(const HtmlLinkCollector& links) {
     table.row().label(label).number(num(links.code_miles()[c], 2)).number(num(links.code_new_lane_miles()[c], 2));
     table.number(num(cost_value, 0));
   }
-  std::string charts = "<div>" + bar_chart("Construction cost (x $1000)", cost, "#8073ac") +
-                       bar_chart("New lane miles", lane_miles, "#b2abd2") + "</div>";
+  auto chart = [](std::string_view title, const std::vector<Bar>& bars, std::string_view color) {
+    for (const Bar& bar : bars)
+      if (bar.value != 0.0) return bar_chart(title, bars, color);
+    return "<p class=\"note\">" + escape(title) + ": 0 for every construction code.</p>";
+  };
+  std::string charts = "<div>" + chart("Construction cost (x $1000)", cost, "#8073ac") +
+                       chart("New lane miles", lane_miles, "#b2abd2") + "</div>";
   return section("Construction by code", charts, table.finish(),
                  links.code_inconsistency()
                      ? "A construction code above 10 was met: the construction cost is zeroed, as in the report."
@@ -183,8 +199,9 @@ std::string profile_list(const std::vector<ProfileFinding>* findings) {
 // two-way road: a whole number unless a road appears in one direction only.
 std::string roads_text(double roads) { return num(roads, roads == std::floor(roads) ? 0 : 1); }
 
-std::string summary_table(const HtmlRun& run, const FitReport* fit, const DataChecks& checks) {
-  const StatsBlock& s = run.eval.stats;
+std::string summary_table(const HtmlRun& run, const FitReport* fit, const FitTargets* targets,
+                          const DataChecks& checks) {
+  const ExactStatsBlock& s = run.eval.exact.stats;
   auto total = [&](Slot slot) -> double { return s.at(s.ft_cells(), s.at_cells(), k_lane_classes, slot); };
   Table table("Summary", {"Summary", "Value"});
   table.row().label("Link records evaluated").number(whole(checks.evaluated()));
@@ -196,17 +213,20 @@ std::string summary_table(const HtmlRun& run, const FitReport* fit, const DataCh
   table.row().label("Congested speed (mph): free-flow miles over congested hours").number(num(total(Slot::cong_speed), 2));
   if (fit != nullptr) {
     table.row().label("Records with counts").number(whole(fit->system.counts));
-    table.row().label("Volume/count").number(num(fit->system.volume_over_count, 3));
-    table.row().label("%RMSE").number(num(fit->system.percent_rmse, 1));
-    table.row().label("R\u00b2").number(num(fit->system.r_squared, 4));
-    table.row().label("Share with GEH < 5 (%)").number(num(fit->system.geh_below_5_share, 1));
+    // Without counts there are no fit figures; the notice at the top says so.
+    if (fit->system.counts > 0) {
+      table.row().label("Volume/count").number(system_volume_count_text(fit->system, *targets));
+      table.row().label("%RMSE").number(num(fit->system.percent_rmse, 1));
+      table.row().label("R\u00b2").number(num(fit->system.r_squared, 4));
+      table.row().label("Share with GEH < 5 (%)").number(num(fit->system.geh_below_5_share, 1));
+    }
     table.row().label("Links without volume (report list)").number(whole(static_cast<long long>(run.eval.no_volume_list.size())));
   } else {
     table.row().label("VMT volume/capacity").number(num(total(Slot::vmt_ratio), 3));
     table.row().label("Delay (veh-hrs)").number(num(total(Slot::delay), 0));
     table.row().label("Fuel (gallons)").number(num(total(Slot::fuel_gals), 0));
-    table.row().label("Users cost ($)").number(num(run.eval.users_cost, 0));
-    table.row().label("Maintenance cost ($)").number(num(run.eval.maint_cost, 0));
+    table.row().label("Users cost ($)").number(num(run.eval.exact.users_cost, 0));
+    table.row().label("Maintenance cost ($)").number(num(run.eval.exact.maint_cost, 0));
   }
   return table.finish();
 }
@@ -221,9 +241,11 @@ void HtmlLinkCollector::add(const EvaluatedLink& link) {
   const float new_lanes = new_lanes_of_code(code);
   const int cost_row = cost_row_of_code(code);
   const std::size_t ft = static_cast<std::size_t>(std::clamp(link.ft_cell, 0, k_rate_ft));
-  m_code_miles[row] += static_cast<double>(link.miles * link.weight);
-  m_code_new_lane_miles[row] += static_cast<double>(new_lanes * 2.0f * link.miles * link.weight);
-  m_code_cost[row] += static_cast<double>(link.weight * link.miles * m_rates.construction[static_cast<std::size_t>(cost_row)][ft]);
+  // In double precision from the stored hundredths, as the exact tables are.
+  const double miles = link.distance_hundredths / 100.0, weight = static_cast<double>(link.weight);
+  m_code_miles[row] += miles * weight;
+  m_code_new_lane_miles[row] += static_cast<double>(new_lanes) * 2.0 * miles * weight;
+  m_code_cost[row] += weight * miles * static_cast<double>(m_rates.construction[static_cast<std::size_t>(cost_row)][ft]);
 }
 
 std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs) {
@@ -255,8 +277,9 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
     page.push_back("<p class=\"notice\">This network has no traffic counts: no link record carries a count, so "
                    "the page leaves out the comparison of volumes with counts.</p>");
   if (counted) page.push_back(verdict_section(fit_figures(*fit, *inputs.targets, hour_percent), run.types));
-  page.push_back("<section><h2>Run</h2><div class=\"pair\">" + input_list(run) + summary_table(run, fit, checks) +
-                 "</div>" + profile_list(inputs.profile) + "</section>");
+  page.push_back("<section><h2>Run</h2><div class=\"pair\">" + input_list(run) +
+                 summary_table(run, fit, inputs.targets, checks) + "</div><p class=\"note\">" +
+                 std::string(k_exact_totals_note) + "</p>" + profile_list(inputs.profile) + "</section>");
   if (inputs.map) {
     std::vector<const EvaluatedLink*> ranked;
     if (counted)
@@ -265,7 +288,7 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
   }
   if (counted) {
     page.push_back(definitions_section(hour_percent, *inputs.targets));
-    page.push_back(scatter_section(*fit));
+    page.push_back(scatter_section(*fit, *inputs.targets));
     page.push_back(facility_type_section(*fit, *inputs.targets, run.types));
     page.push_back(area_type_section(*fit, run.types));
     page.push_back(group_section(*fit));

@@ -56,7 +56,8 @@ struct HtmlRun {
 inline constexpr int k_code_rows = 12;  // construction codes 0..10, and any other
 
 // Keeps what the analysis page needs of the link records: the new lane miles
-// and cost by construction code (summed as the link pass sums its slots).
+// and cost by construction code (summed in double precision from the stored
+// hundredths, as the exact tables are).
 class HtmlLinkCollector : public LinkObserver {
  public:
   explicit HtmlLinkCollector(const Rates& rates) : m_rates(rates) {}

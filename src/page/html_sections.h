@@ -23,7 +23,10 @@ std::string verdict_words(Verdict verdict);
 std::string verdict_section(const std::vector<FitFigure>& figures, const TypeMaps& types);
 // What the fit figures mean, as the page computes them.
 std::string definitions_section(double geh_percent, const FitTargets& targets);
-std::string scatter_section(const FitReport& fit);
+std::string scatter_section(const FitReport& fit, const FitTargets& targets);
+// The system's volume/count as the verdicts show it: three decimals, or more
+// where fewer would put it on the other side of its band.
+std::string system_volume_count_text(const FitSummary& system, const FitTargets& targets);
 std::string facility_type_section(const FitReport& fit, const FitTargets& targets, const TypeMaps& types);
 std::string area_type_section(const FitReport& fit, const TypeMaps& types);
 std::string group_section(const FitReport& fit);

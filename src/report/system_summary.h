@@ -3,10 +3,11 @@
 // feed of its own and carries no page header.
 #pragma once
 
+#include "eval/stats.h"
+
 namespace norax {
 
 class Report;
-class StatsBlock;
 
 // Writes the validation form (16 lines, values from column 35) or, with
 // `analysis`, the analysis form (29 lines, values from column 45), from the

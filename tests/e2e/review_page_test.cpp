@@ -96,7 +96,10 @@ TEST(ReviewPage, EveryLinkSkippedSaysNothingWasEvaluated) {
   EXPECT_TRUE(has(page, "Nothing was evaluated"));
   EXPECT_FALSE(has(page, "This network has no traffic counts")) << "one notice, the one that explains";
   EXPECT_FALSE(has(page, "Volume against count"));
-  EXPECT_TRUE(has(page, "by code: 12: 2, 15: 1")) << "skipped records counted per facility type";
+  // Skipped records counted per facility type, in a table with their total.
+  EXPECT_TRUE(has(page, "<caption>Records skipped for their facility type, by code: 3 records</caption>"));
+  EXPECT_TRUE(has(page, "<tr><th scope=\"row\">12</th><td class=\"n\">2</td></tr><tr><th scope=\"row\">15</th>"
+                        "<td class=\"n\">1</td></tr>"));
 }
 
 TEST(ReviewPage, FaultyTargetFileStopsTheRunNamingTheLine) {

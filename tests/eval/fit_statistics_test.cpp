@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "eval/screenlines.h"
 
@@ -95,10 +97,11 @@ TEST(FitStatistics, StratifiesByCodeGroupAndScreenline) {
   };
   ScreenlineTables screenlines;
   screenlines.clear();
-  screenlines.sl_vol[4] = 10000.0f;
-  screenlines.sl_ref[4] = 9999.0f;
-  screenlines.sl_vol[99] = 5.0f;
-  screenlines.sl_ref[99] = 5.0f;
+  // The fit takes the screenline totals summed in double precision.
+  screenlines.exact_vol[4] = 10000.0;
+  screenlines.exact_ref[4] = 9999.0;
+  screenlines.exact_vol[99] = 5.0;
+  screenlines.exact_ref[99] = 5.0;
   FitCollector collector(targets);
   for (const EvaluatedLink& link : links) collector.add(link);
   FitReport report = collector.report(screenlines);
@@ -143,6 +146,56 @@ TEST(FitStatistics, StratifiesByCodeGroupAndScreenline) {
   ASSERT_EQ(4u, report.largest.size());
   EXPECT_DOUBLE_EQ(60000.0, report.largest[0].count) << "largest difference first";
   EXPECT_DOUBLE_EQ(5000.0, report.largest[1].count);
+}
+
+// 200 counts clustered about 500,000 (a spread of 60) and volumes near three
+// times them in quarters (as group factors make them): sums of squares lose
+// the slope's digits to cancellation (the square of the sum of counts, 1e16,
+// is past the 53 bits of a double). The test forms the exact least-squares
+// figures from integer sums of four times the volumes, so slope and intercept
+// must agree to 1e-9.
+TEST(FitStatistics, ClusteredCountsGiveTheLeastSquaresLine) {
+  FitAccumulator fit;
+  // Every sum and product below stays under 2^62.
+  std::int64_t n = 0, sc = 0, sv = 0, scc = 0, svc = 0, svv = 0;  // v: four times the volume
+  for (int i = 0; i < 200; ++i) {
+    const std::int64_t c = 500017 + (i * 37) % 61 - 30;
+    const std::int64_t v = 4 * (3 * c - 1000000 + (i * 53) % 97 - 48) + i % 4;
+    fit.add(static_cast<double>(v) / 4.0, static_cast<double>(c), 0.0);
+    n += 1;
+    sc += c;
+    sv += v;
+    scc += c * c;
+    svc += v * c;
+    svv += v * v;
+  }
+  // n Sxy - Sx Sy, exact in 64 bits.
+  const std::int64_t cc = n * scc - sc * sc, vc = n * svc - sv * sc, vv = n * svv - sv * sv;
+  const long double slope = static_cast<long double>(vc) / static_cast<long double>(cc) / 4.0L;
+  const long double intercept = (static_cast<long double>(sv) / 4.0L - slope * static_cast<long double>(sc)) /
+                                static_cast<long double>(n);
+  const long double r_squared = static_cast<long double>(vc) / static_cast<long double>(cc) *
+                                (static_cast<long double>(vc) / static_cast<long double>(vv));
+  const FitSummary s = fit.summary();
+  ASSERT_TRUE(s.slope && s.intercept && s.r_squared);
+  EXPECT_NEAR(static_cast<double>(slope), *s.slope, 1e-9);
+  EXPECT_NEAR(static_cast<double>(intercept), *s.intercept, 1e-9 * std::fabs(static_cast<double>(intercept)));
+  EXPECT_NEAR(static_cast<double>(r_squared), *s.r_squared, 1e-9);
+}
+
+// Points on one line have R^2 of exactly 1 in theory; rounding must never
+// carry it above 1 (the scatter plot's "R^2 = 1.0000" would read 1.0001).
+TEST(FitStatistics, RSquaredNeverExceedsOne) {
+  for (double base : {1.0, 3.0, 777.0, 123457.0, 500001.0, 9999991.0})
+    for (double slope : {0.1, 1.0 / 3.0, 0.7, 1.1, 2.9977, 7.0}) {
+      FitAccumulator fit;
+      for (double step : {0.0, 13.0, 29.0}) fit.add(slope * (base + step) + 0.3, base + step, 0.0);
+      const FitSummary s = fit.summary();
+      ASSERT_TRUE(s.r_squared);
+      EXPECT_LE(*s.r_squared, 1.0) << base << " " << slope;
+      EXPECT_NEAR(1.0, *s.r_squared, 1e-9) << base << " " << slope;
+      EXPECT_NEAR(slope, *s.slope, 1e-9 * slope) << base;
+    }
 }
 
 // Beyond the plot's limit the collector keeps a sample of fixed size, the same

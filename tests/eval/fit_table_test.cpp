@@ -54,8 +54,8 @@ TEST(FitTable, VerdictsAgainstTargets) {
   collector.add(counted(800, 0, 2, 6));
   ScreenlineTables screenlines;
   screenlines.clear();
-  screenlines.sl_vol[4] = 1100.0f;
-  screenlines.sl_ref[4] = 1000.0f;
+  screenlines.exact_vol[4] = 1100.0;
+  screenlines.exact_ref[4] = 1000.0;
   const std::vector<FitFigure> figures = fit_figures(collector.report(screenlines), targets, 10.0);
 
   struct Case {

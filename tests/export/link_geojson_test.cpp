@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,26 @@ TEST(LinkGeoJson, OneFeaturePerRecordWithTheNodePointsAndTheLinkAttributes) {
     }
     EXPECT_EQ(csv[i + 1], joined);
   }
+}
+
+// A GIS types a field by its values: each property is a number or null in
+// every feature (los a text or null), never a text standing for a missing
+// number, whether the record has a count or not.
+TEST(LinkGeoJson, EachPropertyKeepsOneJsonTypeAcrossFeatures) {
+  ScratchDir dir;
+  write_run(dir, " LINKGEO\nY\n");
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const JsonValue doc = testing::parse_json(dir.read("NXLINKS.GEOJSON"));
+  std::map<std::string, std::set<JsonValue::Kind>> kinds;
+  for (const JsonValue& feature : doc["features"].items)
+    for (const auto& [name, value] : feature["properties"].members)
+      if (!value.is_null()) kinds[name].insert(value.kind);
+  ASSERT_FALSE(kinds.empty());
+  for (const auto& [name, seen] : kinds) {
+    EXPECT_EQ(1u, seen.size()) << name;
+    EXPECT_EQ(name == "los" ? JsonValue::Kind::string : JsonValue::Kind::number, *seen.begin()) << name;
+  }
+  EXPECT_EQ(1u, kinds.count("geh")) << "the records with a count give geh a number";
 }
 
 TEST(LinkGeoJson, OriginalIdsFromTheNodeMap) {

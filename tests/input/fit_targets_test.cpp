@@ -38,6 +38,11 @@ TEST(FitTargets, TargetsFromTheFile) {
   EXPECT_DOUBLE_EQ(40.0, targets.max_deviation(6000));
   EXPECT_DOUBLE_EQ(30.0, targets.max_deviation(1e6));
   EXPECT_DOUBLE_EQ(85.0, targets.geh_share_target) << "no GEH record: the default";
+  // Each target keeps the text it was given with, for the page.
+  EXPECT_EQ("30.0", targets.groups[1].rmse_target_given);
+  EXPECT_EQ("0.95", targets.band_for(11).low_given);
+  EXPECT_EQ("1.15", targets.band_for(7).high_given);
+  EXPECT_EQ("85", targets.geh_share_target_given);
 
   // A band for one type leaves the default band of every other type.
   TextFile one_band = TextFile::from_text("VCB          2      0.95      1.05\n", "NXTARGET.SYN");

@@ -35,6 +35,8 @@ void fill(Run& run, bool analysis) {
   set_total_labels(run.types);
   run.types.ft_labels[1] = "RAMPS & <LOOPS> ";
   run.eval.stats.resize(run.types.ft_rows, run.types.at_columns);
+  run.eval.exact.wanted = true;  // the page shows the exact tables
+  run.eval.exact.stats.resize(run.types.ft_rows, run.types.at_columns);
   run.title = "TOWN \"A\" & B";
   run.network_name.year_alt = "XXX";
 }
@@ -48,6 +50,7 @@ EvaluatedLink link(int ft_cell, float volume, float count, std::int32_t code = 0
   l.volume = volume;
   l.count = count;
   l.miles = 2.0f;
+  l.distance_hundredths = 200;
   l.weight = 1.0f;
   l.construction_code = code;
   form_link_figures(l, 10.0);
@@ -99,8 +102,8 @@ TEST(HtmlReport, AnalysisPageSumsConstructionByCode) {
   fill(run, true);
   run.eval.rates.construction[1][1] = 100.0f;  // code 1 on facility class 1, per mile
   run.eval.rates.construction[3][2] = 40.0f;
-  run.eval.los_miles.at(1, 1) = 3.0f;
-  run.eval.los_miles.at(1, 7) = 3.0f;
+  run.eval.exact.los_miles.at(1, 1) = 3.0;
+  run.eval.exact.los_miles.at(1, 7) = 3.0;
   HtmlLinkCollector links(run.eval.rates);
   DataChecks checks;
   checks.add(link(1, 900, 0, 1));
