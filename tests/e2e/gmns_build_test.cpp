@@ -644,7 +644,7 @@ std::vector<std::map<std::string, std::string>> csv_rows(const std::string& text
   return rows;
 }
 
-// Two networks of the GMNS specification's own examples, as published
+// Two networks of the GMNS reference repository's own examples, as published
 // (tests/data/gmns-examples), built with documented options only and run:
 // every road row is evaluated, each two-way road counts once, and the nodes
 // lie where the places are (Arlington's in UTM metres until reprojected).
