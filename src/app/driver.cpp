@@ -59,6 +59,11 @@ void settle_title(Run& run) {
   }
 }
 
+void enter_stage(Run& run, const char* what, std::string file) {
+  run.stage.what = what;
+  run.stage.file = std::move(file);
+}
+
 constexpr const char* k_labels_abnormal_end = "NORAX Abnormal Completion";
 constexpr const char* k_type_missing_message = " ***CRITICAL*** NO \"FT\" OR \"AT\" ON NXLABELS.SYN FILE";
 
@@ -136,6 +141,8 @@ void evaluate(Run& run) {
   const std::filesystem::path& dir = run.env.dir;
   const RunSettings& settings = run.settings;
   start_evaluation(eval, run.types);
+  enter_stage(run, "reading the auxiliary link data",
+              settings.dbf_table_named ? dbf_name_as_opened(settings.dbf_table_name) : k_aux_base_name);
 
   // The rates file must be there before anything else is read.
   if (!input_present(dir / k_rates_file_name, k_rates_file_name))
@@ -144,6 +151,7 @@ void evaluate(Run& run) {
   prepare_auxiliary(eval.aux, dir, settings, run.report, run.env.console);
   eval.skip_file.remove_old(dir);
   if (!settings.dbf_table_named) eval.aux.open_aux(dir, run.header.node_range, run.report);
+  enter_stage(run, "reading the rates", k_rates_file_name);
   eval.rates = read_rates(dir);
 
   // In an analysis run the cells are facility and area classes.
@@ -161,6 +169,7 @@ void evaluate(Run& run) {
     link_export.create(dir);
     eval.link_export = &link_export;
   }
+  enter_stage(run, "evaluating the links", run.network_name.file_name());
   run_link_pass({settings, run.header, run.types, run.network, run.report, run.env.console, eval});
   eval.link_export = nullptr;
   if (settings.ascii) {
@@ -169,6 +178,7 @@ void evaluate(Run& run) {
   }
   finish_link_pass(eval, run.types, run.env.console);
   complete_evaluation(eval, settings.analysis);
+  enter_stage(run, "writing the report", k_report_file_name);
   write_reports(run.report, eval, settings, run.network_name.year_alt, run.types);
 }
 
@@ -188,6 +198,7 @@ void run_driver(Run& run) {
   // network's name could still make it an output of the run.
   run.report.state() = PageState{};
   run.report.lock(dir);
+  enter_stage(run, "reading the control file", k_control_file_name);
   run.network_name = network_file_name(dir);
   refuse_network_named_as_output(run.network_name);
   run.report.start();
@@ -195,10 +206,12 @@ void run_driver(Run& run) {
 
   // Defaults, then the first pass over the profile.
   run.settings = RunSettings{};
+  enter_stage(run, "reading the run profile", k_profile_file_name);
   TextFile profile = TextFile::open(dir / k_profile_file_name, k_profile_file_name);
   read_profile_first_pass(profile, run.settings, dir);
 
   // The network file (named above) and its header.
+  enter_stage(run, "reading the network header", run.network_name.file_name());
   run.network.open(dir / run.network_name.file_name(), run.network_name.file_name());
   run.header = read_network_header(run.network);
   run.report.heading().network_text = run.header.text;
@@ -215,14 +228,17 @@ void run_driver(Run& run) {
   run.report.heading().time = clock.time;
 
   // The label file.
+  enter_stage(run, "reading the labels", k_labels_file_name);
   read_label_pages(dir, run.settings, run.header.style_flag, run.report, run.env.console, run.types);
 
   // The second pass over the profile; the page lists what the run made of it.
+  enter_stage(run, "reading the run profile", k_profile_file_name);
   read_profile_second_pass(profile, run.settings);
   const std::vector<ProfileFinding> findings =
       run.settings.html_report ? profile_findings(profile) : std::vector<ProfileFinding>{};
 
   // The title and subtitle; the header's text is blanked.
+  enter_stage(run, "reading the run title", k_title_file_name);
   settle_title(run);
   run.header.text = std::string(80, ' ');
   if (!run.settings.glt_given) run.settings.subtitle = std::string(80, ' ');
@@ -242,6 +258,7 @@ void run_driver(Run& run) {
   // machine-readable outputs watch the link pass and are written after it,
   // from the completed tables; they never touch the report.
   const RunSettings& settings = run.settings;
+  enter_stage(run, "reading the node coordinates", k_node_coordinates_file_name);
   const NodeCoordinates nodes = NodeCoordinates::load(dir);
   require_node_coordinates(settings, nodes);
   std::unique_ptr<LinkCsvWriter> link_csv;
@@ -252,7 +269,15 @@ void run_driver(Run& run) {
   DataChecks checks;
   LinkFanOut observers;
   NodeMap node_ids;
-  if (settings.link_csv || settings.link_geojson || settings.html_report) node_ids = read_node_map(dir);
+  if (settings.link_csv || settings.link_geojson || settings.html_report) {
+    enter_stage(run, "reading the node map", k_node_map_file_name);
+    node_ids = read_node_map(dir);
+    // The outputs say they are UTF-8, and are.
+    if (node_ids.replaced_bytes() > 0)
+      run.env.console.error(std::string(k_node_map_file_name) + ": " + std::to_string(node_ids.replaced_bytes()) +
+                            (node_ids.replaced_bytes() == 1 ? " byte" : " bytes") +
+                            " of the ids not UTF-8, written as U+FFFD");
+  }
   if (settings.link_csv) {
     link_csv = std::make_unique<LinkCsvWriter>(dir, node_ids);
     observers.attach(*link_csv);
@@ -264,6 +289,7 @@ void run_driver(Run& run) {
   // The targets are read before the link pass, so a faulty NXTARGET.SYN stops
   // the run before any page is written.
   const bool fit_wanted = !settings.analysis && (settings.html_report || settings.fit_csv);
+  enter_stage(run, "reading the fit targets", k_target_file_name);
   const FitTargets targets = fit_wanted ? load_fit_targets(dir) : FitTargets{};
   if (settings.html_report) {
     observers.attach(checks);
@@ -285,17 +311,23 @@ void run_driver(Run& run) {
   run.eval.exact.wanted = settings.stat_csv || settings.html_report;
   evaluate(run);
   run.eval.link_observer = nullptr;
+  enter_stage(run, "writing the link table", k_links_csv_file_name);
   if (link_csv) link_csv->close();
+  enter_stage(run, "writing the link map", k_links_geojson_file_name);
   if (link_geojson) link_geojson->close();
+  enter_stage(run, "writing the statistics table", k_stats_csv_file_name);
   if (settings.stat_csv) write_stats_csv(dir, run.eval, run.types, settings.analysis);
   std::optional<FitReport> fit;
+  enter_stage(run, "writing the fit table", k_fit_csv_file_name);
   if (fit_links) fit = fit_links->report(run.eval.screenlines);
   if (fit && settings.fit_csv) write_fit_csv(dir, fit_figures(*fit, targets, settings.geh_percent));
+  enter_stage(run, "writing the page", k_html_file_name);
   if (settings.html_report)
     write_html_report(html_run(run), PageInputs{checks, html_links.get(), fit ? &*fit : nullptr, &targets, &node_ids,
                                                 link_map.get(), &findings});
 
   // The two-way export.
+  enter_stage(run, "writing the two-way export", k_two_way_export_file_name);
   if (run.settings.ascii && run.settings.twoway)
     write_two_way_export(dir, run.header.values, run.settings.counts);
 

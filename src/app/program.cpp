@@ -1,6 +1,6 @@
 #include "app/program.h"
 
-#include <exception>
+#include <string>
 
 #include "app/check.h"
 #include "app/driver.h"
@@ -95,8 +95,10 @@ int run_program(const std::vector<std::string>& args, const RunEnvironment& envi
   // While a run is under way, SIGINT, SIGTERM and SIGHUP remove the optional
   // outputs being written (so no partial CSV, HTML or GeoJSON file looks like
   // a result) and end the process with status 128 + the signal's number. The
-  // report and the legacy exports stay as far as they were written.
-  const PendingFilesOnSignals interrupts;
+  // report and the legacy exports stay as far as they were written. A
+  // file-size limit (ulimit -f) does not end it: SIGXFSZ is ignored, so the
+  // write past the limit fails and is reported, naming the file.
+  const PendingFilesOnSignals interrupts(/*ignore_file_size_signal=*/true);
   int status = k_exit_normal;
   try {
     try {
@@ -104,17 +106,23 @@ int run_program(const std::vector<std::string>& args, const RunEnvironment& envi
       run.report.close();
       commit_pending_files();
       console.message("NORAX -- Normal Completion");
+      // A run whose console lines are lost (standard output on a full
+      // device, a closed pipe) does not say it completed normally.
+      if (!console.out.flush()) {
+        console.error("standard output: write failed; the completion message is lost");
+        status = k_exit_file_error;
+      }
     } catch (const RunExit& exit) {
       // Whatever the way out, what was written to the report stays there, and
       // the optional outputs of the run are removed.
       discard_pending_files();
       if (exit.kind() == ExitKind::abnormal_completion) {
         run.report.close();
-        console.message(exit.what());
+        console.message(exit.message());
         status = k_exit_abnormal;
       } else {
         // The failure is reported once: closing the report reports nothing more.
-        console.error(exit.what());
+        console.error(exit.message());
         status = k_exit_file_error;
         run.report.close_quietly();
       }
@@ -122,14 +130,16 @@ int run_program(const std::vector<std::string>& args, const RunEnvironment& envi
   } catch (const RunExit& exit) {
     // Closing the report failed after an abnormal completion.
     discard_pending_files();
-    console.error(exit.what());
+    console.error(exit.message());
     status = k_exit_file_error;
-  } catch (const std::exception& error) {
+  } catch (...) {
     // Nothing in the run throws anything else; should the system fail under it
-    // (out of memory, say), the run still ends with a line and a status.
+    // (out of memory above all), the run still ends with one line, naming what
+    // it was doing and the file it was reading or writing, and status 2.
+    // Unwinding has given back what the stage held, so the line can be made.
     discard_pending_files();
     run.report.close_quietly();
-    console.error(error.what());
+    console.error(run.stage.file + ": " + current_exception_text() + " while " + run.stage.what);
     status = k_exit_file_error;
   }
   console.out.flush();

@@ -22,6 +22,13 @@ struct RunEnvironment {
   const char* source_date_epoch = nullptr;  // SOURCE_DATE_EPOCH, or null
 };
 
+// What the run is doing and the file it is reading or writing, kept up to
+// date by the run driver: exhausted memory is reported with them.
+struct RunStage {
+  const char* what = "starting the run";
+  std::string file = "NORAX.OUT";
+};
+
 struct Run {
   explicit Run(RunEnvironment environment) : env(std::move(environment)) {}
 
@@ -34,6 +41,7 @@ struct Run {
   TypeMaps types;
   std::string title = std::string(80, ' ');
   Evaluation eval;
+  RunStage stage;
 };
 
 }  // namespace norax

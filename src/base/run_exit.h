@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace norax {
 
@@ -24,11 +25,15 @@ enum class ExitKind {
 class RunExit : public std::runtime_error {
  public:
   RunExit(ExitKind kind, std::string message)
-      : std::runtime_error(message), m_kind(kind) {}
+      : std::runtime_error(message), m_kind(kind), m_message(std::move(message)) {}
   ExitKind kind() const { return m_kind; }
+  // The whole message: what() stops at the first NUL byte, and a message may
+  // quote one from an input.
+  const std::string& message() const { return m_message; }
 
  private:
   ExitKind m_kind;
+  std::string m_message;
 };
 
 // Ends the run with one of the completion messages, written as it stands.

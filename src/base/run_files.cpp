@@ -144,12 +144,18 @@ int open_locked_output(const std::filesystem::path& path, const std::string& dis
     if (!kind.empty()) not_regular_output(display_name, kind);
   }
   int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (descriptor < 0 && errno == EACCES && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+  // The reason of the first refusal is the one reported: in a folder that
+  // cannot be written, the look for an old report finds nothing, which is no
+  // reason.
+  int open_error = errno;
+  if (descriptor < 0 && open_error == EACCES && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
     // A read-only report of an earlier run is replaced, as any old output is.
-    if (::unlink(path.c_str()) == 0)
+    if (::unlink(path.c_str()) == 0) {
       descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+      open_error = errno;
+    }
   }
-  if (descriptor < 0) system_error(display_name, "cannot create the file", errno);
+  if (descriptor < 0) system_error(display_name, "cannot create the file", open_error);
   if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(descriptor);
     not_regular_output(display_name, "something other than a regular file");

@@ -29,6 +29,14 @@ std::string read_console_line(const Console& console, const std::string& table, 
   return line;
 }
 
+// The run reads only its own folder: the profile and the prompt name a file
+// there, never a path that leads elsewhere.
+void check_plain_name(const std::string& name) {
+  if (name.find('/') != std::string::npos)
+    file_error(name + ": the dBASE table is named by a path; ZARNAUXDBF and the prompt take a file name: place "
+               "the table, or a link to it, in the run folder");
+}
+
 bool file_exists(const std::filesystem::path& dir, const std::string& name) {
   // An empty name would test the directory itself.
   if (name.empty()) return false;
@@ -47,6 +55,7 @@ DbfFile open_dbf_file(const std::filesystem::path& dir, std::string& file_name, 
   std::replace(file_name.begin(), file_name.end(), '\0', ' ');
   DbfFile file;
   file.name = dbf_name_as_opened(file_name);
+  check_plain_name(file.name);
   while (!file_exists(dir, file.name)) {
     console.prompt(k_missing_prompt);
     std::string answer = read_console_line(console, file.name, "an answer Y or N");
@@ -55,6 +64,7 @@ DbfFile open_dbf_file(const std::filesystem::path& dir, std::string& file_name, 
     file_name = text_field(read_console_line(console, file.name, "a file name"), static_cast<int>(k_file_name_width));
     std::replace(file_name.begin(), file_name.end(), '\0', ' ');
     file.name = dbf_name_as_opened(file_name);
+    check_plain_name(file.name);
   }
   const std::filesystem::path path = dir / file.name;
   file.stream.open(path, std::ios::binary);

@@ -84,6 +84,10 @@ inline constexpr EntryField k_narrow_a_node{0, 0, 14};
 inline constexpr EntryField k_narrow_b_node{0, 14, 14};
 inline constexpr EntryField k_narrow_node_spare{0, 28, 4};  // not read
 inline constexpr EntryField k_ff_time{1, 0, 12};
+// The largest node number a network holds: that of the wide packing's field.
+// Files that describe the nodes of a network (NXNODES.CSV, NXNODEMAP.CSV)
+// name none beyond it, so they hold at most one entry per node of a network.
+inline constexpr std::int32_t k_max_node_number = static_cast<std::int32_t>(k_wide_a_node.mask());
 inline constexpr EntryField k_capacity{1, 12, 20};
 inline constexpr EntryField k_alt_time{2, 0, 12};
 inline constexpr EntryField k_count{2, 12, 19};

@@ -9,6 +9,7 @@
 #include "base/number_fields.h"
 #include "base/run_exit.h"
 #include "base/run_files.h"
+#include "input/network_format.h"
 
 namespace norax {
 namespace {
@@ -45,7 +46,10 @@ class RowError {
 
 NodeCoordinates NodeCoordinates::read(CsvRecordReader& records, const std::string& display_name) {
   NodeCoordinates nodes;
-  std::vector<long> lines;  // the line of each point, for the message on a node given twice
+  // The line of each node given so far, by node number, 0 for none: a node
+  // given twice is found as it is read, so the points held never outnumber
+  // the nodes a network can have.
+  std::vector<long> line_of_node(static_cast<std::size_t>(network_format::k_max_node_number) + 1, 0);
   std::size_t node_column = 0, x_column = 0, y_column = 0, columns = 0;
   bool header_read = false;
   std::vector<std::string> cells;
@@ -83,6 +87,14 @@ NodeCoordinates NodeCoordinates::read(CsvRecordReader& records, const std::strin
     const std::string& node_text = cells[node_column];
     if (!parse_whole_number(node_text, point.node) || point.node <= 0)
       error.fail("node \"" + node_text + "\" is not a node number");
+    if (point.node > network_format::k_max_node_number)
+      error.fail("node " + node_text + " is past " + std::to_string(network_format::k_max_node_number) +
+                 ", the largest node number of a network");
+    long& first_line = line_of_node[static_cast<std::size_t>(point.node)];
+    if (first_line != 0)
+      error.fail("node " + std::to_string(point.node) + " is given again (first on line " + std::to_string(first_line) +
+                 ")");
+    first_line = static_cast<long>(records.line());
     auto coordinate = [&](std::size_t column, const char* name) {
       const std::string& text = cells[column];
       double value = 0.0;
@@ -114,27 +126,11 @@ NodeCoordinates NodeCoordinates::read(CsvRecordReader& records, const std::strin
                      name + " would not be a finite number");
     }
     nodes.m_points.push_back(point);
-    lines.push_back(static_cast<long>(records.line()));
   }
   if (nodes.m_points.empty()) file_error(display_name + ": no node rows after the first row");
 
-  std::vector<std::size_t> order(nodes.m_points.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return nodes.m_points[a].node < nodes.m_points[b].node;
-  });
-  std::vector<NodePoint> sorted;
-  sorted.reserve(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i > 0 && nodes.m_points[order[i]].node == nodes.m_points[order[i - 1]].node) {
-      const std::size_t second = std::max(order[i], order[i - 1]);
-      const std::size_t first = std::min(order[i], order[i - 1]);
-      RowError(display_name, lines[second])
-          .fail("node " + std::to_string(nodes.m_points[second].node) + " is given again (first on line " +
-                std::to_string(lines[first]) + ")");
-    }
-    sorted.push_back(nodes.m_points[order[i]]);
-  }
+  std::vector<NodePoint> sorted = std::move(nodes.m_points);
+  std::sort(sorted.begin(), sorted.end(), [](const NodePoint& a, const NodePoint& b) { return a.node < b.node; });
   nodes.m_points.clear();
   nodes.m_present = true;
   for (const NodePoint& p : sorted) {

@@ -1,10 +1,12 @@
 #include "input/node_map.h"
 
+#include "base/code_page.h"
 #include "base/csv_reader.h"
 #include "base/run_exit.h"
 #include "base/run_files.h"
 #include "base/number_fields.h"
 #include "base/text_file.h"
+#include "input/network_format.h"
 
 namespace norax {
 namespace {
@@ -43,8 +45,13 @@ NodeMap node_map_from(CsvRecordReader& records, const std::string& display_name)
     if (node_text.empty() || node_text.size() > 9 || node_text.find_first_not_of("0123456789") != std::string::npos ||
         !parse_whole_number(node_text, node))
       fail("node \"" + node_text + "\" is not a node number");
+    if (node > network_format::k_max_node_number)
+      fail("node " + node_text + " is past " + std::to_string(network_format::k_max_node_number) +
+           ", the largest node number of a network");
     if (records.field(1).empty()) fail("node " + node_text + " has no id");
-    if (!map.add(node, std::string(records.field(1)))) fail("node " + node_text + " is given twice");
+    std::size_t replaced = 0;
+    if (!map.add(node, valid_utf8(records.field(1), replaced))) fail("node " + node_text + " is given twice");
+    map.count_replaced(replaced);
   }
   check_fault();
   return map;

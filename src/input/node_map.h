@@ -3,7 +3,9 @@
 // row "node,id" (RFC 4180: an id may be quoted, and a quoted id may hold
 // commas, doubled quotes and line ends). The run reads it from its folder to
 // show the original ids beside the stored numbers; the report never uses it.
-// The file is bounded as every text input is (base/text_file.h).
+// The file is bounded as every text input is (base/text_file.h), and names no
+// node past those a network holds. The ids are UTF-8: a byte that is not part
+// of UTF-8 text is kept as U+FFFD, and counted.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +29,13 @@ class NodeMap {
   std::size_t size() const { return m_ids.size(); }
   // Gives a node its id; false when the node has one already.
   bool add(std::int32_t node, std::string id) { return m_ids.emplace(node, std::move(id)).second; }
+  // Bytes of the file's ids that were not UTF-8, each now U+FFFD.
+  std::size_t replaced_bytes() const { return m_replaced_bytes; }
+  void count_replaced(std::size_t bytes) { m_replaced_bytes += bytes; }
 
  private:
   std::map<std::int32_t, std::string> m_ids;
+  std::size_t m_replaced_bytes = 0;
 };
 
 // The map of NXNODEMAP.CSV in `dir`; an empty map when there is no such file.

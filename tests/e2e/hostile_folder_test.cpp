@@ -310,6 +310,9 @@ TEST(HostileFolder, MessagesAreOneLineOfPlainText) {
       {"NXSCREEN.SYN", "1\r2 MILL RIVER\n", "NXSCREEN.SYN: line 1: columns 1-2: invalid whole number: \"1\\x0D\""},
       {"NXSCREEN.SYN", "\xe9\xe9 MILL RIVER\n",
        "NXSCREEN.SYN: line 1: columns 1-2: invalid whole number: \"\\xE9\\xE9\""},
+      // A NUL is escaped as any other byte, and the message goes on after it.
+      {"NXSCREEN.SYN", std::string("\0" "1 MILL RIVER\n", 14),
+       "NXSCREEN.SYN: line 1: columns 1-2: invalid whole number: \"\\x001\""},
   };
   for (const Case& c : k_cases) {
     SCOPED_TRACE(c.message);
@@ -339,6 +342,97 @@ TEST(HostileFolder, HugeRatesGiveAPageThatSaysTheFigureIsOutOfRange) {
   EXPECT_NE(std::string::npos, page.find("CO (kg): chart not drawn; a figure is out of range")) << page;
   // No coordinate or figure that is not a number.
   EXPECT_FALSE(std::regex_search(page, std::regex("[\">, ,-](nan|inf)[\"<, ]"))) << page;
+}
+
+// A file-size limit (ulimit -f) makes a write fail, which is reported as any
+// failed write: one line naming the file, status 2, and no optional output or
+// temporary file left, whichever file reaches the limit first.
+TEST(HostileFolder, AFileSizeLimitGivesOneLineAndNoPartialFile) {
+  for (rlim_t bytes : {rlim_t{4096}, rlim_t{40000}, rlim_t{200000}}) {
+    SCOPED_TRACE(bytes);
+    ScratchDir dir;
+    write_run(dir, 2000);
+    RunningProgram run(dir.path(), NORAX_EXE, [bytes] {
+      ::signal(SIGXFSZ, SIG_DFL);
+      rlimit limit{bytes, bytes};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    testing::RunResult result = run.finish();
+    ASSERT_TRUE(WIFEXITED(run.wait_status())) << "ended by signal " << WTERMSIG(run.wait_status());
+    EXPECT_EQ(2, result.exit_status);
+    EXPECT_TRUE(std::regex_match(result.err, std::regex("norax: [A-Z0-9.]+: write failed \\(File too large\\)\n")))
+        << result.err;
+    for (const char* name : k_optional_outputs) {
+      EXPECT_FALSE(dir.exists(name)) << name;
+      EXPECT_FALSE(dir.exists(std::string(name) + ".partial")) << name;
+    }
+  }
+}
+
+// The run reads only its folder: the dBASE table is named by a file name, in
+// the profile and at the prompt alike; a path is refused before anything is
+// read through it, and the message says what to do.
+TEST(HostileFolder, ADbaseTableNamedByAPathIsRefused) {
+  ScratchDir outside;
+  outside.write("T.DBF", "a table outside the run folder");
+  struct Case {
+    std::string profile_name;
+    std::string typed;  // console input
+    std::string refused;
+  };
+  const std::string absolute = (outside.path() / "T.DBF").string();
+  const std::string relative = "../" + outside.path().filename().string() + "/T.DBF";
+  const Case k_cases[] = {
+      {absolute, "", absolute},
+      {relative, "", relative},
+      {"sub/T.DBF", "", "sub/T.DBF"},
+      {"MISSING.DBF", "Y\n" + absolute + "\n", absolute},
+      {"MISSING.DBF", "Y\n" + relative + "\n", relative},
+  };
+  for (const Case& c : k_cases) {
+    SCOPED_TRACE(c.profile_name + " / " + c.typed);
+    ScratchDir dir;
+    write_run(dir);
+    fs::create_directory(dir.path() / "sub");
+    fs::copy_file(outside.path() / "T.DBF", dir.path() / "sub" / "T.DBF");
+    dir.write("PROFILE.MAS", " ZARNAUXDBF\n" + c.profile_name + "\n");
+    testing::RunResult result = dir.norax({}, "1173085445", c.typed);
+    EXPECT_EQ(2, result.exit_status);
+    EXPECT_EQ(error_line(c.refused +
+                         ": the dBASE table is named by a path; ZARNAUXDBF and the prompt take a file name: place the "
+                         "table, or a link to it, in the run folder"),
+              result.err);
+  }
+}
+
+// A folder the run may not write in is reported with the system's reason.
+TEST(HostileFolder, AFolderThatCannotBeWrittenIsReportedWithItsReason) {
+  ScratchDir dir;
+  write_run(dir);
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // The superuser writes anywhere: the run is made as nobody.
+  RunningProgram run(dir.path(), NORAX_EXE, [] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+  });
+  testing::RunResult result = run.finish();
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ(error_line("NORAX.OUT: cannot create the file (Permission denied)"), result.err);
+}
+
+// The completion line is the run's word that it ended normally: when it cannot
+// be written, the run does not end with status 0.
+TEST(HostileFolder, StandardOutputOnAFullDeviceIsAFailure) {
+  ScratchDir dir;
+  write_run(dir);
+  RunningProgram run(dir.path(), NORAX_EXE, [] {
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0 || ::dup2(full, 1) < 0) ::_exit(126);
+  });
+  testing::RunResult result = run.finish();
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ(error_line("standard output: write failed; the completion message is lost"), result.err);
 }
 
 }  // namespace

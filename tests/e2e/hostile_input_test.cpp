@@ -7,6 +7,8 @@
 // holds what was written to it before the way out.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -15,9 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/code_page.h"
 #include "base/record_file.h"
 #include "dbf_writer.h"
 #include "network_writer.h"
+#include "support/json_reader.h"
 #include "support/run_folder.h"
 #include "support/scratch_run.h"
 
@@ -229,6 +233,21 @@ std::vector<HostileCase> hostile_cases() {
        1, "NORAX -- Abnormal STOP\n",
        " *** ERROR *** MERA HIGHWAY NETWORK AUXILIARY FILE MISMATCH\r\n"
        "              LOOKING FOR LINK     2 -     1 AND FOUND LINK     7 -     9\r\n"},
+      {"node coordinates past the nodes of a network",
+       [](const ScratchDir& dir) { dir.write("NXNODES.CSV", "node,x,y\n1,0,0\n70000,1,1\n"); }, 2,
+       "norax: NXNODES.CSV: line 3: node 70000 is past 65535, the largest node number of a network\n", ""},
+      {"node map past the nodes of a network",
+       [](const ScratchDir& dir) {
+         dir.write("PROFILE.MAS", " LINKCSV\nY\n");
+         dir.write("NXNODEMAP.CSV", "node,id\n1,a\n2147483647,b\n");
+       },
+       2, "norax: NXNODEMAP.CSV: line 3: node \"2147483647\" is not a node number\n", ""},
+      {"node map past the nodes of a network, in nine digits",
+       [](const ScratchDir& dir) {
+         dir.write("PROFILE.MAS", " LINKCSV\nY\n");
+         dir.write("NXNODEMAP.CSV", "node,id\n1,a\n100000000,b\n");
+       },
+       2, "norax: NXNODEMAP.CSV: line 3: node 100000000 is past 65535, the largest node number of a network\n", ""},
   };
 }
 
@@ -287,6 +306,60 @@ TEST(HostileInput, ATargetBeyondWhatAChartShowsIsStatedOnThePage) {
   EXPECT_NE(std::string::npos, result.out.find(k_normal_completion));
   const std::string page = dir.read("NORAX.HTML");
   EXPECT_NE(std::string::npos, page.find("chart not drawn; a figure is out of range")) << page;
+}
+
+// Every output that says it is UTF-8 is: an id of NXNODEMAP.CSV that is not
+// (Latin-1 "caf\xe9") is written with U+FFFD for its bad byte, in the link
+// table, the GeoJSON file and the page, and the bytes so replaced are counted
+// in one line on standard error. The run completes normally.
+TEST(HostileInput, IdsThatAreNotUtf8AreWrittenAsUtf8AndCounted) {
+  ScratchDir dir;
+  write_valid_run(dir);
+  dir.write("PROFILE.MAS", " LINKCSV\nY\n LINKGEO\nY\n HTMLREPORT\nY\n");
+  // Both links far over capacity: the page lists them by their ids.
+  NetworkFileBuilder network{HeaderSpec{}};
+  LinkSpec ab = plain_link(1, 2), ba = plain_link(2, 1);
+  ab.capacity = ba.capacity = 100;
+  network.links({ab, ba});
+  dir.write_bytes("VAVUZI.XXX", network.bytes());
+  dir.write("NXNODES.CSV", "node,x,y\n1,-93.1,44.9\n2,-93.2,45.0\n");
+  dir.write("NXNODEMAP.CSV", "node,id\n1,caf\xe9\n2,\xff\xfe\n");
+  testing::RunResult result = dir.norax();
+  EXPECT_EQ(0, result.exit_status) << result.err;
+  EXPECT_EQ("norax: NXNODEMAP.CSV: 3 bytes of the ids not UTF-8, written as U+FFFD\n", result.err);
+  EXPECT_NE(std::string::npos, result.out.find(k_normal_completion));
+  const std::string replaced = "caf\xef\xbf\xbd";
+  for (const char* name : {"NXLINKS.CSV", "NXLINKS.GEOJSON", "NORAX.HTML"}) {
+    const std::string contents = dir.read(name);
+    EXPECT_NE(std::string::npos, contents.find(replaced)) << name;
+    EXPECT_NE(std::string::npos, contents.find("\xef\xbf\xbd\xef\xbf\xbd")) << name;
+    std::size_t bad = 0;
+    valid_utf8(contents, bad);
+    EXPECT_EQ(0u, bad) << name;
+  }
+  const testing::JsonValue geojson = testing::parse_json(dir.read("NXLINKS.GEOJSON"));
+  EXPECT_EQ("FeatureCollection", geojson["type"].text);
+}
+
+// Exhausted memory is one line naming the stage and the file being read, and
+// status 2; never the bare text of the exception. A node map of the largest
+// network with long ids needs more than the limit given.
+TEST(HostileInput, ExhaustedMemoryNamesTheStageAndTheFile) {
+  ScratchDir dir;
+  write_valid_run(dir);
+  dir.write("PROFILE.MAS", " LINKCSV\nY\n");
+  const std::string id(1500, 'i');
+  std::string map = "node,id\n";
+  for (int node = 1; node <= 65535; ++node) map += std::to_string(node) + "," + id + "\n";
+  dir.write("NXNODEMAP.CSV", map);
+  testing::RunningProgram run(dir.path(), NORAX_EXE, [] {
+    rlimit limit{64u << 20, 64u << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  });
+  testing::RunResult result = run.finish();
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_EQ("norax: NXNODEMAP.CSV: out of memory while reading the node map\n", result.err);
+  EXPECT_FALSE(dir.exists("NXLINKS.CSV.partial"));
 }
 
 // Every cut runs in this process, but for one cut in each record, which runs

@@ -60,6 +60,13 @@ TEST(NodeCoordinates, MalformedFilesNameTheLine) {
        "NXNODES.CSV: line 4: x \"-1e308\" lies too far from the other nodes: the span of x would not be a finite number"},
       {"node,x,y\n1,0,-1.7e308\n2,0,1.7E308\n",
        "NXNODES.CSV: line 3: y \"1.7E308\" lies too far from the other nodes: the span of y would not be a finite number"},
+      // Node numbers past those a network holds are refused as they are read.
+      {"node,x,y\n65535,1,2\n65536,1,2\n",
+       "NXNODES.CSV: line 3: node 65536 is past 65535, the largest node number of a network"},
+      {"node,x,y\n2000000000,1,2\n",
+       "NXNODES.CSV: line 2: node 2000000000 is past 65535, the largest node number of a network"},
+      // A node given again is found where it stands, before later rows are read.
+      {"node,x,y\n7,1,2\n7,3,4\nx,1,2\n", "NXNODES.CSV: line 3: node 7 is given again (first on line 2)"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.message, testing::file_error_of([&] { read_text(c.text); })) << c.text;

@@ -43,6 +43,17 @@ TEST(NodeMap, AQuotedIdMayHoldLineEnds) {
   }
 }
 
+// Ids are written into outputs that say they are UTF-8: each byte that is not
+// part of UTF-8 text is kept as U+FFFD and counted; valid ids stay as given.
+TEST(NodeMap, IdsThatAreNotUtf8AreMadeSoAndCounted) {
+  NodeMap map = parse_node_map("node,id\n1,caf\xe9\n2,caf\xc3\xa9\n3,\xff\xfe x\n", k_node_map_file_name);
+  EXPECT_EQ("caf\xef\xbf\xbd", map.id(1));
+  EXPECT_EQ("caf\xc3\xa9", map.id(2));
+  EXPECT_EQ("\xef\xbf\xbd\xef\xbf\xbd x", map.id(3));
+  EXPECT_EQ(3u, map.replaced_bytes());
+  EXPECT_EQ(0u, parse_node_map("node,id\n1,caf\xc3\xa9\n", k_node_map_file_name).replaced_bytes());
+}
+
 TEST(NodeMap, MalformedLinesAreFileErrorsNamingTheLine) {
   struct Case {
     const char* text;
@@ -56,6 +67,10 @@ TEST(NodeMap, MalformedLinesAreFileErrorsNamingTheLine) {
       {"node,id\n1,a,b\n", "NXNODEMAP.CSV: line 2: 3 cells, 2 expected (node,id)"},
       {"node,id\n1,\n", "NXNODEMAP.CSV: line 2: node 1 has no id"},
       {"node,id\n1,a\n1,b\n", "NXNODEMAP.CSV: line 3: node 1 is given twice"},
+      {"node,id\n65535,a\n65536,b\n",
+       "NXNODEMAP.CSV: line 3: node 65536 is past 65535, the largest node number of a network"},
+      {"node,id\n999999999,a\n",
+       "NXNODEMAP.CSV: line 2: node 999999999 is past 65535, the largest node number of a network"},
       {"node,id\n1,\"a\n", "NXNODEMAP.CSV: line 2: a double quote is not closed"},
       {"node,id\n1,\"a\"b\n", "NXNODEMAP.CSV: line 2: text after the closing double quote of a field"},
   };
