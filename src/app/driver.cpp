@@ -274,9 +274,9 @@ void run_driver(Run& run) {
     node_ids = read_node_map(dir);
     // The outputs say they are UTF-8, and are.
     if (node_ids.replaced_bytes() > 0)
-      run.env.console.error(std::string(k_node_map_file_name) + ": " + std::to_string(node_ids.replaced_bytes()) +
-                            (node_ids.replaced_bytes() == 1 ? " byte" : " bytes") +
-                            " of the ids not UTF-8, written as U+FFFD");
+      run.env.console.error(std::string(k_node_map_file_name) + ": replaced by U+FFFD in node ids: " +
+                            std::to_string(node_ids.replaced_bytes()) +
+                            " (bytes that are not UTF-8 text, and control characters)");
   }
   if (settings.link_csv) {
     link_csv = std::make_unique<LinkCsvWriter>(dir, node_ids);

@@ -1,11 +1,11 @@
 #include "input/node_map.h"
 
-#include "base/code_page.h"
 #include "base/csv_reader.h"
 #include "base/run_exit.h"
 #include "base/run_files.h"
 #include "base/number_fields.h"
 #include "base/text_file.h"
+#include "base/utf8_text.h"
 #include "input/network_format.h"
 
 namespace norax {
@@ -49,9 +49,9 @@ NodeMap node_map_from(CsvRecordReader& records, const std::string& display_name)
       fail("node " + node_text + " is past " + std::to_string(network_format::k_max_node_number) +
            ", the largest node number of a network");
     if (records.field(1).empty()) fail("node " + node_text + " has no id");
-    std::size_t replaced = 0;
-    if (!map.add(node, valid_utf8(records.field(1), replaced))) fail("node " + node_text + " is given twice");
-    map.count_replaced(replaced);
+    std::string id;
+    map.count_replaced(append_clean_utf8(id, records.field(1)));
+    if (!map.add(node, std::move(id))) fail("node " + node_text + " is given twice");
   }
   check_fault();
   return map;

@@ -5,7 +5,8 @@
 // show the original ids beside the stored numbers; the report never uses it.
 // The file is bounded as every text input is (base/text_file.h), and names no
 // node past those a network holds. The ids are UTF-8: a byte that is not part
-// of UTF-8 text is kept as U+FFFD, and counted.
+// of UTF-8 text, or a control character, is kept as U+FFFD, and counted
+// (base/utf8_text.h).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@ class NodeMap {
   std::size_t size() const { return m_ids.size(); }
   // Gives a node its id; false when the node has one already.
   bool add(std::int32_t node, std::string id) { return m_ids.emplace(node, std::move(id)).second; }
-  // Bytes of the file's ids that were not UTF-8, each now U+FFFD.
+  // Bytes of the file's ids that were not UTF-8, and control characters,
+  // each now U+FFFD.
   std::size_t replaced_bytes() const { return m_replaced_bytes; }
   void count_replaced(std::size_t bytes) { m_replaced_bytes += bytes; }
 

@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/code_page.h"
 #include "base/record_file.h"
 #include "dbf_writer.h"
 #include "network_writer.h"
@@ -326,16 +325,18 @@ TEST(HostileInput, IdsThatAreNotUtf8AreWrittenAsUtf8AndCounted) {
   dir.write("NXNODEMAP.CSV", "node,id\n1,caf\xe9\n2,\xff\xfe\n");
   testing::RunResult result = dir.norax();
   EXPECT_EQ(0, result.exit_status) << result.err;
-  EXPECT_EQ("norax: NXNODEMAP.CSV: 3 bytes of the ids not UTF-8, written as U+FFFD\n", result.err);
+  EXPECT_EQ(
+      "norax: NXNODEMAP.CSV: replaced by U+FFFD in node ids: 3 (bytes that are not UTF-8 text, and control "
+      "characters)\n",
+      result.err);
   EXPECT_NE(std::string::npos, result.out.find(k_normal_completion));
   const std::string replaced = "caf\xef\xbf\xbd";
   for (const char* name : {"NXLINKS.CSV", "NXLINKS.GEOJSON", "NORAX.HTML"}) {
     const std::string contents = dir.read(name);
     EXPECT_NE(std::string::npos, contents.find(replaced)) << name;
     EXPECT_NE(std::string::npos, contents.find("\xef\xbf\xbd\xef\xbf\xbd")) << name;
-    std::size_t bad = 0;
-    valid_utf8(contents, bad);
-    EXPECT_EQ(0u, bad) << name;
+    EXPECT_EQ(std::string::npos, contents.find("caf\xe9")) << name;
+    EXPECT_EQ(std::string::npos, contents.find("\xff\xfe")) << name;
   }
   const testing::JsonValue geojson = testing::parse_json(dir.read("NXLINKS.GEOJSON"));
   EXPECT_EQ("FeatureCollection", geojson["type"].text);

@@ -51,6 +51,8 @@ TEST(NodeMap, IdsThatAreNotUtf8AreMadeSoAndCounted) {
   EXPECT_EQ("caf\xc3\xa9", map.id(2));
   EXPECT_EQ("\xef\xbf\xbd\xef\xbf\xbd x", map.id(3));
   EXPECT_EQ(3u, map.replaced_bytes());
+  // A line end inside a quoted id is a control character, replaced too.
+  EXPECT_EQ("a\xef\xbf\xbd" "b", parse_node_map("node,id\n1,\"a\nb\"\n", k_node_map_file_name).id(1));
   EXPECT_EQ(0u, parse_node_map("node,id\n1,caf\xc3\xa9\n", k_node_map_file_name).replaced_bytes());
 }
 
