@@ -29,11 +29,12 @@ TEST(NodeMap, ReadsQuotedIdsWithAByteOrderMarkAndCrLf) {
 }
 
 // norax-net quotes an id that holds a line end; the record runs over lines and
-// the lines after it keep their numbers.
+// the lines after it keep their numbers. The line end, a control character,
+// reaches the outputs as U+FFFD, as in norax-compare.
 TEST(NodeMap, AQuotedIdMayHoldLineEnds) {
   NodeMap map = parse_node_map("node,id\r\n1,\"two\r\nlines\"\r\n2,b\r\n", k_node_map_file_name);
   EXPECT_EQ(2u, map.size());
-  EXPECT_EQ("two\r\nlines", map.id(1));
+  EXPECT_EQ("two\xEF\xBF\xBD\xEF\xBF\xBDlines", map.id(1));
   EXPECT_EQ("b", map.id(2));
   try {
     parse_node_map("node,id\n1,\"a\nb\"\n1,c\n", k_node_map_file_name);
