@@ -313,14 +313,11 @@ TEST(HostileInput, ATargetBeyondWhatAChartShowsIsStatedOnThePage) {
 // in one line on standard error. The run completes normally.
 TEST(HostileInput, IdsThatAreNotUtf8AreWrittenAsUtf8AndCounted) {
   ScratchDir dir;
-  write_valid_run(dir);
-  dir.write("PROFILE.MAS", " LINKCSV\nY\n LINKGEO\nY\n HTMLREPORT\nY\n");
   // Both links far over capacity: the page lists them by their ids.
-  NetworkFileBuilder network{HeaderSpec{}};
-  LinkSpec ab = plain_link(1, 2), ba = plain_link(2, 1);
-  ab.capacity = ba.capacity = 100;
-  network.links({ab, ba});
-  dir.write_bytes("VAVUZI.XXX", network.bytes());
+  testing::write_run_folder(dir,
+                            {{.a = 1, .b = 2, .minutes = 1, .capacity = 100, .volume = 500},
+                             {.a = 2, .b = 1, .minutes = 1, .capacity = 100, .volume = 500}},
+                            " LINKCSV\nY\n LINKGEO\nY\n HTMLREPORT\nY\n");
   dir.write("NXNODES.CSV", "node,x,y\n1,-93.1,44.9\n2,-93.2,45.0\n");
   dir.write("NXNODEMAP.CSV", "node,id\n1,caf\xe9\n2,\xff\xfe\n");
   testing::RunResult result = dir.norax();
