@@ -321,17 +321,12 @@ int wait_for(const Child& child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool k_sanitized = true;
-#else
-constexpr bool k_sanitized = false;
-#endif
 
 // Exhausted memory (a run held whole because its rows are out of order)
 // ends the comparison with status 2 and one line naming the file, never an
 // abort, and leaves nothing behind.
 TEST(CompareFiles, ExhaustedMemoryEndsWithOneLineNamingTheFile) {
-  if (k_sanitized) GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+  if (testing::k_sanitized) GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
   ScratchDir dir;
   write_run(dir, "base", 3, 0);
   write_run(dir, "next", 3, 5);

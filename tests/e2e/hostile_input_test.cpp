@@ -343,6 +343,7 @@ TEST(HostileInput, IdsThatAreNotUtf8AreWrittenAsUtf8AndCounted) {
 // status 2; never the bare text of the exception. A node map of the largest
 // network with long ids needs more than the limit given.
 TEST(HostileInput, ExhaustedMemoryNamesTheStageAndTheFile) {
+  if (testing::k_sanitized) GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
   ScratchDir dir;
   write_valid_run(dir);
   dir.write("PROFILE.MAS", " LINKCSV\nY\n");

@@ -13,6 +13,14 @@ class Report;
 
 namespace norax::testing {
 
+// Whether this build runs under AddressSanitizer: the programs it builds then
+// reserve more address space than a test's limit on it allows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool k_sanitized = true;
+#else
+inline constexpr bool k_sanitized = false;
+#endif
+
 struct RunResult {
   int exit_status = -1;
   std::string out;  // standard output
