@@ -33,6 +33,10 @@ enum class Verdict { none, meets, does_not_meet };  // none: no target, or no fi
 struct FitFigure {
   StratumKind kind = StratumKind::system;
   std::string stratum;  // "all", a code, a group label, a screenline number; empty for a parameter
+  // The time period and vehicle class the figure is of: both empty for the
+  // whole-day figures of the link's own count.
+  std::string period;
+  std::string vehicle_class;
   int code = 0;         // facility-type or area-type code, screenline number
   std::string measure;
   std::optional<double> value;

@@ -23,6 +23,8 @@ std::vector<std::string> fit_csv_lines(const std::vector<FitFigure>& figures) {
     line += ',' + optional_number(figure.target_low);
     line += ',' + optional_number(figure.target_high);
     line += ',' + csv_field(verdict_text(figure.verdict));
+    line += ',' + csv_field(figure.period);
+    line += ',' + csv_field(figure.vehicle_class);
     lines.push_back(std::move(line));
   }
   return lines;

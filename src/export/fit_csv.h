@@ -1,9 +1,10 @@
 // NXFIT.CSV: every figure of the fit statistics of a validation run, one row
 // per stratum and measure:
-//   stratum_kind,stratum,measure,value,target_low,target_high,verdict
+//   stratum_kind,stratum,measure,value,target_low,target_high,verdict,period,class
 // stratum_kind is system, facility_type, area_type, volume_group, screenline
 // or parameter; verdict is "meets", "does not meet", or empty when the figure
-// has no target (or no value to judge). Undefined figures and absent targets
+// has no target (or no value to judge); period and class are empty for the
+// whole-day figures. Undefined figures and absent targets
 // are empty. Lines end with CR LF.
 #pragma once
 
@@ -27,7 +28,10 @@ inline constexpr std::string_view value = "value";
 inline constexpr std::string_view target_low = "target_low";
 inline constexpr std::string_view target_high = "target_high";
 inline constexpr std::string_view verdict = "verdict";
-inline constexpr std::string_view columns[] = {stratum_kind, stratum, measure, value, target_low, target_high, verdict};
+inline constexpr std::string_view period = "period";
+inline constexpr std::string_view vehicle_class = "class";
+inline constexpr std::string_view columns[] = {stratum_kind, stratum,     measure, value, target_low,
+                                               target_high,  verdict,     period,  vehicle_class};
 }  // namespace fit_csv
 
 // The file's lines, header first, without their line ends.

@@ -45,22 +45,22 @@ TEST(ReviewPage, FitFileHoldsTheFiguresTargetsAndVerdicts) {
   dir.write("NXNODEMAP.CSV", "node,id\n3,Elm & 4th\n4,N-4\n");
   ASSERT_EQ(0, dir.norax().exit_status);
   const std::string fit = dir.read("NXFIT.CSV");
-  EXPECT_EQ("stratum_kind,stratum,measure,value,target_low,target_high,verdict", testing::crlf_lines(fit).front());
-  EXPECT_EQ("system,all,count_links,3,,,", line_of(fit, "system,all,count_links,"));
-  EXPECT_EQ("system,all,volume_count_ratio,1.125,0.9,1.1,does not meet", line_of(fit, "system,all,volume_count_ratio,"));
+  EXPECT_EQ("stratum_kind,stratum,measure,value,target_low,target_high,verdict,period,class", testing::crlf_lines(fit).front());
+  EXPECT_EQ("system,all,count_links,3,,,,,", line_of(fit, "system,all,count_links,"));
+  EXPECT_EQ("system,all,volume_count_ratio,1.125,0.9,1.1,does not meet,,", line_of(fit, "system,all,volume_count_ratio,"));
   const std::string type_1 = line_of(fit, "facility_type,1,volume_count_ratio,");
   const std::size_t value_at = std::string("facility_type,1,volume_count_ratio,").size();
   EXPECT_DOUBLE_EQ(3200.0 / 3000.0, std::stod(type_1.substr(value_at)));
   EXPECT_TRUE(has(type_1, ",0.95,1.1,meets")) << type_1;
-  EXPECT_EQ("facility_type,2,volume_count_ratio,1.3,0.9,1.1,does not meet",
+  EXPECT_EQ("facility_type,2,volume_count_ratio,1.3,0.9,1.1,does not meet,,",
             line_of(fit, "facility_type,2,volume_count_ratio,"));
   // 3200 on 3000: +6.67 %; the default curve runs from 55 % at 2500 to 45 %
   // at 5000, so 53 % at 3000.
-  EXPECT_EQ("screenline,3,percent_deviation,6.666666666666667,-53,53,meets", line_of(fit, "screenline,3,percent_deviation,"));
-  EXPECT_EQ("screenline,4,count_links,0,,,", line_of(fit, "screenline,4,count_links,"));
-  EXPECT_EQ("screenline,4,percent_deviation,,,,", line_of(fit, "screenline,4,percent_deviation,"));
-  EXPECT_EQ("parameter,,geh_percent,10,,,", line_of(fit, "parameter,,geh_percent,"));
-  EXPECT_EQ("parameter,,rmse_divisor,n-1,,,", line_of(fit, "parameter,,rmse_divisor,"));
+  EXPECT_EQ("screenline,3,percent_deviation,6.666666666666667,-53,53,meets,,", line_of(fit, "screenline,3,percent_deviation,"));
+  EXPECT_EQ("screenline,4,count_links,0,,,,,", line_of(fit, "screenline,4,count_links,"));
+  EXPECT_EQ("screenline,4,percent_deviation,,,,,,", line_of(fit, "screenline,4,percent_deviation,"));
+  EXPECT_EQ("parameter,,geh_percent,10,,,,,", line_of(fit, "parameter,,geh_percent,"));
+  EXPECT_EQ("parameter,,rmse_divisor,n-1,,,,,", line_of(fit, "parameter,,rmse_divisor,"));
 
   const std::string page = dir.read("NORAX.HTML");
   EXPECT_TRUE(has(page, "<h2>Verdicts</h2>"));
@@ -80,7 +80,7 @@ TEST(ReviewPage, NetworkWithoutCountsSaysSo) {
   for (const char* left_out : {"Verdicts", "Volume against count", "%RMSE by volume group", "GEH distribution", "R\u00b2 ="})
     EXPECT_FALSE(has(page, left_out)) << left_out;
   EXPECT_TRUE(has(page, "Data checks"));
-  EXPECT_EQ("system,all,count_links,0,,,", line_of(dir.read("NXFIT.CSV"), "system,all,count_links,"));
+  EXPECT_EQ("system,all,count_links,0,,,,,", line_of(dir.read("NXFIT.CSV"), "system,all,count_links,"));
 }
 
 // Without a label file the grid has rows for facility types 1 to 9 only.

@@ -92,19 +92,19 @@ TEST(FitTable, VerdictsAgainstTargets) {
   EXPECT_FALSE(uncounted.has_target());
 
   const std::vector<std::string> lines = fit_csv_lines(figures);
-  EXPECT_EQ("stratum_kind,stratum,measure,value,target_low,target_high,verdict", lines.front());
+  EXPECT_EQ("stratum_kind,stratum,measure,value,target_low,target_high,verdict,period,class", lines.front());
   auto line_of = [&](const std::string& start) {
     for (const std::string& line : lines)
       if (line.rfind(start, 0) == 0) return line;
     return std::string("missing: ") + start;
   };
-  EXPECT_EQ("system,all,volume_count_ratio,1.125,0.9,1.1,does not meet", line_of("system,all,volume_count_ratio,"));
-  EXPECT_EQ("facility_type,2,volume_count_ratio,1.3,0.9,1.1,does not meet",
+  EXPECT_EQ("system,all,volume_count_ratio,1.125,0.9,1.1,does not meet,,", line_of("system,all,volume_count_ratio,"));
+  EXPECT_EQ("facility_type,2,volume_count_ratio,1.3,0.9,1.1,does not meet,,",
             line_of("facility_type,2,volume_count_ratio,"));
-  EXPECT_EQ("volume_group,5000+,percent_rmse,,,10,", line_of("volume_group,5000+,percent_rmse,"));
-  EXPECT_EQ("system,all,geh_below_5_share,100,85,,meets", line_of("system,all,geh_below_5_share,"));
-  EXPECT_EQ("screenline,4,percent_deviation,10,-60,60,meets", line_of("screenline,4,percent_deviation,"));
-  EXPECT_EQ("parameter,,rmse_divisor,n-1,,,", line_of("parameter,,rmse_divisor,"));
+  EXPECT_EQ("volume_group,5000+,percent_rmse,,,10,,,", line_of("volume_group,5000+,percent_rmse,"));
+  EXPECT_EQ("system,all,geh_below_5_share,100,85,,meets,,", line_of("system,all,geh_below_5_share,"));
+  EXPECT_EQ("screenline,4,percent_deviation,10,-60,60,meets,,", line_of("screenline,4,percent_deviation,"));
+  EXPECT_EQ("parameter,,rmse_divisor,n-1,,,,,", line_of("parameter,,rmse_divisor,"));
 }
 
 }  // namespace
