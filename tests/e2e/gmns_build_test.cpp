@@ -7,8 +7,10 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -644,42 +646,74 @@ std::vector<std::map<std::string, std::string>> csv_rows(const std::string& text
   return rows;
 }
 
-// Two networks of the GMNS reference repository's own examples, as published
-// (tests/data/gmns-examples), built with documented options only and run:
-// every road row is evaluated, each two-way road counts once, and the nodes
-// lie where the places are (Arlington's in UTM metres until reprojected).
-TEST(GmnsBuild, PublishedExamplesBuildAndRun) {
-  struct Case {
-    const char* folder;
-    std::vector<std::string> options;
-    double west, east, south, north;
-  };
-  const Case k_cases[] = {
-      {"arlington-signals", {"--ft-map", "arterial:3"}, -71.2, -71.1, 42.38, 42.44},
-      {"freeway-interchange",
-       {"--length-unit", "feet", "--ft-map", "freeway:1,ramp:1,arterial:3"},
-       -71.25,
-       -71.19,
-       42.46,
-       42.5},
-  };
-  for (const Case& c : k_cases) {
+// Published GMNS networks (tests/data/gmns-examples), as their repositories
+// ship them, built with documented options only and run: every road row is
+// evaluated, each two-way road counts once, and the nodes lie where the places
+// are (Arlington's in UTM metres and Lima's in Ohio state plane feet until
+// reprojected).
+struct PublishedNetwork {
+  const char* folder;
+  std::vector<std::string> tables;   // copied into the run folder
+  std::vector<std::string> options;  // after build link.csv VAVUZI.XXX --nodes node.csv
+  double west, east, south, north;
+};
+
+const PublishedNetwork k_published[] = {
+    {"arlington-signals", {"link.csv", "node.csv", "config.csv"}, {"--ft-map", "arterial:3"}, -71.2, -71.1, 42.38, 42.44},
+    {"freeway-interchange",
+     {"link.csv", "node.csv", "config.csv"},
+     {"--length-unit", "feet", "--ft-map", "freeway:1,ramp:1,arterial:3"},
+     -71.25,
+     -71.19,
+     42.46,
+     42.5},
+    {"chicago-sketch",
+     {"link.csv", "node.csv", "measurement.csv"},
+     {"--ft-map", "Highway:1", "--counts", "measurement.csv", "--join", "nodes"},
+     -89.0,
+     -87.0,
+     40.5,
+     42.8},
+    {"lima",
+     {"link.csv", "node.csv", "config.csv", "link_performance.csv"},
+     {"--length-unit", "feet", "--renumber", "--ft-map", "arterial:3,freeway:1,highway:2,hot:5,on-ramp:7", "--volumes",
+      "link_performance.csv", "--join", "nodes"},
+     -84.5,
+     -83.8,
+     40.6,
+     41.0},
+};
+
+void copy_tables(const ScratchDir& dir, const PublishedNetwork& network) {
+  const std::string folder = std::string(NORAX_TEST_DATA_DIR) + "/gmns-examples/" + network.folder + "/";
+  for (const std::string& table : network.tables) {
+    std::ifstream in(folder + table, std::ios::binary);
+    ASSERT_TRUE(in) << folder + table;
+    dir.write(table, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+}
+
+testing::RunResult build_published(const ScratchDir& dir, const PublishedNetwork& network) {
+  std::vector<std::string> args = {"build", "link.csv", "VAVUZI.XXX", "--nodes", "node.csv"};
+  args.insert(args.end(), network.options.begin(), network.options.end());
+  return dir.run(NORAX_NET_EXE, args);
+}
+
+TEST(GmnsBuild, PublishedNetworksBuildAndRun) {
+  for (const PublishedNetwork& c : k_published) {
     SCOPED_TRACE(c.folder);
-    const std::string folder = std::string(NORAX_TEST_DATA_DIR) + "/gmns-examples/" + c.folder + "/";
     ScratchDir dir;
-    for (const char* table : {"link.csv", "node.csv", "config.csv"}) {
-      std::ifstream in(folder + table, std::ios::binary);
-      dir.write(table, std::string(std::istreambuf_iterator<char>(in), {}));
-    }
+    copy_tables(dir, c);
     // The figures of the published table: rows that allow cars, their
     // entries, and the pairs of directed rows A-B and B-A among them.
     long entries = 0, pairs = 0;
     std::map<std::pair<std::string, std::string>, long> open;
     for (const auto& row : csv_rows(dir.read("link.csv"))) {
-      std::string uses = row.at("allowed_uses");
+      std::string uses = row.count("allowed_uses") ? row.at("allowed_uses") : "";
       for (char& ch : uses) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       if (!uses.empty() && uses.find("auto") == std::string::npos && uses.find("all") == std::string::npos) continue;
-      const bool directed = row.at("directed") != "0" && row.at("directed") != "false";
+      const std::string directed_cell = row.count("directed") ? row.at("directed") : "";
+      const bool directed = directed_cell != "0" && directed_cell != "false";
       entries += directed ? 1 : 2;
       if (!directed) continue;
       long& reverse = open[{row.at("to_node_id"), row.at("from_node_id")}];
@@ -692,9 +726,7 @@ TEST(GmnsBuild, PublishedExamplesBuildAndRun) {
     }
     ASSERT_GT(pairs, 0);
     const std::map<std::string, std::string> inputs = dir.files();
-    std::vector<std::string> args = {"build", "link.csv", "VAVUZI.XXX", "--nodes", "node.csv"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    testing::RunResult built = dir.run(NORAX_NET_EXE, args);
+    testing::RunResult built = build_published(dir, c);
     ASSERT_EQ(0, built.exit_status) << built.err;
     EXPECT_EQ(1u, occurrences(built.err, "norax-net: link.csv: " + std::to_string(pairs) + " pairs of directed rows"))
         << built.err;
@@ -714,6 +746,44 @@ TEST(GmnsBuild, PublishedExamplesBuildAndRun) {
     EXPECT_TRUE(dir.exists("NXLINKS.GEOJSON"));
     for (const auto& [name, bytes] : inputs) EXPECT_EQ(bytes, dir.read(name)) << name << " changed";
   }
+}
+
+// Chicago's measurement.csv gives every row the link_id 76 beside its own node
+// pair: by default the build stops on the first row whose two keys name
+// different links; joined on the node pair, every count lands.
+TEST(GmnsBuild, ChicagoCountsJoinOnTheirNodePairs) {
+  const PublishedNetwork& chicago = k_published[2];
+  ScratchDir dir;
+  copy_tables(dir, chicago);
+  long counts = 0;
+  double total_count = 0;
+  std::set<std::pair<std::string, std::string>> pairs;
+  for (const auto& row : csv_rows(dir.read("measurement.csv"))) {
+    if (row.at("measurement_type") != "link") continue;
+    ++counts;
+    total_count += std::floor(std::stod(row.at("count")) + 0.5);
+    pairs.insert({row.at("from_node_id"), row.at("to_node_id")});
+  }
+  ASSERT_EQ(static_cast<std::size_t>(counts), pairs.size());
+
+  PublishedNetwork by_default = chicago;
+  by_default.options.resize(by_default.options.size() - 2);  // no --join
+  const testing::RunResult stopped = build_published(dir, by_default);
+  EXPECT_EQ(2, stopped.exit_status);
+  EXPECT_EQ(1u, occurrences(stopped.err, "\n"));
+  EXPECT_NE(std::string::npos, stopped.err.find("measurement.csv: row 2: link_id 76")) << stopped.err;
+  EXPECT_NE(std::string::npos, stopped.err.find("--join")) << stopped.err;
+  EXPECT_FALSE(dir.exists("VAVUZI.XXX"));
+
+  const testing::RunResult built = build_published(dir, chicago);
+  ASSERT_EQ(0, built.exit_status) << built.err;
+  testing::write_profile_and_rates(dir.path(), testing::profile({"VALIDATE", "FITCSV"}));
+  ASSERT_EQ(0, dir.norax().exit_status);
+  const std::string fit = dir.read("NXFIT.CSV");
+  EXPECT_NE(std::string::npos, fit.find("system,all,count_links," + std::to_string(counts) + ","));
+  std::ostringstream total;
+  total << "system,all,total_count," << std::fixed << std::setprecision(0) << total_count << ",";
+  EXPECT_NE(std::string::npos, fit.find(total.str())) << total.str();
 }
 
 TEST(GmnsBuild, VersionAndShortHelpOnBothPrograms) {
