@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "net_area_types.h"
 #include "net_crs.h"
@@ -93,6 +94,23 @@ const char* const k_build_help =
     "                        link: an error (default), or passed over and counted\n"
     "  --period NAME         the time_period of the rows joined, when a table\n"
     "                        has several\n"
+    "  --periods NAME:G,...  counts and volumes by period: the group of each\n"
+    "                        period (a column period, or time_period), for a\n"
+    "                        long --counts table, the columns of\n"
+    "                        --count-columns and a --volumes table of several\n"
+    "                        periods\n"
+    "  --classes NAME:V,...  the value column of each vehicle class (a column\n"
+    "                        class) of --counts and --volumes\n"
+    "  --total NAME,...      the period or class that stands for the sum (a\n"
+    "                        daily count); its count goes into the link's count\n"
+    "  --period-hours NAME:H,...   the hours of each period, for hourly GEH\n"
+    "  --count-columns P,... a wide --counts table: one count column per period,\n"
+    "                        named after it\n"
+    "  --station-column NAME the count station's column (default station, else\n"
+    "                        measurement_id)\n"
+    "                        (counts by period or class, or a station over several\n"
+    "                        links, are written to NXCOUNTS.CSV and the periods\n"
+    "                        to NXPERIODMAP.CSV beside OUTPUT; see the README)\n"
     "  --area-type N         area type of every link\n"
     "  --area-rings R,...    area types in rings of the distance of a link's\n"
     "                        midpoint from the centroid of the --nodes\n"
@@ -212,19 +230,42 @@ void read_config(const std::string& links_path, BuildOptions& build) {
     build.crs = epsg_code(named.get(row, "crs"), config.where(row, named.spelled("crs")));
 }
 
-// Counts of a count table into the entries; a link with a count in the link
-// table too is an error.
-void join_counts(const std::string& path, const std::vector<LinkKey>& keys, std::vector<Entry>& entries,
-                 FieldFitter& fitter, const JoinOptions& join) {
-  std::vector<std::optional<JoinedCount>> counts = read_counts(path, keys, join);
+// Counts of a count table into the entries: the whole-day count into the
+// link's own count field; a link with a count in the link table too is an
+// error.
+JoinedCounts join_counts(const std::string& path, const std::vector<LinkKey>& keys, std::vector<Entry>& entries,
+                         FieldFitter& fitter, const JoinOptions& join) {
+  JoinedCounts joined = read_counts(path, keys, join);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!counts[i]) continue;
+    const std::optional<JoinedCount>& count = joined.totals[i];
+    if (!count) continue;
     if (entries[i].link.count != 0)
-      throw Failure{counts[i]->where + ": a count for the link of " + entries[i].key.where + ", which has one (" +
+      throw Failure{count->where + ": a count for the link of " + entries[i].key.where + ", which has one (" +
                     std::to_string(entries[i].link.count) + ")"};
-    entries[i].link.count =
-        fitter.fit(counts[i]->count, 524287, counts[i]->where, "count", counts[i]->text, "524287", "");
+    entries[i].link.count = fitter.fit(count->count, 524287, count->where, "count", count->text, "524287", "");
   }
+  return joined;
+}
+
+// A volume of a link performance table as the field holds it.
+std::int32_t volume_field(const CsvTable& volumes, const NamedCells& loaded, const CsvTable::Row& row,
+                          RoundingNote& rounding) {
+  const std::string where = volumes.where(row, loaded.spelled("volume"));
+  const std::string text = loaded.get(row, "volume");
+  double volume = rounding.round(number(text, where), where);
+  if (volume < 0) throw Failure{where + ": the volume " + text + " is negative"};
+  if (volume > 2147483647.0) throw Failure{where + ": " + text + " does not fit: the field holds at most 2147483647"};
+  return static_cast<std::int32_t>(volume);
+}
+
+// A travel time of a link performance table as the field holds it.
+std::int16_t travel_time_field(const CsvTable& volumes, const NamedCells& loaded, const CsvTable::Row& row) {
+  const std::string where = volumes.where(row, loaded.spelled("travel_time"));
+  const std::string text = loaded.get(row, "travel_time");
+  double time = std::round(number(text, where) * 100);
+  if (time < 0 || time > 32767)
+    throw Failure{where + ": " + text + " does not fit: the field holds 0 to 327.67 minutes (the column is in minutes)"};
+  return static_cast<std::int16_t>(time);
 }
 
 // Volumes and congested times of a link performance table into the entries
@@ -242,24 +283,95 @@ void join_volumes(const std::string& path, const std::vector<LinkKey>& keys, std
     link.volumes.assign(1, 0);
     if (joined[i] == nullptr) continue;
     const CsvTable::Row& row = *joined[i];
-    auto where = [&](const char* name) { return volumes.where(row, loaded.spelled(name)); };
-    double volume = rounding.round(number(loaded.get(row, "volume"), where("volume")), where("volume"));
-    if (volume < 0) throw Failure{where("volume") + ": the volume " + loaded.get(row, "volume") + " is negative"};
-    if (volume > 2147483647.0)
-      throw Failure{where("volume") + ": " + loaded.get(row, "volume") +
-                    " does not fit: the field holds at most 2147483647"};
-    link.volumes[0] = static_cast<std::int32_t>(volume);
-    if (loaded.has("travel_time")) {
-      double time = std::round(number(loaded.get(row, "travel_time"), where("travel_time")) * 100);
-      if (time < 0 || time > 32767)
-        throw Failure{where("travel_time") + ": " + loaded.get(row, "travel_time") +
-                      " does not fit: the field holds 0 to 327.67 minutes (the column is in minutes)"};
-      link.congested_times.assign(1, static_cast<std::int16_t>(time));
-    }
+    link.volumes[0] = volume_field(volumes, loaded, row, rounding);
+    if (loaded.has("travel_time")) link.congested_times.assign(1, travel_time_field(volumes, loaded, row));
     ++links_loaded;
   }
   rounding.report();
   std::cerr << "norax-net: " << path << ": volumes for " << links_loaded << " of " << entries.size() << " links\n";
+}
+
+// Volumes and congested times of a link performance table of several periods
+// and classes into the groups and value columns of --periods and --classes: a
+// row fills the group of its period (time_period or period; without such a
+// column the one group) and the value column of its class (without a class
+// column the one value column); the travel time of a period is its group's
+// congested time. Rows of a --total period or class are passed over and
+// counted; a volume not given is 0.
+void join_period_volumes(const std::string& path, const std::vector<LinkKey>& keys, std::vector<Entry>& entries,
+                         const JoinOptions& join, int groups, int values) {
+  CsvTable volumes(path, "column names");
+  NamedCells loaded(volumes);
+  if (!loaded.has("volume")) throw Failure{path + ": row 1: no column volume"};
+  const PeriodColumns kinds = period_columns(loaded, join);
+  if (kinds.period.empty() && groups != 1)
+    throw Failure{path + ": row 1: no column time_period (nor period) to fill the " + std::to_string(groups) +
+                  " groups of the network by (--periods NAME:G,...)"};
+  if (kinds.vehicle_class.empty() && values != 1)
+    throw Failure{path + ": row 1: no column class to fill the " + std::to_string(values) +
+                  " value columns of the network by (--classes NAME:V,...)"};
+  check_mapped(volumes, loaded, kinds, join.map);
+  const bool timed = loaded.has("travel_time");
+  for (Entry& entry : entries) entry.link.volumes.assign(static_cast<std::size_t>(groups * values), 0);
+  RoundingNote rounding(path, loaded.spelled("volume"));
+  std::map<std::tuple<std::size_t, int, int>, int> seen;                        // entry, group, value -> row
+  std::map<std::pair<std::size_t, int>, std::pair<std::int16_t, int>> timed_at;  // entry, group -> time, row
+  std::vector<bool> loaded_entry(entries.size(), false);
+  long totals = 0;
+  match_rows(volumes, loaded, keys, "volume", join, kinds.period.empty(), [&](const CsvTable::Row& row, std::size_t i) {
+    const std::string period = kinds.period.empty() ? "" : loaded.get(row, kinds.period);
+    const std::string vehicle_class = kinds.vehicle_class.empty() ? "" : loaded.get(row, kinds.vehicle_class);
+    const int group = kinds.period.empty() ? 1 : *join.map.group_of(period);
+    const int value = kinds.vehicle_class.empty() ? 1 : *join.map.value_of(vehicle_class);
+    if (group == 0 || value == 0) {
+      ++totals;
+      return;
+    }
+    auto [it, first] = seen.emplace(std::make_tuple(i, group, value), row.number);
+    std::string of = (period.empty() ? "" : " of period " + period) +
+                     (vehicle_class.empty() ? "" : (period.empty() ? " of class " : " and class ") + vehicle_class);
+    if (!first)
+      throw Failure{path + ": rows " + std::to_string(it->second) + " and " + std::to_string(row.number) +
+                    " give the link of " + keys[i].where + " two volumes" + of};
+    LinkSpec& link = entries[i].link;
+    link.volumes[static_cast<std::size_t>((group - 1) * values + (value - 1))] =
+        volume_field(volumes, loaded, row, rounding);
+    loaded_entry[i] = true;
+    if (!timed) return;
+    std::int16_t time = travel_time_field(volumes, loaded, row);
+    auto [at, new_group] = timed_at.emplace(std::make_pair(i, group), std::make_pair(time, row.number));
+    if (!new_group && at->second.first != time)
+      throw Failure{path + ": rows " + std::to_string(at->second.second) + " and " + std::to_string(row.number) +
+                    " give the link of " + keys[i].where + " two travel times" +
+                    (period.empty() ? std::string() : " of period " + period) + "; a group has one congested time"};
+    link.congested_times.resize(static_cast<std::size_t>(groups), 0);
+    link.congested_times[static_cast<std::size_t>(group - 1)] = time;
+  });
+  rounding.report();
+  if (totals != 0)
+    std::cerr << "norax-net: " << path << ": " << rows_text(totals)
+              << " of a --total period or class passed over: the groups and value columns hold the parts\n";
+  std::cerr << "norax-net: " << path << ": volumes for " << std::count(loaded_entry.begin(), loaded_entry.end(), true)
+            << " of " << entries.size() << " links\n";
+}
+
+// Groups filled with the volumes of periods make up a link's volume only
+// when each counts in full: a run takes the mean of the groups under an even
+// weighting flag (and reads them as cumulative when the first group value is
+// below 100), and weighs group g by its group value / 30000 under an odd one.
+void check_period_weights(const HeaderSpec& header) {
+  if ((header.weighting_flag & 1) == 0)
+    throw Failure{"--periods fills " + std::to_string(header.groups) +
+                  " groups with the volumes of periods, which a run adds up only under --weighting 1 with group "
+                  "values 30000 (--group-values 30000,...); with --weighting " +
+                  std::to_string(header.weighting_flag) + " it takes their mean"};
+  if (header.groups > static_cast<int>(network_format::k_header_group_values)) return;
+  for (int g = 0; g < header.groups; ++g) {
+    std::int16_t value = header.group_values[static_cast<std::size_t>(g)];
+    if (value != 30000)
+      std::cerr << "norax-net: --periods: group " << g + 1 << " has the group value " << value
+                << ": a run weighs its volumes by " << value << "/30000 in a link's volume (30000 counts them in full)\n";
+  }
 }
 
 bool entry_before(const Entry& x, const Entry& y) {
@@ -334,9 +446,13 @@ int build_verb(const Arguments& args) {
   check_header_limits(header);
   const int groups = header.groups;
   const int values = header.values;
-  if (!build.volumes.empty() && (groups != 1 || values != 1))
+  check_join_options(build.join, groups, values);
+  const bool period_volumes = !build.join.map.periods.empty() || !build.join.map.classes.empty();
+  if (!build.volumes.empty() && !period_volumes && (groups != 1 || values != 1))
     throw Failure{"--volumes fills one group and one value column; the header has --groups " + std::to_string(groups) +
-                  " --values " + std::to_string(values)};
+                  " --values " + std::to_string(values) + " (--periods and --classes fill several)"};
+
+  if (period_volumes && !build.volumes.empty() && groups > 1) check_period_weights(header);
 
   FieldFitter fitter(build.clamp);
   LinkTable table(links_path, build, fitter);
@@ -347,8 +463,14 @@ int build_verb(const Arguments& args) {
 
   std::vector<LinkKey> keys;
   for (const Entry& entry : entries) keys.push_back(entry.key);
-  if (!build.counts.empty()) join_counts(build.counts, keys, entries, fitter, build.join);
-  if (!build.volumes.empty()) join_volumes(build.volumes, keys, entries, build.join);
+  std::optional<JoinedCounts> counts;
+  if (!build.counts.empty()) counts = join_counts(build.counts, keys, entries, fitter, build.join);
+  if (!build.volumes.empty()) {
+    if (period_volumes)
+      join_period_volumes(build.volumes, keys, entries, build.join, groups, values);
+    else
+      join_volumes(build.volumes, keys, entries, build.join);
+  }
 
   NodeNumbers nodes(build.renumber, (header.packing_flag & 1) != 0 ? 65535 : 16383);
   for (const Entry& entry : entries) {
@@ -356,9 +478,12 @@ int build_verb(const Arguments& args) {
     nodes.add(entry.key.to, entry.where_to);
   }
   nodes.settle();
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> entry_nodes;  // by the keys' order, for NXCOUNTS.CSV
+  entry_nodes.reserve(entries.size());
   for (Entry& entry : entries) {
     entry.link.a_node = nodes.number(entry.key.from);
     entry.link.b_node = nodes.number(entry.key.to);
+    entry_nodes.emplace_back(entry.link.a_node, entry.link.b_node);
   }
   NodeCoordinates coordinates;
   if (!build.nodes.empty()) {
@@ -418,6 +543,7 @@ int build_verb(const Arguments& args) {
 
   write_file(output, file.bytes());
   write_node_files(output, nodes, build.nodes.empty() ? nullptr : &coordinates, build.renumber);
+  write_period_files(output, counts ? &*counts : nullptr, build.join, entry_nodes);
   return 0;
 }
 

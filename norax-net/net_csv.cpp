@@ -6,7 +6,9 @@
 #include <limits>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 
@@ -233,6 +235,15 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 void write_file(const std::string& path, const std::string& text) {
   write_file(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void write_beside(const std::string& network_path, const char* name, bool write, const std::string& text) {
+  std::string path = folder_of(network_path) + name;
+  std::error_code ec;
+  if (write)
+    write_file(path, text);
+  else if (std::filesystem::remove(path, ec))
+    std::cerr << "norax-net: " << path << " of an earlier build removed: it describes another network\n";
 }
 
 std::string rows_text(long rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }

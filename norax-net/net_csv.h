@@ -98,6 +98,11 @@ std::string length_unit_name(double miles_per_unit);
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 void write_file(const std::string& path, const std::string& text);
 
+// Writes the file `name` with `text` beside the network at `network_path`,
+// or, when `write` is false, removes such a file left by an earlier build,
+// since it would describe another network, and says so on standard error.
+void write_beside(const std::string& network_path, const char* name, bool write, const std::string& text);
+
 // "1 row", "2 rows": a number of rows for messages.
 std::string rows_text(long rows);
 

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <set>
+#include <tuple>
+
+#include "base/csv_text.h"
 
 #include "net_nodes.h"
 
@@ -51,15 +55,83 @@ bool apply_join_option(const std::string& option, const std::string& value, Join
   } else if (option == "--period") {
     if (value.empty()) throw Failure{"--period: a time_period is missing"};
     join.period = value;
-  } else {
+  } else if (option == "--count-columns") {
+    join.count_columns.clear();
+    for (const std::string& name : split_csv(value)) {
+      if (name.empty()) continue;
+      for (const std::string& earlier : join.count_columns)
+        if (NamedCells::lower_case(earlier) == NamedCells::lower_case(name))
+          throw Failure{"--count-columns: " + name + " is given twice"};
+      join.count_columns.push_back(name);
+    }
+    if (join.count_columns.empty()) throw Failure{"--count-columns: no column given"};
+  } else if (option == "--station-column") {
+    if (value.empty()) throw Failure{"--station-column: a column name is missing"};
+    join.station_column = value;
+  } else if (!apply_period_option(option, value, join.map)) {
     return false;
   }
   return true;
 }
 
-std::vector<const CsvTable::Row*> join_rows(const CsvTable& table, const NamedCells& named,
-                                            const std::vector<LinkKey>& links, const std::string& what,
-                                            const JoinOptions& join) {
+void check_join_options(const JoinOptions& join, int groups, int values) {
+  if (!join.period.empty() && (!join.map.periods.empty() || !join.count_columns.empty()))
+    throw Failure{"--period " + join.period + ": picks the rows of one time_period, while " +
+                  (join.count_columns.empty() ? "--periods maps" : "--count-columns names") +
+                  " periods of their own: give one"};
+  check_period_map(join.map, groups, values);
+}
+
+std::string station_column(const NamedCells& named, const JoinOptions& join) {
+  if (!join.station_column.empty() && named.has(join.station_column)) return join.station_column;
+  for (const char* name : {"station", "measurement_id"})
+    if (named.has(name)) return name;
+  return "";
+}
+
+PeriodColumns period_columns(const NamedCells& named, const JoinOptions& join) {
+  PeriodColumns columns;
+  if (named.has("period"))
+    columns.period = "period";
+  else if (named.has("time_period") && !join.map.periods.empty())
+    columns.period = "time_period";
+  if (named.has("class")) columns.vehicle_class = "class";
+  return columns;
+}
+
+void check_mapped(const CsvTable& table, const NamedCells& named, const PeriodColumns& columns, const PeriodMap& map) {
+  const bool typed = named.has("measurement_type");
+  auto check = [&](const std::string& column, bool periods) {
+    if (column.empty()) return;
+    std::vector<std::string> names;
+    const CsvTable::Row* first_unmapped = nullptr;
+    for (const CsvTable::Row& row : table.rows) {
+      if (typed && NamedCells::lower_case(named.get(row, "measurement_type")) != "link") continue;
+      std::string name = named.get(row, column);
+      if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+      names.push_back(name);
+      bool mapped = periods ? map.group_of(name).has_value() : map.value_of(name).has_value();
+      if (!mapped && first_unmapped == nullptr) first_unmapped = &row;
+    }
+    if (first_unmapped == nullptr) return;
+    std::string listed;
+    for (const std::string& name : names) listed += (listed.empty() ? "" : ", ") + (name.empty() ? "(blank)" : name);
+    std::string name = named.get(*first_unmapped, column);
+    throw Failure{table.where(*first_unmapped, named.spelled(column)) + ": " + (periods ? "period " : "class ") +
+                  (name.empty() ? "(blank)" : "\"" + name + "\"") +
+                  (periods ? " maps to no group of the network; the table's periods are "
+                           : " maps to no value column of the network; the table's classes are ") +
+                  listed +
+                  (periods ? " (--periods NAME:G,... maps periods to groups" : " (--classes NAME:V,... maps classes to value columns") +
+                  ", --total NAME names the total)"};
+  };
+  check(columns.period, true);
+  check(columns.vehicle_class, false);
+}
+
+void match_rows(const CsvTable& table, const NamedCells& named, const std::vector<LinkKey>& links,
+                const std::string& what, const JoinOptions& join, bool one_period,
+                const std::function<void(const CsvTable::Row&, std::size_t)>& matched) {
   using Key = JoinOptions::Key;
   const bool id_column = named.has("link_id");
   const bool node_columns = named.has("from_node_id") && named.has("to_node_id");
@@ -68,7 +140,7 @@ std::vector<const CsvTable::Row*> join_rows(const CsvTable& table, const NamedCe
   if (join.key == Key::link_id && !id_column) throw Failure{table.path + ": row 1: no column link_id (--join link_id)"};
   if (join.key == Key::nodes && !node_columns)
     throw Failure{table.path + ": row 1: no columns from_node_id and to_node_id (--join nodes)"};
-  const std::string period = period_kept(table, named, join);
+  const std::string period = one_period ? period_kept(table, named, join) : "";
   const bool typed = named.has("measurement_type");
 
   std::multimap<std::string, std::size_t> with_id;
@@ -93,7 +165,6 @@ std::vector<const CsvTable::Row*> join_rows(const CsvTable& table, const NamedCe
     return found.empty() ? std::string("no link") : "the link of " + links[found.front()].where;
   };
 
-  std::vector<const CsvTable::Row*> joined(links.size(), nullptr);
   long other_types = 0, unmatched = 0;
   std::string unmatched_named;
   for (const CsvTable::Row& row : table.rows) {
@@ -144,11 +215,7 @@ std::vector<const CsvTable::Row*> join_rows(const CsvTable& table, const NamedCe
     if (found.size() > 1)
       throw Failure{table.where(row) + ": " + key + " matches more than one link (" + links[found[0]].where + " and " +
                     links[found[1]].where + ")" + (use_id ? "" : "; give the link_id")};
-    const CsvTable::Row*& slot = joined[found[0]];
-    if (slot != nullptr)
-      throw Failure{table.path + ": rows " + std::to_string(slot->number) + " and " + std::to_string(row.number) +
-                    " give the link of " + links[found[0]].where + " two " + what + "s"};
-    slot = &row;
+    matched(row, found[0]);
   }
   if (other_types != 0)
     std::cerr << "norax-net: " << table.path << ": " << rows_text(other_types)
@@ -156,6 +223,19 @@ std::vector<const CsvTable::Row*> join_rows(const CsvTable& table, const NamedCe
   if (unmatched != 0)
     std::cerr << "norax-net: " << table.path << ": " << rows_text(unmatched) << " matching no link passed over: "
               << unmatched_named << (unmatched > 3 ? ", ..." : "") << "\n";
+}
+
+std::vector<const CsvTable::Row*> join_rows(const CsvTable& table, const NamedCells& named,
+                                            const std::vector<LinkKey>& links, const std::string& what,
+                                            const JoinOptions& join) {
+  std::vector<const CsvTable::Row*> joined(links.size(), nullptr);
+  match_rows(table, named, links, what, join, true, [&](const CsvTable::Row& row, std::size_t entry) {
+    const CsvTable::Row*& slot = joined[entry];
+    if (slot != nullptr)
+      throw Failure{table.path + ": rows " + std::to_string(slot->number) + " and " + std::to_string(row.number) +
+                    " give the link of " + links[entry].where + " two " + what + "s"};
+    slot = &row;
+  });
   return joined;
 }
 
@@ -171,36 +251,218 @@ void RoundingNote::report() const {
               << " rounded to whole vehicles, the first at " << m_first << "\n";
 }
 
-std::vector<std::optional<JoinedCount>> read_counts(const std::string& path, const std::vector<LinkKey>& links,
-                                                    const JoinOptions& join) {
+namespace {
+
+// The names of `counts` of one kind, in order of first use.
+std::vector<std::string> names_of(const std::vector<PeriodCount>& counts, std::string PeriodCount::*name) {
+  std::vector<std::string> names;
+  for (const PeriodCount& count : counts)
+    if (!(count.*name).empty() && std::find(names.begin(), names.end(), count.*name) == names.end())
+      names.push_back(count.*name);
+  return names;
+}
+
+// " of period AM and class truck", for messages; "" for a whole-day count.
+std::string of_period_and_class(const std::string& period, const std::string& vehicle_class) {
+  std::string text;
+  if (!period.empty()) text += " of period " + period;
+  if (!vehicle_class.empty()) text += (text.empty() ? " of class " : " and class ") + vehicle_class;
+  return text;
+}
+
+// A blank count of a row with a station: it takes the station's count.
+struct Blank {
+  PeriodCount count;  // all but the count
+  int column = 0;
+};
+
+// Stations: the rows of one station, period and class agree on the count, a
+// blank row takes it, and a station over several entries is noted.
+void settle_stations(const std::string& path, JoinedCounts& joined, std::vector<Blank>& blanks, long& blank_counts) {
+  using StationKey = std::tuple<std::string, std::string, std::string>;
+  std::map<StationKey, const PeriodCount*> given;
+  std::map<StationKey, std::set<std::size_t>> entries;
+  for (const PeriodCount& count : joined.counts) {
+    if (count.station.empty()) continue;
+    StationKey key{count.station, count.period, count.vehicle_class};
+    auto [it, first] = given.emplace(key, &count);
+    if (!first && it->second->count != count.count)
+      throw Failure{path + ": rows " + std::to_string(it->second->row) + " and " + std::to_string(count.row) +
+                    ": station " + count.station + " has two counts" + of_period_and_class(count.period, count.vehicle_class) +
+                    " (" + csv_number(it->second->count) + " and " + csv_number(count.count) +
+                    "); the links under one station share its count"};
+    entries[key].insert(count.entry);
+  }
+  std::vector<PeriodCount> filled;
+  for (Blank& blank : blanks) {
+    StationKey key{blank.count.station, blank.count.period, blank.count.vehicle_class};
+    auto it = given.find(key);
+    if (it == given.end()) {
+      ++blank_counts;
+      continue;
+    }
+    blank.count.count = it->second->count;
+    entries[key].insert(blank.count.entry);
+    filled.push_back(blank.count);
+  }
+  joined.counts.insert(joined.counts.end(), filled.begin(), filled.end());
+  for (const auto& [key, under] : entries) joined.station_over_links = joined.station_over_links || under.size() > 1;
+}
+
+}  // namespace
+
+std::vector<std::string> JoinedCounts::total_periods(const PeriodMap& map) const {
+  std::vector<std::string> names;
+  for (const std::string& total : map.totals) {
+    bool period = std::find(periods.begin(), periods.end(), total) != periods.end();
+    bool vehicle_class = std::find(classes.begin(), classes.end(), total) != classes.end();
+    if (period || !vehicle_class) names.push_back(total);
+  }
+  return names;
+}
+
+JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& links, const JoinOptions& join) {
   CsvTable table(path, "column names");
   NamedCells named(table);
-  std::string column;
+  const bool wide = !join.count_columns.empty();
+  std::vector<std::string> columns;  // the count columns
   for (const char* name : {"count", "obs_volume", "volume"})
     if (named.has(name)) {
-      if (!column.empty())
-        throw Failure{path + ": row 1: both " + named.spelled(column) + " and " + named.spelled(name) +
+      if (wide)
+        throw Failure{path + ": row 1: column " + named.spelled(name) +
+                      " and --count-columns both give counts; keep one"};
+      if (!columns.empty())
+        throw Failure{path + ": row 1: both " + named.spelled(columns.front()) + " and " + named.spelled(name) +
                       " give the count; keep one"};
-      column = name;
+      columns.push_back(name);
     }
-  if (column.empty()) throw Failure{path + ": row 1: no column count (nor obs_volume or volume)"};
-  std::vector<const CsvTable::Row*> joined = join_rows(table, named, links, "count", join);
-  std::vector<std::optional<JoinedCount>> counts(links.size());
-  RoundingNote rounding(path, named.spelled(column));
-  long counted = 0;
-  for (std::size_t i = 0; i < links.size(); ++i) {
-    if (joined[i] == nullptr) continue;
-    std::string where = table.where(*joined[i], named.spelled(column));
-    std::string text = named.get(*joined[i], column);
-    double count = number(text, where);
-    if (count < 0) throw Failure{where + ": the count " + text + " of the link of " + links[i].where + " is negative"};
-    count = rounding.round(count, where);
-    counts[i] = JoinedCount{count, text, where};
-    counted += count != 0;
+  for (const std::string& name : join.count_columns) {
+    if (!named.has(name)) throw Failure{path + ": row 1: no column " + name + " (--count-columns)"};
+    columns.push_back(name);
   }
+  if (columns.empty()) throw Failure{path + ": row 1: no column count (nor obs_volume or volume)"};
+  const PeriodColumns kinds = period_columns(named, join);
+  if (wide && !kinds.period.empty())
+    throw Failure{path + ": row 1: column " + named.spelled(kinds.period) +
+                  " and --count-columns both give the periods; keep one"};
+  if (!join.period.empty() && !kinds.period.empty())
+    throw Failure{path + ": row 1: --period picks rows by time_period, and the table has a column " +
+                  named.spelled(kinds.period) + ": --periods NAME:G,... maps its periods"};
+  const std::string station = station_column(named, join);
+
+  JoinedCounts joined;
+  joined.totals.resize(links.size());
+  joined.by_period = wide || !kinds.period.empty() || !kinds.vehicle_class.empty();
+  RoundingNote rounding(path, named.spelled(columns.front()));
+  long counted = 0, blank_counts = 0;
+  std::vector<Blank> blanks;
+  if (!joined.by_period) {
+    // One count per entry, as the link field holds it.
+    const std::string& column = columns.front();
+    std::vector<const CsvTable::Row*> rows = join_rows(table, named, links, "count", join);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      if (rows[i] == nullptr) continue;
+      std::string where = table.where(*rows[i], named.spelled(column));
+      std::string text = named.get(*rows[i], column);
+      double count = number(text, where);
+      if (count < 0) throw Failure{where + ": the count " + text + " of the link of " + links[i].where + " is negative"};
+      PeriodCount period_count{i, "", "", 0, 0, count, station.empty() ? "" : named.get(*rows[i], station),
+                               rows[i]->number};
+      if (!text.empty())
+        joined.counts.push_back(period_count);
+      else if (!period_count.station.empty())
+        blanks.push_back({period_count, 0});
+      count = rounding.round(count, where);
+      joined.totals[i] = JoinedCount{count, text, where};
+      counted += count != 0;
+    }
+  } else {
+    check_mapped(table, named, kinds, join.map);
+    if (wide) {
+      for (const std::string& name : join.count_columns)
+        if (!join.map.group_of(named.spelled(name)))
+          throw Failure{path + ": row 1, column " + named.spelled(name) + ": period \"" + named.spelled(name) +
+                        "\" maps to no group of the network (--periods NAME:G,... maps periods to groups, --total "
+                        "NAME names the total)"};
+    }
+    std::map<std::tuple<std::size_t, std::string, std::string>, int> seen;  // entry, period, class -> row
+    match_rows(table, named, links, "count", join, kinds.period.empty(),
+               [&](const CsvTable::Row& row, std::size_t entry) {
+                 const std::string vehicle_class = kinds.vehicle_class.empty() ? "" : named.get(row, kinds.vehicle_class);
+                 const int value = kinds.vehicle_class.empty() ? 0 : *join.map.value_of(vehicle_class);
+                 for (std::size_t c = 0; c < columns.size(); ++c) {
+                   const std::string spelled = named.spelled(columns[c]);
+                   const std::string period = wide ? spelled : kinds.period.empty() ? "" : named.get(row, kinds.period);
+                   const int group = wide || !kinds.period.empty() ? *join.map.group_of(period) : 0;
+                   auto [it, first] = seen.emplace(std::make_tuple(entry, period, vehicle_class), row.number);
+                   if (!first)
+                     throw Failure{path + ": rows " + std::to_string(it->second) + " and " + std::to_string(row.number) +
+                                   " give the link of " + links[entry].where + " two counts" +
+                                   of_period_and_class(period, vehicle_class)};
+                   const std::string where = table.where(row, spelled);
+                   const std::string text = named.get(row, columns[c]);
+                   PeriodCount period_count{entry, period, vehicle_class, group, value, 0,
+                                            station.empty() ? "" : named.get(row, station), row.number};
+                   if (text.empty()) {
+                     if (period_count.station.empty())
+                       ++blank_counts;
+                     else
+                       blanks.push_back({period_count, static_cast<int>(c)});
+                     continue;
+                   }
+                   double count = number(text, where);
+                   if (count < 0)
+                     throw Failure{where + ": the count " + text + " of the link of " + links[entry].where +
+                                   " is negative"};
+                   period_count.count = count;
+                   joined.counts.push_back(period_count);
+                   if (group == 0 && value == 0) {
+                     double rounded = rounding.round(count, where);
+                     joined.totals[entry] = JoinedCount{rounded, text, where};
+                     counted += rounded != 0;
+                   }
+                 }
+               });
+  }
+  settle_stations(path, joined, blanks, blank_counts);
+  // The file's order: the table's rows, and a wide row's counts in column order.
+  std::stable_sort(joined.counts.begin(), joined.counts.end(),
+                   [](const PeriodCount& x, const PeriodCount& y) { return x.row < y.row; });
+  joined.periods = names_of(joined.counts, &PeriodCount::period);
+  joined.classes = names_of(joined.counts, &PeriodCount::vehicle_class);
   rounding.report();
   std::cerr << "norax-net: " << path << ": " << counted << " of " << links.size() << " links got a count\n";
-  return counts;
+  if (joined.by_period) {
+    std::set<std::size_t> entries;
+    for (const PeriodCount& count : joined.counts) entries.insert(count.entry);
+    auto listed = [](const std::vector<std::string>& names) {
+      std::string text;
+      for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+      return text;
+    };
+    std::cerr << "norax-net: " << path << ": " << joined.counts.size()
+              << (joined.counts.size() == 1 ? " count" : " counts")
+              << (joined.periods.empty() ? "" : " of periods " + listed(joined.periods))
+              << (joined.classes.empty() ? "" : (joined.periods.empty() ? " of classes " : " and classes ") +
+                                                    listed(joined.classes))
+              << " on " << entries.size() << (entries.size() == 1 ? " link" : " links") << "\n";
+  }
+  if (blank_counts != 0)
+    std::cerr << "norax-net: " << path << ": " << blank_counts << (blank_counts == 1 ? " blank count" : " blank counts")
+              << " passed over\n";
+  return joined;
+}
+
+void write_period_files(const std::string& network_path, const JoinedCounts* counts, const JoinOptions& join,
+                        const std::vector<std::pair<std::uint32_t, std::uint32_t>>& nodes) {
+  const bool counts_file = counts != nullptr && counts->counts_file(join);
+  write_beside(network_path, k_counts_file_name, counts_file,
+               counts_file ? counts_csv_text(counts->counts, nodes) : std::string());
+  std::vector<std::string> total_periods =
+      counts != nullptr ? counts->total_periods(join.map) : JoinedCounts{}.total_periods(join.map);
+  const bool period_file = !join.map.periods.empty() || !total_periods.empty();
+  write_beside(network_path, k_period_map_file_name, period_file,
+               period_file ? period_map_csv_text(join.map, total_periods) : std::string());
 }
 
 }  // namespace norax::tools

@@ -3,11 +3,13 @@
 // deliver them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "net_csv.h"
+#include "net_periods.h"
 
 namespace norax::tools {
 
@@ -23,16 +25,57 @@ struct LinkKey {
 };
 
 // How the rows of a joined table find their links (--join, --unmatched,
-// --period), shared by build and tntp.
+// --period), which of its columns hold counts and stations
+// (--count-columns, --station-column), and how its periods and classes map
+// onto the network (--periods, --classes, --total, --period-hours); shared
+// by build and tntp.
 struct JoinOptions {
   enum class Key { automatic, link_id, nodes };
   Key key = Key::automatic;  // automatic: link_id where the row has one, else the node pair
   bool warn_unmatched = false;  // rows that match no link passed over and counted
   std::string period;           // the time_period kept, "" for every row
+  std::vector<std::string> count_columns;  // a wide count table's columns, one per period
+  std::string station_column;              // --station-column NAME, "" when not given
+  PeriodMap map;
 };
 
-// Takes --join, --unmatched and --period into `join`; false for another option.
+// Takes --join, --unmatched, --period, --count-columns, --station-column and
+// the options of PeriodMap into `join`; false for another option.
 bool apply_join_option(const std::string& option, const std::string& value, JoinOptions& join);
+
+// Checks the join options against each other and the network's groups and
+// value columns (check_period_map).
+void check_join_options(const JoinOptions& join, int groups, int values);
+
+// The station column of a table: the column of --station-column where the
+// table has it, else station, else measurement_id; "" when it has none.
+std::string station_column(const NamedCells& named, const JoinOptions& join);
+
+// The period and class columns of a count or volume table: period, or
+// time_period when --periods is given (without it a time_period column is
+// the one --period picks from); class.
+struct PeriodColumns {
+  std::string period;  // "" when the table has none
+  std::string vehicle_class;
+};
+PeriodColumns period_columns(const NamedCells& named, const JoinOptions& join);
+
+// Every period and class of the table mapped by `map`: a name it does not map
+// is an error at its first row, listing the table's names of the kind and the
+// option that maps them. Rows of a measurement_type other than link are
+// passed over.
+void check_mapped(const CsvTable& table, const NamedCells& named, const PeriodColumns& columns, const PeriodMap& map);
+
+// Matches the rows of `table` to link entries by the key of `join` and calls
+// `matched` with each row and its entry, in the table's order. A row whose
+// link_id and node pair name different links and a row that matches more than
+// one entry are errors; a row that matches no entry is an error, or with
+// warn_unmatched passed over and counted on standard error. With `one_period`
+// the rows of another time_period than join.period are passed over, and a
+// table of several periods without one chosen is an error listing them.
+void match_rows(const CsvTable& table, const NamedCells& named, const std::vector<LinkKey>& links,
+                const std::string& what, const JoinOptions& join, bool one_period,
+                const std::function<void(const CsvTable::Row&, std::size_t)>& matched);
 
 // Matches each row of `table` to one link entry, by the key of `join`.
 // Returns for each entry its row, or nullptr. A row whose link_id and node
@@ -54,14 +97,48 @@ struct JoinedCount {
   std::string where;
 };
 
-// The counts of the count table at `path` by link entry, joined as join_rows
-// does. The value column is count, obs_volume or volume; a GMNS
-// measurement.csv (a measurement_type column) gives its rows of type link,
-// the others passed over and counted. A negative count is an error naming
-// both rows; fractional counts rounded are counted on standard error. Says on
-// standard error how many links got a count.
-std::vector<std::optional<JoinedCount>> read_counts(const std::string& path, const std::vector<LinkKey>& links,
-                                                    const JoinOptions& join = {});
+// What a count table gives: the whole-day count of each link entry, for the
+// link's own count field, and every count with its period, class and station
+// for NXCOUNTS.CSV.
+struct JoinedCounts {
+  std::vector<std::optional<JoinedCount>> totals;  // by link entry
+  std::vector<PeriodCount> counts;                 // in the table's order
+  bool by_period = false;           // the table gives periods or classes
+  bool station_over_links = false;  // a station's count spans several entries
+  std::vector<std::string> periods, classes;  // the names the table gives, in order of first use
+
+  // Whether NXCOUNTS.CSV is written: counts by period or class, a station
+  // over several links, or periods and classes mapped by the options.
+  bool counts_file(const JoinOptions& join) const { return by_period || station_over_links || join.map.given(); }
+  // The names of --total that stand for a period: those the table gives as a
+  // period, and those it does not give as a class.
+  std::vector<std::string> total_periods(const PeriodMap& map) const;
+};
+
+// The counts of the count table at `path`. The count is in a column count,
+// obs_volume or volume, or, in a wide table, in the columns of
+// --count-columns, each named after its period; a period column (or
+// time_period, see period_columns) and a class column give a long table's
+// periods and classes, and the station column (station_column) its stations.
+// Rows are joined as match_rows does; a GMNS measurement.csv (a
+// measurement_type column) gives its rows of type link, the others passed over
+// and counted. The count of the whole day and every class (the period and the
+// class both totals of --total, or not given) goes to `totals`. A table
+// without periods and classes is joined as join_rows does: one row per entry.
+// Errors: two counts of one entry, period and class; a negative count; a
+// period or class the options do not map (check_mapped); rows of one station,
+// period and class with different counts. A blank count is no count; with a
+// station, it takes the count of the station's other rows of its period and
+// class. Fractional counts rounded for the link field are counted on standard
+// error, which also says how many links got a count.
+JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& links, const JoinOptions& join = {});
+
+// Writes NXCOUNTS.CSV and NXPERIODMAP.CSV beside the network at
+// `network_path` where the counts and options call for them (`counts` null:
+// no count table), and removes either file that this build does not write.
+// `nodes` holds each entry's stored A and B node.
+void write_period_files(const std::string& network_path, const JoinedCounts* counts, const JoinOptions& join,
+                        const std::vector<std::pair<std::uint32_t, std::uint32_t>>& nodes);
 
 // Says on standard error how many values of `column` in `path` were rounded
 // to whole vehicles, and where the first was; nothing when none was.

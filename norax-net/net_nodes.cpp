@@ -181,17 +181,9 @@ std::string node_map_csv_text(const NodeNumbers& nodes) {
 
 void write_node_files(const std::string& network_path, const NodeNumbers& nodes, const NodeCoordinates* coordinates,
                       bool renumbered) {
-  auto write_or_remove = [&](const char* name, bool write, const std::string& text) {
-    std::string path = folder_of(network_path) + name;
-    std::error_code ec;
-    if (write)
-      write_file(path, text);
-    else if (std::filesystem::remove(path, ec))
-      std::cerr << "norax-net: " << path << " of an earlier build removed: it describes another network\n";
-  };
-  write_or_remove(k_nodes_file_name, coordinates != nullptr,
-                  coordinates != nullptr ? nodes_csv_text(nodes, *coordinates) : std::string());
-  write_or_remove(k_node_map_file_name, renumbered, renumbered ? node_map_csv_text(nodes) : std::string());
+  write_beside(network_path, k_nodes_file_name, coordinates != nullptr,
+               coordinates != nullptr ? nodes_csv_text(nodes, *coordinates) : std::string());
+  write_beside(network_path, k_node_map_file_name, renumbered, renumbered ? node_map_csv_text(nodes) : std::string());
 }
 
 }  // namespace norax::tools

@@ -48,6 +48,10 @@ const char* const k_tntp_help =
     "  --unmatched error|warn   a count row that matches no link: an error\n"
     "                       (default), or passed over and counted\n"
     "  --period NAME        the time_period of the --counts rows joined\n"
+    "  --periods, --classes, --total, --period-hours, --count-columns,\n"
+    "  --station-column     counts by period, class and station, as for build\n"
+    "                       (NXCOUNTS.CSV and NXPERIODMAP.CSV beside OUTPUT; the\n"
+    "                       network has one group and one value column)\n"
     "  --nodes FILE         node coordinates (a _node.tntp file, a GMNS node table\n"
     "                       or a GeoJSON file of points with an id), written to\n"
     "                       NXNODES.CSV beside OUTPUT; without --area-type the area\n"
@@ -204,6 +208,7 @@ int tntp_verb(const Arguments& args) {
   ParsedArguments parsed = parse_arguments(args, {"--clamp", "--renumber"});
   if (parsed.files.size() != 3) throw Failure{"usage: norax-net tntp NET.TNTP FLOW.TNTP OUTPUT [options] (see --help)"};
   TntpOptions options = parse(parsed.options);
+  check_join_options(options.join, 1, 1);
   const std::string& net_path = parsed.files[0];
   const std::string& flow_path = parsed.files[1];
   const std::string& output = parsed.files[2];
@@ -307,12 +312,12 @@ int tntp_verb(const Arguments& args) {
   }
   header.node_range = numbers.ids().empty() ? 0 : static_cast<std::int32_t>(numbers.ids().rbegin()->first);
 
+  std::optional<JoinedCounts> counts;
   if (!options.counts.empty()) {
-    std::vector<std::optional<JoinedCount>> counts = read_counts(options.counts, keys, options.join);
+    counts = read_counts(options.counts, keys, options.join);
     for (std::size_t i = 0; i < links.size(); ++i)
-      if (counts[i])
-        links[i].count =
-            checks[count].fit(std::llround(counts[i]->count), options.clamp, counts[i]->where, counts[i]->text);
+      if (const std::optional<JoinedCount>& joined = counts->totals[i])
+        links[i].count = checks[count].fit(std::llround(joined->count), options.clamp, joined->where, joined->text);
   }
 
   long not_fitting = 0;
@@ -346,6 +351,10 @@ int tntp_verb(const Arguments& args) {
         links.begin() + static_cast<std::ptrdiff_t>(std::min(links.size(), first_link + per_record))));
   write_file(output, file.bytes());
   write_node_files(output, numbers, options.nodes.empty() ? nullptr : &nodes, options.renumber);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> entry_nodes;
+  entry_nodes.reserve(links.size());
+  for (const LinkSpec& link : links) entry_nodes.emplace_back(link.a_node, link.b_node);
+  write_period_files(output, counts ? &*counts : nullptr, options.join, entry_nodes);
   return 0;
 }
 

@@ -4,10 +4,11 @@
 # norax-compare (not the test suite), and runs NORAX on every bundled example
 # in examples/. For each example the binary inputs are made by norax-net from
 # text: the loaded network from links.csv with the header settings in
-# network-options, or from the GMNS tables link.csv, counts.csv,
-# link_performance.csv and node.csv with the build options in
-# network-options; the auxiliary file from aux.csv and the dBASE table from
-# table.csv (named in table-options) when there are such files. Each run's
+# network-options (with counts.csv and volumes.csv where an example has
+# them), or from the GMNS tables link.csv, counts.csv, link_performance.csv
+# and node.csv with the build options in network-options; the auxiliary
+# file from aux.csv and the dBASE table from table.csv (named in
+# table-options) when there are such files. Each run's
 # files, NORAX.OUT among them, land in build/examples/<example>/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,8 +39,13 @@ for example in "$root"/examples/*/; do
       --counts "$example/counts.csv" --volumes "$example/link_performance.csv" --nodes "$example/node.csv"
   elif [ -f "$example/node.csv" ]; then
     # Node coordinates: NXNODES.CSV lands beside the network, for the maps.
-    "$net" build "$example/links.csv" "$run/VAVUZI.$ext" --options "$example/network-options" \
-      --nodes "$example/node.csv"
+    # A count table (counts.csv) and a volumes table (volumes.csv) are joined
+    # where the example has them (NXCOUNTS.CSV and NXPERIODMAP.CSV land
+    # beside the network when network-options maps periods and classes).
+    set -- --nodes "$example/node.csv"
+    if [ -f "$example/counts.csv" ]; then set -- "$@" --counts "$example/counts.csv"; fi
+    if [ -f "$example/volumes.csv" ]; then set -- "$@" --volumes "$example/volumes.csv"; fi
+    "$net" build "$example/links.csv" "$run/VAVUZI.$ext" --options "$example/network-options" "$@"
   else
     "$net" build "$example/links.csv" "$run/VAVUZI.$ext" --options "$example/network-options"
   fi

@@ -85,8 +85,12 @@ void run_example(const std::string& name, const ScratchDir& dir) {
   if (fs::exists(example / "link.csv"))
     build.insert(build.end(), {"--counts", in_example("counts.csv"), "--volumes", in_example("link_performance.csv"),
                                "--nodes", in_example("node.csv")});
-  else if (fs::exists(example / "node.csv"))
+  else if (fs::exists(example / "node.csv")) {
     build.insert(build.end(), {"--nodes", in_example("node.csv")});
+    for (const char* table : {"counts.csv", "volumes.csv"})
+      if (fs::exists(example / table))
+        build.insert(build.end(), {table == std::string("counts.csv") ? "--counts" : "--volumes", in_example(table)});
+  }
   testing::RunResult built = dir.run(NORAX_NET_EXE, build);
   ASSERT_EQ(0, built.exit_status) << built.err;
   if (fs::exists(example / "table.csv")) {
@@ -174,6 +178,56 @@ TEST(Examples, GmnsNetworkKeepsItsIdsAndCounts) {
   }
   EXPECT_EQ(directions, seen);
   EXPECT_TRUE(dir.exists("NXNODES.CSV"));
+}
+
+// The Midvale period example holds the base year by period and class: the
+// eight parts of each link's volume add up to the base year's volume, each
+// station's Daily count is the base year's count, and every row of the count
+// table reaches NXCOUNTS.CSV. So the run's link table is the base year's, and
+// so is its report but for the titles.
+TEST(Examples, MidvalePeriodsAddUpToTheBaseYear) {
+  using Pair = std::pair<std::string, std::string>;
+  const fs::path example = k_examples / "midvale-periods";
+  std::map<Pair, long> base_volumes, base_counts, volumes;
+  for (const auto& row : read_table(file_text(k_examples / "base-year-validation" / "links.csv"))) {
+    Pair link{row.at("from_node_id"), row.at("to_node_id")};
+    base_volumes[link] = std::stol(row.at("volume_g1_v1"));
+    if (row.at("count") != "0") base_counts[link] = std::stol(row.at("count"));
+  }
+  for (const auto& row : read_table(file_text(example / "volumes.csv")))
+    volumes[{row.at("from_node_id"), row.at("to_node_id")}] += std::stol(row.at("volume"));
+  EXPECT_EQ(base_volumes, volumes);
+  std::map<Pair, long> daily;
+  const Table counts = read_table(file_text(example / "counts.csv"));
+  for (const auto& row : counts)
+    if (row.at("period") == "Daily") daily[{row.at("from_node_id"), row.at("to_node_id")}] = std::stol(row.at("count"));
+  EXPECT_EQ(base_counts, daily);
+
+  ScratchDir base, periods;
+  ASSERT_NO_FATAL_FAILURE(run_example("base-year-validation", base));
+  ASSERT_NO_FATAL_FAILURE(run_example("midvale-periods", periods));
+  EXPECT_EQ(base.read("NXLINKS.CSV"), periods.read("NXLINKS.CSV"));
+  auto without_titles = [](const std::string& report) {
+    std::string kept;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("MIDVALE") == std::string::npos) kept += line + "\n";
+    return kept;
+  };
+  EXPECT_EQ(without_titles(base.read("NORAX.OUT")), without_titles(periods.read("NORAX.OUT")));
+
+  const Table written = read_table(periods.read("NXCOUNTS.CSV"));
+  ASSERT_EQ(counts.size(), written.size());
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    SCOPED_TRACE(i);
+    // Midvale's node ids are the network's numbers.
+    EXPECT_EQ(counts[i].at("from_node_id"), written[i].at("a"));
+    EXPECT_EQ(counts[i].at("to_node_id"), written[i].at("b"));
+    for (const char* column : {"period", "class", "count", "station"})
+      EXPECT_EQ(counts[i].at(column), written[i].at(column)) << column;
+  }
+  EXPECT_EQ("period,group,hours\r\nAM,1,3\r\nMD,2,6\r\nPM,3,4\r\nNT,4,11\r\nDaily,,24\r\n",
+            periods.read("NXPERIODMAP.CSV"));
 }
 
 }  // namespace
