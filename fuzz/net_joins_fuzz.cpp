@@ -1,5 +1,8 @@
 // The tables norax-net build joins to the links of a small link table: the
-// first byte picks --counts (even) or --volumes (odd), the rest is that table.
+// first byte picks --counts (even) or --volumes (odd), with 2 added the
+// periods and classes are mapped onto two groups and two value columns, with
+// 4 added the count columns are those of a wide table (AM, PM); the rest is
+// that table.
 #include <string>
 #include <vector>
 
@@ -27,9 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dir.clear();
   dir.write("links.csv", k_links);
   dir.write("table.csv", fuzz::as_text(data + 1, size - 1));
-  const std::vector<std::string> args = {(dir.path() / "links.csv").string(), (dir.path() / "NET.V").string(),
-                                         (data[0] & 1) == 0 ? "--counts" : "--volumes",
-                                         (dir.path() / "table.csv").string()};
+  std::vector<std::string> args = {(dir.path() / "links.csv").string(), (dir.path() / "NET.V").string(),
+                                   (data[0] & 1) == 0 ? "--counts" : "--volumes", (dir.path() / "table.csv").string()};
+  if ((data[0] & 2) != 0)
+    args.insert(args.end(), {"--groups", "2", "--values", "2", "--weighting", "1", "--group-values", "30000,30000",
+                             "--periods", "AM:1,PM:2", "--classes", "auto:1,truck:2", "--total", "Daily,all",
+                             "--period-hours", "AM:3,Daily:24"});
+  if ((data[0] & 4) != 0) args.insert(args.end(), {"--count-columns", "AM,PM"});
   const fuzz::QuietErrors quiet;
   fuzz::run_tool([&] { tools::build_verb(args); });
   return 0;
