@@ -107,7 +107,7 @@ const char* const k_build_help =
     "  --count-columns P,... a wide --counts table: one count column per period,\n"
     "                        named after it\n"
     "  --station-column NAME the count station's column (default station, else\n"
-    "                        measurement_id)\n"
+    "                        measurement_id; a direction column joins the id)\n"
     "                        (counts by period or class, or a station over several\n"
     "                        links, are written to NXCOUNTS.CSV and the periods\n"
     "                        to NXPERIODMAP.CSV beside OUTPUT; see the README)\n"

@@ -276,21 +276,29 @@ struct Blank {
   int column = 0;
 };
 
-// Stations: the rows of one station, period and class agree on the count, a
-// blank row takes it, and a station over several entries is noted.
-void settle_stations(const std::string& path, JoinedCounts& joined, std::vector<Blank>& blanks, long& blank_counts) {
+// Stations: the rows of one station, period and class are one count, which
+// a blank row takes, and a station over several entries is noted. Rows of
+// one station that disagree on the count are returned as an error, which
+// stands where NXCOUNTS.CSV is written.
+std::optional<Failure> settle_stations(const std::string& path, JoinedCounts& joined, std::vector<Blank>& blanks,
+                                       long& blank_counts) {
   using StationKey = std::tuple<std::string, std::string, std::string>;
   std::map<StationKey, const PeriodCount*> given;
   std::map<StationKey, std::set<std::size_t>> entries;
+  std::optional<Failure> disagreeing;
+  std::set<StationKey> at_odds;  // not one count
   for (const PeriodCount& count : joined.counts) {
     if (count.station.empty()) continue;
     StationKey key{count.station, count.period, count.vehicle_class};
     auto [it, first] = given.emplace(key, &count);
-    if (!first && it->second->count != count.count)
-      throw Failure{path + ": rows " + std::to_string(it->second->row) + " and " + std::to_string(count.row) +
-                    ": station " + count.station + " has two counts" + of_period_and_class(count.period, count.vehicle_class) +
-                    " (" + csv_number(it->second->count) + " and " + csv_number(count.count) +
-                    "); the links under one station share its count"};
+    if (!first && it->second->count != count.count) at_odds.insert(key);
+    if (!first && it->second->count != count.count && !disagreeing)
+      disagreeing = Failure{path + ": rows " + std::to_string(it->second->row) + " and " + std::to_string(count.row) +
+                            ": station " + count.station + " has two counts" +
+                            of_period_and_class(count.period, count.vehicle_class) + " (" +
+                            csv_number(it->second->count) + " and " + csv_number(count.count) +
+                            "); the links under one station share its count (a direction column tells a station's "
+                            "directions apart)"};
     entries[key].insert(count.entry);
   }
   std::vector<PeriodCount> filled;
@@ -306,7 +314,18 @@ void settle_stations(const std::string& path, JoinedCounts& joined, std::vector<
     filled.push_back(blank.count);
   }
   joined.counts.insert(joined.counts.end(), filled.begin(), filled.end());
-  for (const auto& [key, under] : entries) joined.station_over_links = joined.station_over_links || under.size() > 1;
+  for (const auto& [key, under] : entries)
+    joined.station_over_links = joined.station_over_links || (under.size() > 1 && !at_odds.count(key));
+  return disagreeing;
+}
+
+// The station of a row: the station column's id, with the direction column's
+// cell after a blank where the table has one ("S12 NB").
+std::string station_of(const NamedCells& named, const CsvTable::Row& row, const std::string& station) {
+  if (station.empty()) return "";
+  std::string id = named.get(row, station);
+  std::string direction = named.get(row, "direction");
+  return id.empty() || direction.empty() ? id : id + " " + direction;
 }
 
 }  // namespace
@@ -366,7 +385,7 @@ JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& li
       std::string text = named.get(*rows[i], column);
       double count = number(text, where);
       if (count < 0) throw Failure{where + ": the count " + text + " of the link of " + links[i].where + " is negative"};
-      PeriodCount period_count{i, "", "", 0, 0, count, station.empty() ? "" : named.get(*rows[i], station),
+      PeriodCount period_count{i, "", "", 0, 0, count, station_of(named, *rows[i], station),
                                rows[i]->number};
       if (!text.empty())
         joined.counts.push_back(period_count);
@@ -402,7 +421,7 @@ JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& li
                    const std::string where = table.where(row, spelled);
                    const std::string text = named.get(row, columns[c]);
                    PeriodCount period_count{entry, period, vehicle_class, group, value, 0,
-                                            station.empty() ? "" : named.get(row, station), row.number};
+                                            station_of(named, row, station), row.number};
                    if (text.empty()) {
                      if (period_count.station.empty())
                        ++blank_counts;
@@ -424,7 +443,8 @@ JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& li
                  }
                });
   }
-  settle_stations(path, joined, blanks, blank_counts);
+  std::optional<Failure> disagreeing = settle_stations(path, joined, blanks, blank_counts);
+  if (disagreeing && joined.counts_file(join)) throw *disagreeing;
   // The file's order: the table's rows, and a wide row's counts in column order.
   std::stable_sort(joined.counts.begin(), joined.counts.end(),
                    [](const PeriodCount& x, const PeriodCount& y) { return x.row < y.row; });

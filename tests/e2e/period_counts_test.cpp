@@ -52,7 +52,8 @@ const char* const k_counts_header = "a,b,period,class,group,value,count,station\
 // count in the table's order with the entries' stored node numbers; the
 // whole-day count of every class goes into the link's own count field; the
 // rows of one station, period and class are one count, which a blank row
-// takes; a fraction stays as the table gives it in NXCOUNTS.CSV and is
+// takes, and a direction column tells a station's directions apart; a
+// fraction stays as the table gives it in NXCOUNTS.CSV and is
 // rounded in the count field.
 TEST(PeriodCounts, LongAndWideTablesGiveNxcountsAndTheLinkCount) {
   struct Case {
@@ -91,6 +92,14 @@ TEST(PeriodCounts, LongAndWideTablesGiveNxcountsAndTheLinkCount) {
        "1,2,PM,,2,,300,M1\r\n"
        "2,3,AM,,1,,40,M2\r\n",
        {1000, 0, 0, 0}},
+      {"a station's two directions",
+       "station,direction,link_id,period,count\n"
+       "S,NB,L1,AM,5\n"
+       "S,SB,L4,AM,6\n",
+       {"--periods", "AM:1"},
+       "1,2,AM,,1,,5,S NB\r\n"
+       "2,1,AM,,1,,6,S SB\r\n",
+       {0, 0, 0, 0}},
       {"classes of the whole day, a station column named by option",
        "site,link_id,class,count\n"
        "A,L1,auto,700\n"
@@ -157,6 +166,13 @@ TEST(PeriodCounts, NxcountsOnlyWhereTheCountsNeedIt) {
   EXPECT_FALSE(dir.exists("NXCOUNTS.CSV"));
   EXPECT_FALSE(dir.exists("NXPERIODMAP.CSV"));
   EXPECT_NE(std::string::npos, result.err.find("NXCOUNTS.CSV of an earlier build removed")) << result.err;
+
+  // A station's two directions with counts of their own, in a table without
+  // periods: the link counts as before, and no NXCOUNTS.CSV.
+  dir.write("counts.csv", "station,link_id,count\nS1,L1,500\nS1,L4,450\n");
+  result = dir.run(NORAX_NET_EXE, k_daily);
+  ASSERT_EQ(0, result.exit_status) << result.err;
+  EXPECT_FALSE(dir.exists("NXCOUNTS.CSV"));
 
   // A station over both directions of a road: one count of the two entries.
   dir.write("counts.csv", "station,link_id,count\nS1,L1,1500\nS1,L4,1500\nS2,L2,600\n");
@@ -283,7 +299,7 @@ TEST(PeriodCounts, NamesWithoutAMappingAndOtherFaultsAreErrors) {
       {"station,link_id,period,count\nS,L1,AM,5\nS,L2,AM,6\n",
        {"--periods", "AM:1"},
        "counts.csv: rows 2 and 3: station S has two counts of period AM (5 and 6); the links under one station share "
-       "its count"},
+       "its count (a direction column tells a station's directions apart)"},
       {"link_id,period,class,count\nL1,AM,auto,5\nL1,AM,auto,6\n",
        {"--periods", "AM:1", "--classes", "auto:1"},
        "counts.csv: rows 2 and 3 give the link of links.csv: row 2 two counts of period AM and class auto"},
