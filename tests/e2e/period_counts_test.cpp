@@ -282,6 +282,13 @@ TEST(PeriodCounts, NamesWithoutAMappingAndOtherFaultsAreErrors) {
        {"--periods", "AM:1,EV:2", "--total", "MD"},
        "counts.csv: row 2, column class: class \"auto\" maps to no value column of the network; the table's classes "
        "are auto, truck (--classes NAME:V,... maps classes to value columns, --total NAME names the total)"},
+      {k_long, {"--periods", "AM"}, "--periods: \"AM\" is not NAME:GROUP"},
+      {k_long, {"--periods", "AM:0"}, "--periods: AM:0: groups are numbered from 1"},
+      {k_long, {"--classes", "auto:3"}, "--classes auto:3: the network has 2 value columns (--values)"},
+      {k_long,
+       {"--periods", "AM:1,MD:2", "--total", "MD"},
+       "--total MD: MD is mapped to group 2 too; the total is the sum"},
+      {k_long, {"--period-hours", "AM:-3"}, "--period-hours: AM:-3: hours above 0 expected"},
       {k_long,
        {"--periods", "AM:1,MD:2", "--period-hours", "AM:3,PM:4"},
        "--period-hours PM: not a period of --periods or --total"},
