@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 
