@@ -270,17 +270,11 @@ std::string of_period_and_class(const std::string& period, const std::string& ve
   return text;
 }
 
-// A blank count of a row with a station: it takes the station's count.
-struct Blank {
-  PeriodCount count;  // all but the count
-  int column = 0;
-};
-
 // Stations: the rows of one station, period and class are one count, which
 // a blank row takes, and a station over several entries is noted. Rows of
 // one station that disagree on the count are returned as an error, which
 // stands where NXCOUNTS.CSV is written.
-std::optional<Failure> settle_stations(const std::string& path, JoinedCounts& joined, std::vector<Blank>& blanks,
+std::optional<Failure> settle_stations(const std::string& path, JoinedCounts& joined, std::vector<PeriodCount>& blanks,
                                        long& blank_counts) {
   using StationKey = std::tuple<std::string, std::string, std::string>;
   std::map<StationKey, const PeriodCount*> given;
@@ -302,16 +296,16 @@ std::optional<Failure> settle_stations(const std::string& path, JoinedCounts& jo
     entries[key].insert(count.entry);
   }
   std::vector<PeriodCount> filled;
-  for (Blank& blank : blanks) {
-    StationKey key{blank.count.station, blank.count.period, blank.count.vehicle_class};
+  for (PeriodCount& blank : blanks) {
+    StationKey key{blank.station, blank.period, blank.vehicle_class};
     auto it = given.find(key);
     if (it == given.end()) {
       ++blank_counts;
       continue;
     }
-    blank.count.count = it->second->count;
-    entries[key].insert(blank.count.entry);
-    filled.push_back(blank.count);
+    blank.count = it->second->count;
+    entries[key].insert(blank.entry);
+    filled.push_back(blank);
   }
   joined.counts.insert(joined.counts.end(), filled.begin(), filled.end());
   for (const auto& [key, under] : entries)
@@ -374,7 +368,7 @@ JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& li
   joined.by_period = wide || !kinds.period.empty() || !kinds.vehicle_class.empty();
   RoundingNote rounding(path, named.spelled(columns.front()));
   long counted = 0, blank_counts = 0;
-  std::vector<Blank> blanks;
+  std::vector<PeriodCount> blanks;  // blank counts of rows with a station
   if (!joined.by_period) {
     // One count per entry, as the link field holds it.
     const std::string& column = columns.front();
@@ -390,7 +384,7 @@ JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& li
       if (!text.empty())
         joined.counts.push_back(period_count);
       else if (!period_count.station.empty())
-        blanks.push_back({period_count, 0});
+        blanks.push_back(period_count);
       count = rounding.round(count, where);
       joined.totals[i] = JoinedCount{count, text, where};
       counted += count != 0;
@@ -421,12 +415,12 @@ JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& li
                    const std::string where = table.where(row, spelled);
                    const std::string text = named.get(row, columns[c]);
                    PeriodCount period_count{entry, period, vehicle_class, group, value, 0,
-                                            station_of(named, row, station), row.number};
+                                            station_of(named, row, station), row.number, static_cast<int>(c)};
                    if (text.empty()) {
                      if (period_count.station.empty())
                        ++blank_counts;
                      else
-                       blanks.push_back({period_count, static_cast<int>(c)});
+                       blanks.push_back(period_count);
                      continue;
                    }
                    double count = number(text, where);
@@ -447,7 +441,9 @@ JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& li
   if (disagreeing && joined.counts_file(join)) throw *disagreeing;
   // The file's order: the table's rows, and a wide row's counts in column order.
   std::stable_sort(joined.counts.begin(), joined.counts.end(),
-                   [](const PeriodCount& x, const PeriodCount& y) { return x.row < y.row; });
+                   [](const PeriodCount& x, const PeriodCount& y) {
+                     return std::tie(x.row, x.column) < std::tie(y.row, y.column);
+                   });
   joined.periods = names_of(joined.counts, &PeriodCount::period);
   joined.classes = names_of(joined.counts, &PeriodCount::vehicle_class);
   rounding.report();

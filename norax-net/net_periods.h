@@ -49,7 +49,8 @@ struct PeriodCount {
   int value = 0;  // 1-based; 0: the sum of the value columns of the link volume
   double count = 0;
   std::string station;
-  int row = 0;  // the count table's row, for messages and the file's order
+  int row = 0;     // the count table's row, for messages and the file's order
+  int column = 0;  // the count column of a wide row, for the file's order
 };
 
 // Text of NXCOUNTS.CSV; `nodes` holds each entry's stored A and B node.

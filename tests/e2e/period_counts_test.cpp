@@ -52,7 +52,7 @@ const char* const k_counts_header = "a,b,period,class,group,value,count,station\
 // count in the table's order with the entries' stored node numbers; the
 // whole-day count of every class goes into the link's own count field; the
 // rows of one station, period and class are one count, which a blank row
-// takes, and a direction column tells a station's directions apart; a
+// takes (in its column's place), and a direction column tells a station's directions apart; a
 // fraction stays as the table gives it in NXCOUNTS.CSV and is
 // rounded in the count field.
 TEST(PeriodCounts, LongAndWideTablesGiveNxcountsAndTheLinkCount) {
@@ -85,12 +85,16 @@ TEST(PeriodCounts, LongAndWideTablesGiveNxcountsAndTheLinkCount) {
       {"wide table, no classes",
        "measurement_id,from_node_id,to_node_id,Daily,AM,PM\n"
        "M1,10,20,1000,200,300\n"
-       "M2,20,30,,40,\n",
+       "M2,20,30,,,7\n"
+       "M2,30,10,,40,7\n",
        {"--count-columns", "Daily,AM,PM", "--periods", "AM:1,PM:2", "--total", "Daily"},
        "1,2,Daily,,,,1000,M1\r\n"
        "1,2,AM,,1,,200,M1\r\n"
        "1,2,PM,,2,,300,M1\r\n"
-       "2,3,AM,,1,,40,M2\r\n",
+       "2,3,AM,,1,,40,M2\r\n"
+       "2,3,PM,,2,,7,M2\r\n"
+       "3,1,AM,,1,,40,M2\r\n"
+       "3,1,PM,,2,,7,M2\r\n",
        {1000, 0, 0, 0}},
       {"a station's two directions",
        "station,direction,link_id,period,count\n"
