@@ -52,9 +52,9 @@ const char* const k_counts_header = "a,b,period,class,group,value,count,station\
 // count in the table's order with the entries' stored node numbers; the
 // whole-day count of every class goes into the link's own count field; the
 // rows of one station, period and class are one count, which a blank row
-// takes (in its column's place), and a direction column tells a station's directions apart; a
-// fraction stays as the table gives it in NXCOUNTS.CSV and is
-// rounded in the count field.
+// takes (in its column's place), and a direction column tells a station's
+// directions apart; a fraction stays as the table gives it in NXCOUNTS.CSV
+// and is rounded in the count field.
 TEST(PeriodCounts, LongAndWideTablesGiveNxcountsAndTheLinkCount) {
   struct Case {
     const char* name;
