@@ -328,11 +328,9 @@ void join_period_volumes(const std::string& path, const std::vector<LinkKey>& ke
       return;
     }
     auto [it, first] = seen.emplace(std::make_tuple(i, group, value), row.number);
-    std::string of = (period.empty() ? "" : " of period " + period) +
-                     (vehicle_class.empty() ? "" : (period.empty() ? " of class " : " and class ") + vehicle_class);
     if (!first)
       throw Failure{path + ": rows " + std::to_string(it->second) + " and " + std::to_string(row.number) +
-                    " give the link of " + keys[i].where + " two volumes" + of};
+                    " give the link of " + keys[i].where + " two volumes" + of_period_and_class(period, vehicle_class)};
     LinkSpec& link = entries[i].link;
     link.volumes[static_cast<std::size_t>((group - 1) * values + (value - 1))] =
         volume_field(volumes, loaded, row, rounding);

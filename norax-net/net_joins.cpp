@@ -262,14 +262,6 @@ std::vector<std::string> names_of(const std::vector<PeriodCount>& counts, std::s
   return names;
 }
 
-// " of period AM and class truck", for messages; "" for a whole-day count.
-std::string of_period_and_class(const std::string& period, const std::string& vehicle_class) {
-  std::string text;
-  if (!period.empty()) text += " of period " + period;
-  if (!vehicle_class.empty()) text += (text.empty() ? " of class " : " and class ") + vehicle_class;
-  return text;
-}
-
 // Stations: the rows of one station, period and class are one count, which
 // a blank row takes, and a station over several entries is noted. Rows of
 // one station that disagree on the count are returned as an error, which
@@ -323,6 +315,13 @@ std::string station_of(const NamedCells& named, const CsvTable::Row& row, const 
 }
 
 }  // namespace
+
+std::string of_period_and_class(const std::string& period, const std::string& vehicle_class) {
+  std::string text;
+  if (!period.empty()) text += " of period " + period;
+  if (!vehicle_class.empty()) text += (text.empty() ? " of class " : " and class ") + vehicle_class;
+  return text;
+}
 
 std::vector<std::string> JoinedCounts::total_periods(const PeriodMap& map) const {
   std::vector<std::string> names;

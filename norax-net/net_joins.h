@@ -66,6 +66,9 @@ PeriodColumns period_columns(const NamedCells& named, const JoinOptions& join);
 // passed over.
 void check_mapped(const CsvTable& table, const NamedCells& named, const PeriodColumns& columns, const PeriodMap& map);
 
+// " of period AM and class truck", for messages; "" without either.
+std::string of_period_and_class(const std::string& period, const std::string& vehicle_class);
+
 // Matches the rows of `table` to link entries by the key of `join` and calls
 // `matched` with each row and its entry, in the table's order. A row whose
 // link_id and node pair name different links and a row that matches more than

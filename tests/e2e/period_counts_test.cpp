@@ -247,6 +247,29 @@ TEST(PeriodCounts, VolumesOfSeveralPeriodsFillTheGroups) {
       for (int v = 0; v < 2; ++v) EXPECT_EQ(k_volumes[i][g][v], links[i].volume(g, v, 2)) << i << " " << g << " " << v;
     }
 
+  // Faults of a period volumes table: one line naming the rows.
+  const std::pair<const char*, const char*> k_faults[] = {
+      {"link_id,time_period,class,volume\n1,am,car,5\n1,am,car,6\n",
+       "rows 2 and 3 give the link of links.csv: row 2 two volumes of period am and class car"},
+      {"link_id,time_period,class,volume,travel_time\n1,am,car,5,1\n1,am,hgv,6,2\n",
+       "rows 2 and 3 give the link of links.csv: row 2 two travel times of period am; a group has one congested time"},
+      {"link_id,time_period,volume\n1,am,5\n",
+       "row 1: no column class to fill the 2 value columns of the network by (--classes NAME:V,...)"},
+  };
+  for (const auto& [table, error] : k_faults) {
+    dir.write("volumes.csv", table);
+    result = dir.run(NORAX_NET_EXE, with(k_period_build, {"--weighting", "1", "--group-values", "30000,30000"}));
+    EXPECT_EQ(2, result.exit_status);
+    EXPECT_EQ(std::string("norax-net: volumes.csv: ") + error + "\n", result.err);
+  }
+
+  dir.write("volumes.csv",
+            "link_id,time_period,class,volume,travel_time\n"
+            "1,am,car,500,1.5\n"
+            "1,am,hgv,50,1.5\n"
+            "1,pm,car,700,2.5\n"
+            "2,pm,hgv,60,3\n"
+            "1,day,car,9999,\n");
   ASSERT_EQ(0, dir.run(NORAX_NET_EXE, {"build", "links.csv", "ONE.NET", "--volumes", "volumes.csv", "--period", "pm",
                                        "--classes", "car:1,hgv:2", "--values", "2"})
                    .exit_status);
