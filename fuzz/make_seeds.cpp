@@ -261,7 +261,7 @@ void net_build_seeds(const std::filesystem::path& folder) {
 }
 
 // norax-net build --counts (first byte even) or --volumes (odd), with
-// periods and classes mapped (2) and a wide table (4), against a small link
+// periods and classes mapped (8) and a wide table (16), against a small link
 // table of link_ids 1 to 4 on nodes 1 to 4.
 void net_joins_seeds(const std::filesystem::path& folder) {
   write_seed(folder, "net_joins_fuzz", 1, std::string(1, '\0') + "link_id,count\n1,500\n2,\"1,200\"\n");
@@ -269,13 +269,14 @@ void net_joins_seeds(const std::filesystem::path& folder) {
   write_seed(folder, "net_joins_fuzz", 3,
              std::string(1, '\1') + "from_node_id,to_node_id,volume,travel_time\n1,2,1200,1.5\n2,3,800.4,3\n");
   write_seed(folder, "net_joins_fuzz", 4, std::string(1, '\1') + "link_id,volume,travel_time\n1,1E16,0.5\n2,5,1e300\n");
-  write_seed(folder, "net_joins_fuzz", 5,
-             std::string(1, '\2') + "station,link_id,period,class,count\nS,1,Daily,all,900\nS,1,AM,auto,\"1,200\"\n"
-                                    "S,2,AM,auto,\nT,3,PM,truck,1e300\n");
-  write_seed(folder, "net_joins_fuzz", 6,
-             std::string(1, '\3') + "link_id,time_period,class,volume,travel_time\n1,AM,auto,1200,1.5\n"
-                                    "1,PM,truck,5,2\n2,Daily,all,9,\n");
-  write_seed(folder, "net_joins_fuzz", 7, std::string(1, '\6') + "measurement_id,link_id,AM,PM\nM1,1,100,\nM1,2,100,5\n");
+  write_seed(folder, "net_joins_fuzz", 11,
+             std::string(1, '\x08') + "station,link_id,period,class,count\nS,1,Daily,all,900\nS,1,AM,auto,\"1,200\"\n"
+                                       "S,2,AM,auto,\nT,3,PM,truck,1e300\n");
+  write_seed(folder, "net_joins_fuzz", 12,
+             std::string(1, '\x09') + "link_id,time_period,class,volume,travel_time\n1,AM,auto,1200,1.5\n"
+                                       "1,PM,truck,5,2\n2,Daily,all,9,\n");
+  write_seed(folder, "net_joins_fuzz", 13,
+             std::string(1, '\x18') + "measurement_id,link_id,AM,PM\nM1,1,100,\nM1,2,100,5\n");
 }
 
 // Node coordinates: the first byte picks the kind (0 GMNS node table, 1 TNTP

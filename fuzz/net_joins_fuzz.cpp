@@ -1,7 +1,7 @@
 // The tables norax-net build joins to the links of a small link table: the
-// first byte picks --counts (even) or --volumes (odd), with 2 added the
+// first byte picks --counts (even) or --volumes (odd), with 8 added the
 // periods and classes are mapped onto two groups and two value columns, with
-// 4 added the count columns are those of a wide table (AM, PM); the rest is
+// 16 added the count columns are those of a wide table (AM, PM); the rest is
 // that table.
 #include <string>
 #include <vector>
@@ -32,11 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dir.write("table.csv", fuzz::as_text(data + 1, size - 1));
   std::vector<std::string> args = {(dir.path() / "links.csv").string(), (dir.path() / "NET.V").string(),
                                    (data[0] & 1) == 0 ? "--counts" : "--volumes", (dir.path() / "table.csv").string()};
-  if ((data[0] & 2) != 0)
+  if ((data[0] & 8) != 0)
     args.insert(args.end(), {"--groups", "2", "--values", "2", "--weighting", "1", "--group-values", "30000,30000",
                              "--periods", "AM:1,PM:2", "--classes", "auto:1,truck:2", "--total", "Daily,all",
                              "--period-hours", "AM:3,Daily:24"});
-  if ((data[0] & 4) != 0) args.insert(args.end(), {"--count-columns", "AM,PM"});
+  if ((data[0] & 16) != 0) args.insert(args.end(), {"--count-columns", "AM,PM"});
   const fuzz::QuietErrors quiet;
   fuzz::run_tool([&] { tools::build_verb(args); });
   return 0;
