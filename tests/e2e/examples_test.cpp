@@ -4,6 +4,7 @@
 // the GMNS example keeps its node ids and its counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -206,7 +207,23 @@ TEST(Examples, MidvalePeriodsAddUpToTheBaseYear) {
   ScratchDir base, periods;
   ASSERT_NO_FATAL_FAILURE(run_example("base-year-validation", base));
   ASSERT_NO_FATAL_FAILURE(run_example("midvale-periods", periods));
-  EXPECT_EQ(base.read("NXLINKS.CSV"), periods.read("NXLINKS.CSV"));
+  // The link table's columns up to geh (columns added at the end may carry
+  // what only one of the two folders has).
+  auto up_to_geh = [](const std::string& text) {
+    std::string kept;
+    std::size_t columns = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> cells = cells_of(line);
+      if (columns == 0)
+        columns = static_cast<std::size_t>(std::find(cells.begin(), cells.end(), "geh") - cells.begin()) + 1;
+      cells.resize(std::min(columns, cells.size()));
+      for (const std::string& cell : cells) kept += cell + ",";
+      kept += "\n";
+    }
+    return kept;
+  };
+  EXPECT_EQ(up_to_geh(base.read("NXLINKS.CSV")), up_to_geh(periods.read("NXLINKS.CSV")));
   auto without_titles = [](const std::string& report) {
     std::string kept;
     std::istringstream in(report);
