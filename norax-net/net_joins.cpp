@@ -151,10 +151,10 @@ std::vector<const CsvTable::Row*> join_rows(const CsvTable& table, const NamedCe
     slot = &row;
   }
   if (other_types != 0)
-    std::cerr << "norax-net: " << table.path << ": " << rows_text(other_types)
+    NoteLine() << table.path << ": " << rows_text(other_types)
               << " of a measurement_type other than link passed over\n";
   if (unmatched != 0)
-    std::cerr << "norax-net: " << table.path << ": " << rows_text(unmatched) << " matching no link passed over: "
+    NoteLine() << table.path << ": " << rows_text(unmatched) << " matching no link passed over: "
               << unmatched_named << (unmatched > 3 ? ", ..." : "") << "\n";
   return joined;
 }
@@ -167,7 +167,7 @@ double RoundingNote::round(double value, const std::string& where) {
 
 void RoundingNote::report() const {
   if (m_count != 0)
-    std::cerr << "norax-net: " << m_path << ": " << m_count << (m_count == 1 ? " fractional value of " : " fractional values of ") << m_column
+    NoteLine() << m_path << ": " << m_count << (m_count == 1 ? " fractional value of " : " fractional values of ") << m_column
               << " rounded to whole vehicles, the first at " << m_first << "\n";
 }
 
@@ -199,7 +199,7 @@ std::vector<std::optional<JoinedCount>> read_counts(const std::string& path, con
     counted += count != 0;
   }
   rounding.report();
-  std::cerr << "norax-net: " << path << ": " << counted << " of " << links.size() << " links got a count\n";
+  NoteLine() << path << ": " << counted << " of " << links.size() << " links got a count\n";
   return counts;
 }
 
