@@ -48,7 +48,7 @@ void OutputSet::check(const std::filesystem::path& path, const std::string& disp
   for (const std::filesystem::path& file : m_files)
     if (same_file(path, file)) file_error(display_name + ": the output is given twice (" + file.string() + ")");
   check_output_name(path, display_name);
-  check_output_name(temporary, display_name);
+  check_output_name(temporary, display_name + k_partial_suffix);
 }
 
 void OutputSet::lock_folder_of(const std::filesystem::path& path) {

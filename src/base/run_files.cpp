@@ -207,7 +207,7 @@ void add_pending_file(const std::filesystem::path& temporary, const std::filesys
 void add_pending_removal(const std::filesystem::path& path, const std::string& display_name) {
   const std::filesystem::path aside = path.string() + k_partial_suffix;
   check_output_name(path, display_name);
-  check_output_name(aside, display_name);
+  check_output_name(aside, display_name + k_partial_suffix);
   add_pending_entry(aside, path, display_name, k_to_remove);
 }
 

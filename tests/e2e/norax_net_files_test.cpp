@@ -90,13 +90,13 @@ TEST(NoraxNetFiles, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     dir.write("v.csv", "link_id,volume\n1,100\n");
     dir.write("o.opt", "--groups 1\n");
     dir.write("n.csv", node_table(3, ""));
-    dir.write("NXNODES.CSV", "node,x,y\r\n1,2,3\r\n");
     dir.write("a.csv", "from_node_id,to_node_id,code,group\n1,2,3,4\n");
     dir.write("t.csv", "ANODE:N:6\n1\n");
     dir.write("n.tntp", "<END OF METADATA>\n~ init_node term_node capacity length free_flow_time b power speed toll "
                         "link_type ;\n1 2 1800 1 1 0.15 4 0 0 1 ;\n");
     dir.write("f.tntp", "From To Volume Cost\n1 2 100 1\n");
     ASSERT_EQ(0, net(dir, {"build", "l.csv", "V.NET"}).exit_status);
+    dir.write("NXNODES.CSV", "node,x,y\r\n1,2,3\r\n");
     const std::map<std::string, std::string> before = dir.files();
     const RunResult result = net(dir, c.args);
     EXPECT_EQ(2, result.exit_status);
@@ -132,8 +132,9 @@ TEST(NoraxNetFiles, OutputsAreNeverWrittenThroughALinkOrIntoAFifo) {
       EXPECT_EQ(1, count_lines(result.err)) << result.err;
       EXPECT_NE(std::string::npos, result.err.find(name)) << result.err;
       EXPECT_EQ("not to be touched\n", dir.read("outside.txt"));
-      EXPECT_FALSE(dir.exists("run/OUT.NET"));
-      EXPECT_FALSE(dir.exists("run/OUT.NET.partial") && std::string(name) != "OUT.NET.partial");
+      for (const char* output : {"OUT.NET", "OUT.NET.partial", "NXNODES.CSV", "NXNODEMAP.CSV"})
+        EXPECT_TRUE(std::string(output) == name || !fs::exists(fs::symlink_status(dir.path() / "run" / output)))
+            << output;
       EXPECT_EQ(std::string(kind) == "link", fs::is_symlink(at));
     }
 }
@@ -188,7 +189,7 @@ TEST(NoraxNetFiles, ABuildInterruptedAtEveryStageLeavesItsOutputSetAsItWas) {
     EXPECT_EQ(1, count_lines(result.err)) << result.err;
     EXPECT_EQ(0u, result.err.find("norax-net: ")) << result.err;
     EXPECT_EQ(before, dir.files());
-    if (!c.blocker.empty()) EXPECT_TRUE(fs::is_directory(dir.path() / c.blocker));
+    EXPECT_TRUE(c.blocker.empty() || fs::is_directory(dir.path() / c.blocker));
   }
 }
 
@@ -244,7 +245,9 @@ TEST(NoraxNetFiles, InputsAreRegularFilesWithBoundedLines) {
     dir.write("f.tntp", "From To Volume Cost\n1 2 100 1\n");
     dir.write("long.csv", "from_node_id,to_node_id,length\n1,2," + long_cell + "\n");
     dir.write("long.tntp", "<END OF METADATA>\n1 2 " + long_cell + "\n");
-    if (*c.fifo != '\0') ASSERT_EQ(0, ::mkfifo((dir.path() / c.fifo).c_str(), 0644));
+    if (*c.fifo != '\0') {
+      ASSERT_EQ(0, ::mkfifo((dir.path() / c.fifo).c_str(), 0644));
+    }
     const RunResult result = net(dir, c.args);
     EXPECT_EQ(2, result.exit_status);
     EXPECT_EQ(1, count_lines(result.err)) << result.err;
