@@ -39,12 +39,18 @@ OutputSet::~OutputSet() {
   if (!m_committed) discard_pending_files();
 }
 
-void OutputSet::check(const std::filesystem::path& path, const std::string& display_name) const {
-  const std::filesystem::path temporary = path.string() + k_partial_suffix;
-  for (const std::filesystem::path& input : m_inputs)
-    if (same_file(path, input) || same_file(temporary, input))
+void check_output_not_input(const std::filesystem::path& output, const std::string& display_name,
+                            const std::vector<std::filesystem::path>& inputs) {
+  const std::filesystem::path temporary = output.string() + k_partial_suffix;
+  for (const std::filesystem::path& input : inputs)
+    if (same_file(output, input) || same_file(temporary, input))
       file_error(display_name + ": the output is one of the inputs (" + input.string() +
                  "); an output never replaces an input: give it another name");
+}
+
+void OutputSet::check(const std::filesystem::path& path, const std::string& display_name) const {
+  const std::filesystem::path temporary = path.string() + k_partial_suffix;
+  check_output_not_input(path, display_name, m_inputs);
   for (const std::filesystem::path& file : m_files)
     if (same_file(path, file)) file_error(display_name + ": the output is given twice (" + file.string() + ")");
   check_output_name(path, display_name);

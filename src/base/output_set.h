@@ -36,6 +36,11 @@ namespace norax {
 // are resolved.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// A file-layer error when `output`, or its temporary name, is one of
+// `inputs` ("NAME: the output is one of the inputs (INPUT); ...").
+void check_output_not_input(const std::filesystem::path& output, const std::string& display_name,
+                            const std::vector<std::filesystem::path>& inputs);
+
 class OutputSet {
  public:
   // `inputs`: the files the program has read or will read; an output that is
