@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
           return 0;
         }
       norax::tools::set_stage("reading the arguments");
+      // SIGINT, SIGTERM and SIGHUP remove the verb's temporary files and end
+      // it with status 128 + the signal's number; a write past a file-size
+      // limit fails and is reported instead of killing the process.
+      const norax::PendingFilesOnSignals interrupts(/*ignore_file_size_signal=*/true);
       const int status = verb.run(rest);
       for (const std::string& note : norax::tools::take_notes()) std::cerr << message_line(note) << '\n';
       return status;

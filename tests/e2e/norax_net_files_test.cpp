@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -190,6 +193,51 @@ TEST(NoraxNetFiles, ABuildInterruptedAtEveryStageLeavesItsOutputSetAsItWas) {
     EXPECT_EQ(0u, result.err.find("norax-net: ")) << result.err;
     EXPECT_EQ(before, dir.files());
     EXPECT_TRUE(c.blocker.empty() || fs::is_directory(dir.path() / c.blocker));
+  }
+}
+
+// SIGTERM at any moment of a build (reading, building, writing, renaming):
+// afterwards the folder holds the earlier set or the whole new one, never a
+// part of one, and no temporary file.
+TEST(NoraxNetFiles, ASignalLeavesTheEarlierSetOrTheWholeNewOne) {
+  ScratchDir dir;
+  dir.write("first.csv", link_table(3, "early-"));
+  dir.write("first-nodes.csv", node_table(3, "early-"));
+  ASSERT_EQ(0, net(dir, {"build", "first.csv", "VAVUZI.XXX", "--nodes", "first-nodes.csv", "--renumber"}).exit_status);
+  const std::string earlier_network = dir.read("VAVUZI.XXX");
+  dir.write("links.csv", link_table(20000, "late-"));
+  dir.write("nodes.csv", node_table(20000, "late-"));
+  for (int delay_ms : {0, 100, 300, 500, 700, 900, 1200, 3000}) {
+    SCOPED_TRACE(delay_ms);
+    const std::map<std::string, std::string> before = dir.files();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(99);
+      std::freopen("/dev/null", "w", stderr);
+      ::execl(NORAX_NET_EXE, NORAX_NET_EXE, "build", "links.csv", "VAVUZI.XXX", "--nodes", "nodes.csv", "--renumber",
+              static_cast<char*>(nullptr));
+      ::_exit(98);
+    }
+    ::usleep(static_cast<useconds_t>(delay_ms) * 1000);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+    const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(finished || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) ||
+                (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM))
+        << status;
+    const std::map<std::string, std::string> after = dir.files();
+    for (const auto& [name, bytes] : after) EXPECT_EQ(std::string::npos, name.find(".partial")) << name;
+    if (!finished) {
+      EXPECT_TRUE(before == after);
+    } else {
+      // The whole new set: the map of the new ids and the coordinates of as many nodes.
+      EXPECT_NE(std::string::npos, after.at("NXNODEMAP.CSV").find("late-")) << delay_ms;
+      EXPECT_EQ(std::string::npos, after.at("NXNODEMAP.CSV").find("early-")) << delay_ms;
+      EXPECT_EQ(count_lines(after.at("NXNODEMAP.CSV")), count_lines(after.at("NXNODES.CSV")));
+      EXPECT_TRUE(earlier_network != after.at("VAVUZI.XXX"));
+    }
   }
 }
 
