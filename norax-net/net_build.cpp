@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <optional>
 
 #include "net_area_types.h"
@@ -274,6 +275,31 @@ bool entry_before(const Entry& x, const Entry& y) {
   return std::tie(x.link.a_node, x.link.b_node) < std::tie(y.link.a_node, y.link.b_node);
 }
 
+// Sorts the entries into ascending (A node, B node) order, entries of one
+// pair in their order, through an index of them: the entries are moved in
+// place, never held twice.
+void sort_entries(std::vector<Entry>& entries) {
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return entry_before(entries[x], entries[y]); });
+  // order[i] is the entry that goes to place i; each cycle of places is
+  // walked once, and a place done points at itself.
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    Entry held = std::move(entries[i]);
+    std::size_t at = i;
+    while (order[at] != i) {
+      const std::size_t from = order[at];
+      entries[at] = std::move(entries[from]);
+      order[at] = at;
+      at = from;
+    }
+    entries[at] = std::move(held);
+    order[at] = at;
+  }
+}
+
 // A kept order that is not ascending is named at its first entry out of order.
 void warn_of_order(const std::vector<Entry>& entries, const char* kept_for) {
   for (std::size_t i = 1; i < entries.size(); ++i)
@@ -392,7 +418,7 @@ int build_verb(const Arguments& args) {
   }
 
   set_stage("building the network of " + links_path);
-  if (!settings.keep_order && !table.record_column) std::stable_sort(entries.begin(), entries.end(), entry_before);
+  if (!settings.keep_order && !table.record_column) sort_entries(entries);
   warn_of_order(entries, table.record_column ? "the record column" : "--keep-order");
 
   const int entry_words = network_format::entry_words(groups, values);

@@ -123,6 +123,17 @@ long pair_directions(std::vector<Entry>& entries) {
   return pairs;
 }
 
+// The line ends of a file: at least its rows, for the room the entries take.
+std::size_t line_count(const std::string& path) {
+  std::FILE* file = open_input_file(path);
+  std::vector<char> block(std::size_t{1} << 20);
+  std::size_t lines = 0;
+  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file)) != 0;)
+    lines += static_cast<std::size_t>(std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got), '\n'));
+  std::fclose(file);
+  return lines;
+}
+
 }  // namespace
 
 std::uint32_t FieldFitter::fit(double stored, std::uint32_t largest, const std::string& where,
@@ -154,7 +165,9 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
   const double miles_per_length = build.miles_per_length != 0 ? build.miles_per_length : 1.0;
   const double mph_per_speed = build.mph_per_speed != 0 ? build.mph_per_speed : 1.0;
   const std::string length_unit = length_unit_name(miles_per_length);
-  // Rows are read one at a time: the table is never held whole.
+  // Rows are read one at a time: the table is never held whole, and the
+  // entries are made room for at once.
+  entries.reserve(line_count(path));
   CsvRows table(path, "column names");
   NamedCells named(table);
   std::set<std::string> known = {
