@@ -125,7 +125,7 @@ void BM_LinkCsvRow(benchmark::State& state) {
     ++step;
   }
   writer.close();
-  norax::commit_pending_files();  // the file as a run leaves it
+  norax::commit_pending_set();  // the file as a run leaves it
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(dir / norax::k_links_csv_file_name)));
   std::filesystem::remove_all(dir);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz_support.h"
+#include "base/run_exit.h"
 #include "net_csv.h"
 
 namespace norax::fuzz {
@@ -16,7 +17,10 @@ void run_tool(Run&& run) {
     run();
   } catch (const tools::Failure& failure) {
     if (failure.message.empty()) std::abort();
+  } catch (const RunExit& exit) {
+    if (exit.message().empty()) std::abort();
   }
+  tools::take_notes();
 }
 
 }  // namespace norax::fuzz

@@ -10,7 +10,12 @@
 #include "link_join.h"
 #include "base/console.h"
 #include "base/run_exit.h"
+#include "base/output_set.h"
+#include "base/report.h"
 #include "base/run_files.h"
+#include "export/output_files.h"
+#include "input/node_coordinates.h"
+#include "input/node_map.h"
 #include "base/text_output.h"
 #include "run_outputs.h"
 
@@ -153,7 +158,15 @@ void compare(const Arguments& a, std::ostream& out, std::string& stage) {
   const FolderLock lock(a.out, a.out.string());
   const std::filesystem::path files[] = {a.out / k_compare_links_file, a.out / k_compare_file,
                                          a.out / k_compare_page_file};
+  // No output is one of the files the comparison reads (a link or a hard
+  // link in a run folder to an output of an earlier comparison).
+  std::vector<std::filesystem::path> inputs;
+  for (const RunOutputs& run : runs)
+    for (const char* name : {k_stats_csv_file_name, k_links_csv_file_name, k_fit_csv_file_name, k_report_file_name,
+                             k_node_map_file_name, k_node_coordinates_file_name})
+      inputs.push_back(run.dir / name);
   for (const std::filesystem::path& file : files) {
+    check_output_not_input(file, file.string(), inputs);
     check_output_name(file, file.string());
     check_output_name(file.string() + k_partial_suffix, file.string() + k_partial_suffix);
   }

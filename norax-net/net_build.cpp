@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -141,7 +142,15 @@ const char* const k_build_help =
     "                           lanes in the 4-bit field, as a run with a\n"
     "                           non-empty PROFILE.MAS reads them; empty: swapped\n"
     "\n"
-    "Errors name the file, row and column, and leave OUTPUT as it was.\n";
+    "Files: OUTPUT and the files beside it (NXNODES.CSV, NXNODEMAP.CSV) are one\n"
+    "set, written as NAME.partial and renamed together at the end; a file beside\n"
+    "OUTPUT that this build does not write is removed with them, since it would\n"
+    "describe another network. A build that fails or is interrupted leaves all\n"
+    "of them as they were. An output that is one of the inputs is an error.\n"
+    "\n"
+    "Errors name the file, row and column, are one line on standard error, and\n"
+    "leave OUTPUT and the files beside it as they were; notes come only after a\n"
+    "build that ends normally.\n";
 
 namespace {
 
@@ -288,7 +297,7 @@ void join_volumes(const std::string& path, const std::vector<LinkKey>& keys, std
     ++links_loaded;
   }
   rounding.report();
-  std::cerr << "norax-net: " << path << ": volumes for " << links_loaded << " of " << entries.size() << " links\n";
+  NoteLine() << path << ": volumes for " << links_loaded << " of " << entries.size() << " links\n";
 }
 
 // Volumes and congested times of a link performance table of several periods
@@ -347,9 +356,9 @@ void join_period_volumes(const std::string& path, const std::vector<LinkKey>& ke
   });
   rounding.report();
   if (totals != 0)
-    std::cerr << "norax-net: " << path << ": " << rows_text(totals)
+    NoteLine() << path << ": " << rows_text(totals)
               << " of a --total period or class passed over: the groups and value columns hold the parts\n";
-  std::cerr << "norax-net: " << path << ": volumes for " << std::count(loaded_entry.begin(), loaded_entry.end(), true)
+  NoteLine() << path << ": volumes for " << std::count(loaded_entry.begin(), loaded_entry.end(), true)
             << " of " << entries.size() << " links\n";
 }
 
@@ -367,7 +376,7 @@ void check_period_weights(const HeaderSpec& header) {
   for (int g = 0; g < header.groups; ++g) {
     std::int16_t value = header.group_values[static_cast<std::size_t>(g)];
     if (value != 30000)
-      std::cerr << "norax-net: --periods: group " << g + 1 << " has the group value " << value
+      NoteLine() << "--periods: group " << g + 1 << " has the group value " << value
                 << ": a run weighs its volumes by " << value << "/30000 in a link's volume (30000 counts them in full)\n";
   }
 }
@@ -376,12 +385,37 @@ bool entry_before(const Entry& x, const Entry& y) {
   return std::tie(x.link.a_node, x.link.b_node) < std::tie(y.link.a_node, y.link.b_node);
 }
 
+// Sorts the entries into ascending (A node, B node) order, entries of one
+// pair in their order, through an index of them: the entries are moved in
+// place, never held twice.
+void sort_entries(std::vector<Entry>& entries) {
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return entry_before(entries[x], entries[y]); });
+  // order[i] is the entry that goes to place i; each cycle of places is
+  // walked once, and a place done points at itself.
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    Entry held = std::move(entries[i]);
+    std::size_t at = i;
+    while (order[at] != i) {
+      const std::size_t from = order[at];
+      entries[at] = std::move(entries[from]);
+      order[at] = at;
+      at = from;
+    }
+    entries[at] = std::move(held);
+    order[at] = at;
+  }
+}
+
 // A kept order that is not ascending is named at its first entry out of order.
 void warn_of_order(const std::vector<Entry>& entries, const char* kept_for) {
   for (std::size_t i = 1; i < entries.size(); ++i)
     if (entry_before(entries[i], entries[i - 1])) {
       auto pair = [](const LinkSpec& link) { return std::to_string(link.a_node) + "-" + std::to_string(link.b_node); };
-      std::cerr << "norax-net: " << entries[i].key.where << ": entry " << pair(entries[i].link) << " comes after "
+      NoteLine() << entries[i].key.where << ": entry " << pair(entries[i].link) << " comes after "
                 << pair(entries[i - 1].link)
                 << ": the network is not in ascending A node, B node order, which a run's dBASE lookup and "
                    "two-way merge rely on (the order is kept for "
@@ -403,7 +437,7 @@ void set_area_types(std::vector<Entry>& entries, const BuildOptions& build, cons
       auto a = coordinates.points.find(entry.key.from);
       auto b = coordinates.points.find(entry.key.to);
       if (a == coordinates.points.end() || b == coordinates.points.end())
-        throw Failure{(a == coordinates.points.end() ? entry.where_from : entry.where_to) + ": node " +
+        throw Failure{(a == coordinates.points.end() ? entry.where_from() : entry.where_to()) + ": node " +
                       (a == coordinates.points.end() ? entry.key.from : entry.key.to) + " has no coordinates in " +
                       build.nodes + " (--area-rings measures from them)"};
       entry.link.area_type = static_cast<std::uint32_t>(std::min(rings.area_type(a->second, b->second), 255L));
@@ -412,14 +446,14 @@ void set_area_types(std::vector<Entry>& entries, const BuildOptions& build, cons
     for (Entry& entry : entries) {
       auto a = coordinates.area_types.find(entry.key.from);
       if (a == coordinates.area_types.end())
-        throw Failure{entry.where_from + ": node " + entry.key.from + " has no area_type in " + build.nodes};
+        throw Failure{entry.where_from() + ": node " + entry.key.from + " has no area_type in " + build.nodes};
       entry.link.area_type = static_cast<std::uint32_t>(a->second);
     }
   } else {
     for (Entry& entry : entries) entry.link.area_type = 1;
-    std::cerr << "norax-net: " << links_path
-              << ": no area types: every link has area type 1 (an area_type column in the link or node table, "
-                 "--area-type N, or --area-rings with --nodes gives them)\n";
+    note(links_path +
+         ": no area types: every link has area type 1 (an area_type column in the link or node table, "
+         "--area-type N, or --area-rings with --nodes gives them)");
   }
 }
 
@@ -459,21 +493,26 @@ int build_verb(const Arguments& args) {
     throw Failure{links_path + ": row 1: the area_type column and " +
                   (build.area.area_type ? "--area-type" : "--area-rings") + " both give the area types; keep one"};
 
-  std::vector<LinkKey> keys;
-  for (const Entry& entry : entries) keys.push_back(entry.key);
   std::optional<JoinedCounts> counts;
-  if (!build.counts.empty()) counts = join_counts(build.counts, keys, entries, fitter, build.join);
-  if (!build.volumes.empty()) {
-    if (period_volumes)
-      join_period_volumes(build.volumes, keys, entries, build.join, groups, values);
-    else
-      join_volumes(build.volumes, keys, entries, build.join);
+  {
+    // The keys the joins match rows with, held only while a table is joined.
+    std::vector<LinkKey> keys;
+    if (!build.counts.empty() || !build.volumes.empty())
+      for (const Entry& entry : entries) keys.push_back(entry.key);
+    if (!build.counts.empty()) counts = join_counts(build.counts, keys, entries, fitter, build.join);
+    if (!build.volumes.empty()) {
+      if (period_volumes)
+        join_period_volumes(build.volumes, keys, entries, build.join, groups, values);
+      else
+        join_volumes(build.volumes, keys, entries, build.join);
+    }
   }
 
+  set_stage("numbering the nodes of " + links_path);
   NodeNumbers nodes(build.renumber, (header.packing_flag & 1) != 0 ? 65535 : 16383);
   for (const Entry& entry : entries) {
-    nodes.add(entry.key.from, entry.where_from);
-    nodes.add(entry.key.to, entry.where_to);
+    nodes.add(entry.key.from, entry.where_from());
+    nodes.add(entry.key.to, entry.where_to());
   }
   nodes.settle();
   std::vector<std::pair<std::uint32_t, std::uint32_t>> entry_nodes;  // by the keys' order, for NXCOUNTS.CSV
@@ -495,13 +534,14 @@ int build_verb(const Arguments& args) {
     if (!build.crs.empty())
       reproject_to_lon_lat(coordinates, build.crs);
     else if (!coordinates.lon_lat)
-      std::cerr << "norax-net: " << build.nodes
-                << ": the coordinates are not longitude and latitude and no crs is known: NXNODES.CSV holds them "
-                   "as they are, for the page's map (--crs EPSG:N or the crs of config.csv reprojects them; a run "
-                   "with LINKGEO stops)\n";
+      note(build.nodes +
+           ": the coordinates are not longitude and latitude and no crs is known: NXNODES.CSV holds them "
+           "as they are, for the page's map (--crs EPSG:N or the crs of config.csv reprojects them; a run "
+           "with LINKGEO stops)");
   }
 
-  if (!settings.keep_order && !table.record_column) std::stable_sort(entries.begin(), entries.end(), entry_before);
+  set_stage("building the network of " + links_path);
+  if (!settings.keep_order && !table.record_column) sort_entries(entries);
   warn_of_order(entries, table.record_column ? "the record column" : "--keep-order");
 
   const int entry_words = network_format::entry_words(groups, values);
@@ -523,12 +563,9 @@ int build_verb(const Arguments& args) {
   if (!record.empty()) file.links(record);
 
   if (!table.volume_columns && build.volumes.empty())
-    std::cerr << "norax-net: " << links_path
-              << ": no volume columns: every volume is 0 (--volumes FILE joins "
-                 "assigned volumes)\n";
-  if (!table.passed_over.empty())
-    std::cerr << "norax-net: " << links_path << ": columns passed over: " << table.passed_over << "\n";
-  for (const std::string& note : table.notes) std::cerr << "norax-net: " << note << "\n";
+    note(links_path + ": no volume columns: every volume is 0 (--volumes FILE joins assigned volumes)");
+  if (!table.passed_over.empty()) note(links_path + ": columns passed over: " + table.passed_over);
+  for (const std::string& line : table.notes) note(line);
   fitter.report();
   std::size_t without_position = 0;
   std::string first_without;
@@ -536,12 +573,18 @@ int build_verb(const Arguments& args) {
     for (const auto& [node, id] : nodes.ids())
       if (!coordinates.points.count(id) && without_position++ == 0) first_without = id;
   if (without_position != 0)
-    std::cerr << "norax-net: " << build.nodes << ": " << without_position
-              << " nodes of the network have no coordinates, the first node " << first_without << "\n";
+    note(build.nodes + ": " + std::to_string(without_position) +
+         " nodes of the network have no coordinates, the first node " + first_without);
 
-  write_file(output, file.bytes());
-  write_node_files(output, nodes, build.nodes.empty() ? nullptr : &coordinates, build.renumber);
-  write_period_files(output, counts ? &*counts : nullptr, build.join, entry_nodes);
+  // The network and the files beside it are one set: all of them, or none.
+  NetworkOutputs outputs(output);
+  {
+    const std::vector<std::uint8_t> bytes = file.bytes();
+    outputs.network(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  write_node_files(outputs, nodes, build.nodes.empty() ? nullptr : &coordinates, build.renumber);
+  write_period_files(outputs, counts ? &*counts : nullptr, build.join, entry_nodes);
+  outputs.commit();
   return 0;
 }
 

@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "base/console.h"
 #include "base/csv_reader.h"
 #include "base/number_fields.h"
+#include "base/output_set.h"
+#include "base/run_exit.h"
+#include "base/run_files.h"
 
 namespace norax::tools {
 
@@ -41,7 +44,72 @@ bool has_thousands_separators(const std::string& text) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::vector<std::filesystem::path> g_inputs;
+std::vector<std::string> g_notes;
+std::string g_stage;
+
+// The longest message line written whole; a longer one keeps its start and end.
+constexpr std::size_t k_max_message_bytes = 600;
+
 }  // namespace
+
+std::FILE* open_input_file(const std::string& path) {
+  set_stage("reading " + path);
+  std::uint64_t size = 0;
+  std::FILE* file = nullptr;
+  try {
+    file = open_input(path, path, size);
+  } catch (const RunExit& exit) {
+    throw Failure{exit.message()};
+  }
+  g_inputs.emplace_back(path);
+  return file;
+}
+
+const std::vector<std::filesystem::path>& inputs_read() { return g_inputs; }
+
+std::size_t max_line_bytes() { return k_max_csv_record_bytes; }
+
+TextLines::TextLines(const std::string& path) : m_path(path), m_file(open_input_file(path)) {}
+
+TextLines::~TextLines() { std::fclose(m_file); }
+
+bool TextLines::next(std::string& line) {
+  line.clear();
+  bool any = false;
+  for (int c; (c = getc_unlocked(m_file)) != EOF;) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() == max_line_bytes())
+      throw Failure{m_path + ": line " + std::to_string(m_number + 1) + ": longer than " +
+                    std::to_string(max_line_bytes()) + " bytes; no line of such a file is that long"};
+    line += static_cast<char>(c);
+  }
+  if (std::ferror(m_file)) throw Failure{m_path + ": cannot read the file"};
+  if (!any) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  ++m_number;
+  return true;
+}
+
+void note(const std::string& text) { g_notes.push_back(text); }
+
+NoteLine::~NoteLine() {
+  std::string text = m_text.str();
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  note(text);
+}
+
+std::vector<std::string> take_notes() {
+  std::vector<std::string> notes;
+  notes.swap(g_notes);
+  return notes;
+}
+
+void set_stage(const std::string& stage) { g_stage = stage; }
+const std::string& stage() { return g_stage; }
+
+std::string message_line(const std::string& text) { return printable_line("norax-net: " + text, k_max_message_bytes); }
 
 std::vector<std::string> split_csv(const std::string& line) {
   std::vector<std::string> cells;
@@ -59,44 +127,67 @@ std::vector<std::string> split_csv(const std::string& line) {
   return cells;
 }
 
-CsvTable::CsvTable(const std::string& file, const char* first_row) : path(file) {
-  std::FILE* opened = std::fopen(path.c_str(), "rb");
-  if (opened == nullptr) throw Failure{path + ": cannot read the file"};
+struct CsvRows::Reader {
+  explicit Reader(std::FILE* file, CsvOptions options) : records(file, options) {}
+  CsvRecordReader records;
+};
+
+CsvRows::CsvRows(const std::string& file, const char* first_row) : path(file), m_reader(nullptr) {
+  std::FILE* opened = open_input_file(path);
   // As spreadsheets export tables: blanks around a cell dropped, a quote inside
   // a bare cell kept as text, and a CR alone ending a line.
   CsvOptions options;
   options.trim_blanks = true;
   options.bare_quotes = true;
   options.cr_ends_line = true;
-  CsvRecordReader records(opened, options);
-  std::vector<Row> read;
+  options.max_record_bytes = max_line_bytes();
+  m_reader = new Reader(opened, options);
+  Row first;
+  if (!read_record(first)) {
+    delete m_reader;
+    throw Failure{path + ": the file is empty; a row of " + first_row + " was expected"};
+  }
+  names = std::move(first.cells);
+  m_names_row = first.number;
+}
+
+CsvRows::~CsvRows() { delete m_reader; }
+
+bool CsvRows::read_record(Row& row) {
+  CsvRecordReader& records = m_reader->records;
   while (records.next()) {
     if (records.blank()) continue;
-    Row row{static_cast<int>(records.line()), {}};
+    row.number = static_cast<int>(records.line());
     row.cells.assign(records.fields().begin(), records.fields().end());
-    read.push_back(std::move(row));
+    return true;
   }
   if (records.fault() == CsvFault::read_error) throw Failure{path + ": " + records.fault_text()};
   if (records.fault() != CsvFault::none)
     throw Failure{path + ": row " + std::to_string(records.line()) + ": " + records.fault_text()};
-  if (read.empty()) throw Failure{path + ": the file is empty; a row of " + first_row + " was expected"};
-  names = std::move(read.front().cells);
-  // A row of more or fewer cells than the first is a fault of the file (an
-  // unquoted thousands separator, a cut line), never read as if it fitted.
-  for (auto row = read.begin() + 1; row != read.end(); ++row)
-    if (row->cells.size() != names.size())
-      throw Failure{path + ": row " + std::to_string(row->number) + ": " + std::to_string(row->cells.size()) +
-                    " cells, but row " + std::to_string(read.front().number) + " has " + std::to_string(names.size())};
-  rows.assign(std::make_move_iterator(read.begin() + 1), std::make_move_iterator(read.end()));
+  return false;
 }
 
-std::string CsvTable::where(const Row& row, const std::string& name) const {
+bool CsvRows::next(Row& row) {
+  if (!read_record(row)) return false;
+  // A row of more or fewer cells than the first is a fault of the file (an
+  // unquoted thousands separator, a cut line), never read as if it fitted.
+  if (row.cells.size() != names.size())
+    throw Failure{path + ": row " + std::to_string(row.number) + ": " + std::to_string(row.cells.size()) +
+                  " cells, but row " + std::to_string(m_names_row) + " has " + std::to_string(names.size())};
+  return true;
+}
+
+CsvTable::CsvTable(const std::string& file, const char* first_row) : CsvRows(file, first_row) {
+  for (Row row; next(row);) rows.push_back(std::move(row));
+}
+
+std::string CsvRows::where(const Row& row, const std::string& name) const {
   return where(row) + ", column " + name;
 }
 
-std::string CsvTable::where(const Row& row) const { return path + ": row " + std::to_string(row.number); }
+std::string CsvRows::where(const Row& row) const { return path + ": row " + std::to_string(row.number); }
 
-NamedCells::NamedCells(const CsvTable& table) : m_table(table) {
+NamedCells::NamedCells(const CsvRows& table) : m_table(table) {
   for (std::size_t c = 0; c < table.names.size(); ++c) {
     std::string name = lower_case(table.names[c]);
     if (name.empty()) continue;
@@ -105,7 +196,7 @@ NamedCells::NamedCells(const CsvTable& table) : m_table(table) {
   }
 }
 
-std::string NamedCells::get(const CsvTable::Row& row, const std::string& name) const {
+std::string NamedCells::get(const CsvRow& row, const std::string& name) const {
   auto it = m_column.find(lower_case(name));
   if (it == m_column.end() || it->second >= row.cells.size()) return "";
   return row.cells[it->second];
@@ -227,23 +318,11 @@ std::string length_unit_name(double miles_per_unit) {
   return "miles";
 }
 
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw Failure{path + ": cannot write the file"};
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  write_file(path, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
-void write_beside(const std::string& network_path, const char* name, bool write, const std::string& text) {
-  std::string path = folder_of(network_path) + name;
-  std::error_code ec;
-  if (write)
-    write_file(path, text);
-  else if (std::filesystem::remove(path, ec))
-    std::cerr << "norax-net: " << path << " of an earlier build removed: it describes another network\n";
+void write_output(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  OutputSet outputs(inputs_read());
+  set_stage("writing " + path);
+  outputs.write(path, path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  outputs.commit();
 }
 
 std::string rows_text(long rows) { return std::to_string(rows) + (rows == 1 ? " row" : " rows"); }

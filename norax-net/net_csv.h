@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,38 +20,122 @@ struct Failure {
   std::string message;
 };
 
+// Every file norax-net reads is opened here: only a regular file (a link to
+// one followed); a FIFO, device, socket or directory at the name is an error
+// naming the file, and opening one never blocks. The names opened are kept,
+// so that no output of the verb replaces one of them (inputs_read()).
+std::FILE* open_input_file(const std::string& path);
+const std::vector<std::filesystem::path>& inputs_read();
+
+// The bound on a line or record of every text file norax-net reads (base's
+// bound on a CSV record): a longer one is an error, never memory without end.
+std::size_t max_line_bytes();
+
+// A text file read line by line (LF or CR LF), each line bounded.
+class TextLines {
+ public:
+  explicit TextLines(const std::string& path);
+  ~TextLines();
+  TextLines(const TextLines&) = delete;
+  TextLines& operator=(const TextLines&) = delete;
+  // The next line without its line end; false at the end of the file.
+  bool next(std::string& line);
+  // The number of the line last read, from 1.
+  int number() const { return m_number; }
+
+ private:
+  std::string m_path;
+  std::FILE* m_file;
+  int m_number = 0;
+};
+
+// Lines for standard error ("norax-net: TEXT"), held until the verb ends: a
+// verb that ends normally writes them, one that fails writes its error line
+// alone. take_notes() hands them over and empties the list.
+void note(const std::string& text);
+std::vector<std::string> take_notes();
+// A note written as a stream: NoteLine() << path << ": " << rows << " rows\n";
+// (a line end at the end is dropped).
+class NoteLine {
+ public:
+  NoteLine() = default;
+  ~NoteLine();
+  NoteLine(const NoteLine&) = delete;
+  NoteLine& operator=(const NoteLine&) = delete;
+  template <typename T>
+  NoteLine& operator<<(const T& value) {
+    m_text << value;
+    return *this;
+  }
+
+ private:
+  std::ostringstream m_text;
+};
+
+// What the verb is doing and with which file ("reading links.csv"), for the
+// one line that exhausted memory ends it with.
+void set_stage(const std::string& stage);
+const std::string& stage();
+
+// A message as norax-net writes it on standard error: "norax-net: TEXT" as
+// one line, bytes that are not printable written as \xNN, and a message that
+// quotes a huge cell cut to a readable length.
+std::string message_line(const std::string& text);
+
 // One row of comma-separated cells, blanks around each cell removed (for
 // option values such as "1,2,3").
 std::vector<std::string> split_csv(const std::string& line);
 
-// A CSV file read whole, as RFC 4180 has it and as spreadsheets export it
-// (split by the programs' one CSV record reader, base/csv_reader.h): a UTF-8
-// byte-order mark is dropped, a cell in double quotes may hold commas, doubled
-// quotes and line ends, blanks around a cell are removed, a line may end in a
-// CR alone, and blank rows are passed over. Its first row (column names or descriptions) and its
-// data rows, each with the line number it starts on.
-struct CsvTable {
+// A CSV file read row by row, as RFC 4180 has it and as spreadsheets export
+// it (split by the programs' one CSV record reader, base/csv_reader.h, with
+// its bound on a record): a UTF-8 byte-order mark is dropped, a cell in
+// double quotes may hold commas, doubled quotes and line ends, blanks around a
+// cell are removed, a line may end in a CR alone, and blank rows are passed
+// over. Its first row (column names or descriptions) is read at once; the
+// data rows one at a time, each with the line number it starts on. A row of
+// more or fewer cells than the first is an error naming both counts.
+struct CsvRow {
+  int number = 0;
+  std::vector<std::string> cells;
+};
+
+class CsvRows {
+ public:
+  using Row = CsvRow;
+  CsvRows(const std::string& file, const char* first_row);
+  ~CsvRows();
+  CsvRows(const CsvRows&) = delete;
+  CsvRows& operator=(const CsvRows&) = delete;
+
+  // The next data row; false at the end of the file.
+  bool next(Row& row);
+
   std::string path;
   std::vector<std::string> names;
-  struct Row {
-    int number;
-    std::vector<std::string> cells;
-  };
-  std::vector<Row> rows;
-
-  CsvTable(const std::string& file, const char* first_row);
 
   // "PATH: row N, column NAME", for messages.
   std::string where(const Row& row, const std::string& name) const;
   // "PATH: row N".
   std::string where(const Row& row) const;
+
+ private:
+  bool read_record(Row& row);
+  struct Reader;
+  Reader* m_reader;
+  int m_names_row = 0;
+};
+
+// A CSV file read whole: its first row and every data row.
+struct CsvTable : CsvRows {
+  std::vector<Row> rows;
+  CsvTable(const std::string& file, const char* first_row);
 };
 
 // The cells of a row by column name, matched without regard to case; a column
 // not given reads as empty. Two columns of one name are an error.
 class NamedCells {
  public:
-  explicit NamedCells(const CsvTable& table);
+  explicit NamedCells(const CsvRows& table);
   bool has(const std::string& name) const { return m_column.count(lower_case(name)) != 0; }
   std::string get(const CsvTable::Row& row, const std::string& name) const;
   // The name as the file writes it (for messages); `name` when not given.
@@ -57,7 +144,7 @@ class NamedCells {
   static std::string lower_case(std::string text);
 
  private:
-  const CsvTable& m_table;
+  const CsvRows& m_table;
   std::map<std::string, std::size_t> m_column;
 };
 
@@ -94,14 +181,10 @@ double mph_per(const std::string& unit);
 // The plain name of a length unit ("miles", "feet", "km", "meters").
 std::string length_unit_name(double miles_per_unit);
 
-// Writes `bytes` to `path`, replacing it.
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
-void write_file(const std::string& path, const std::string& text);
-
-// Writes the file `name` with `text` beside the network at `network_path`,
-// or, when `write` is false, removes such a file left by an earlier build,
-// since it would describe another network, and says so on standard error.
-void write_beside(const std::string& network_path, const char* name, bool write, const std::string& text);
+// Writes one output whole as a set of its own (base/output_set.h): a new
+// file under a temporary name, renamed onto `path` once complete; an output
+// that is one of the inputs read is an error before anything is written.
+void write_output(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // "1 row", "2 rows": a number of rows for messages.
 std::string rows_text(long rows);

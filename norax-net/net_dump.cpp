@@ -1,6 +1,5 @@
 // norax-net dump: a loaded-network file back to the CSV link table and the
 // options file of `build`.
-#include <fstream>
 #include <iostream>
 
 #include "input/network.h"
@@ -9,6 +8,7 @@
 #include "net_csv.h"
 #include "net_network_csv.h"
 #include "net_verbs.h"
+#include "base/output_set.h"
 #include "base/run_exit.h"
 
 namespace norax::tools {
@@ -59,6 +59,7 @@ int dump_verb(const Arguments& args) {
   std::vector<std::uint8_t> header_bytes;
   std::vector<DataRecord> records;
   int not_kept_records = 0;
+  set_stage("reading " + args[0]);
   try {
     file.open(args[0], args[0]);
     if (!file.next(header_bytes)) file.fail("no header record");
@@ -173,19 +174,25 @@ int dump_verb(const Arguments& args) {
     words_left_over += static_cast<long>(record.words.size() - k);
   }
 
-  write_file(args[1], std::vector<std::uint8_t>(csv.begin(), csv.end()));
-  std::string options = options_file_text(settings);
-  write_file(args[2], std::vector<std::uint8_t>(options.begin(), options.end()));
+  // The two files are one set, and neither replaces the network read.
+  OutputSet outputs({args[0]});
+  outputs.check(args[1], args[1]);
+  outputs.check(args[2], args[2]);
+  set_stage("writing " + args[1]);
+  outputs.write(args[1], args[1], csv);
+  set_stage("writing " + args[2]);
+  outputs.write(args[2], args[2], options_file_text(settings));
+  outputs.commit();
 
-  if (!header_kept) std::cerr << "norax-net: " << args[0] << ": header bytes the program does not read are left out\n";
+  if (!header_kept) NoteLine() << args[0] << ": header bytes the program does not read are left out\n";
   if (entries_changed != 0)
-    std::cerr << "norax-net: " << args[0] << ": " << entries_changed
+    NoteLine() << args[0] << ": " << entries_changed
               << " entries carry bits the program does not read; they are left out\n";
   if (words_left_over != 0)
-    std::cerr << "norax-net: " << args[0] << ": " << words_left_over
+    NoteLine() << args[0] << ": " << words_left_over
               << " words after the last whole entry of a LINK record are left out\n";
   if (not_kept_records != 0)
-    std::cerr << "norax-net: " << args[0] << ": " << not_kept_records
+    NoteLine() << args[0] << ": " << not_kept_records
               << " records that are not LINK records are left out\n";
   return 0;
 }

@@ -218,10 +218,10 @@ void match_rows(const CsvTable& table, const NamedCells& named, const std::vecto
     matched(row, found[0]);
   }
   if (other_types != 0)
-    std::cerr << "norax-net: " << table.path << ": " << rows_text(other_types)
+    NoteLine() << table.path << ": " << rows_text(other_types)
               << " of a measurement_type other than link passed over\n";
   if (unmatched != 0)
-    std::cerr << "norax-net: " << table.path << ": " << rows_text(unmatched) << " matching no link passed over: "
+    NoteLine() << table.path << ": " << rows_text(unmatched) << " matching no link passed over: "
               << unmatched_named << (unmatched > 3 ? ", ..." : "") << "\n";
 }
 
@@ -247,7 +247,7 @@ double RoundingNote::round(double value, const std::string& where) {
 
 void RoundingNote::report() const {
   if (m_count != 0)
-    std::cerr << "norax-net: " << m_path << ": " << m_count << (m_count == 1 ? " fractional value of " : " fractional values of ") << m_column
+    NoteLine() << m_path << ": " << m_count << (m_count == 1 ? " fractional value of " : " fractional values of ") << m_column
               << " rounded to whole vehicles, the first at " << m_first << "\n";
 }
 
@@ -446,7 +446,7 @@ JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& li
   joined.periods = names_of(joined.counts, &PeriodCount::period);
   joined.classes = names_of(joined.counts, &PeriodCount::vehicle_class);
   rounding.report();
-  std::cerr << "norax-net: " << path << ": " << counted << " of " << links.size() << " links got a count\n";
+  NoteLine() << path << ": " << counted << " of " << links.size() << " links got a count\n";
   if (joined.by_period) {
     std::set<std::size_t> entries;
     for (const PeriodCount& count : joined.counts) entries.insert(count.entry);
@@ -455,7 +455,7 @@ JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& li
       for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
       return text;
     };
-    std::cerr << "norax-net: " << path << ": " << joined.counts.size()
+    NoteLine() << path << ": " << joined.counts.size()
               << (joined.counts.size() == 1 ? " count" : " counts")
               << (joined.periods.empty() ? "" : " of periods " + listed(joined.periods))
               << (joined.classes.empty() ? "" : (joined.periods.empty() ? " of classes " : " and classes ") +
@@ -463,21 +463,19 @@ JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& li
               << " on " << entries.size() << (entries.size() == 1 ? " link" : " links") << "\n";
   }
   if (blank_counts != 0)
-    std::cerr << "norax-net: " << path << ": " << blank_counts << (blank_counts == 1 ? " blank count" : " blank counts")
+    NoteLine() << path << ": " << blank_counts << (blank_counts == 1 ? " blank count" : " blank counts")
               << " passed over\n";
   return joined;
 }
 
-void write_period_files(const std::string& network_path, const JoinedCounts* counts, const JoinOptions& join,
+void write_period_files(NetworkOutputs& outputs, const JoinedCounts* counts, const JoinOptions& join,
                         const std::vector<std::pair<std::uint32_t, std::uint32_t>>& nodes) {
-  const bool counts_file = counts != nullptr && counts->counts_file(join);
-  write_beside(network_path, k_counts_file_name, counts_file,
-               counts_file ? counts_csv_text(counts->counts, nodes) : std::string());
+  if (counts != nullptr && counts->counts_file(join))
+    outputs.side_file(k_counts_file_name, counts_csv_text(counts->counts, nodes));
   std::vector<std::string> total_periods =
       counts != nullptr ? counts->total_periods(join.map) : JoinedCounts{}.total_periods(join.map);
   const bool period_file = !join.map.periods.empty() || !total_periods.empty();
-  write_beside(network_path, k_period_map_file_name, period_file,
-               period_file ? period_map_csv_text(join.map, total_periods) : std::string());
+  if (period_file) outputs.side_file(k_period_map_file_name, period_map_csv_text(join.map, total_periods));
 }
 
 }  // namespace norax::tools

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net_csv.h"
+#include "net_outputs.h"
 #include "net_periods.h"
 
 namespace norax::tools {
@@ -136,11 +137,11 @@ struct JoinedCounts {
 // error, which also says how many links got a count.
 JoinedCounts read_counts(const std::string& path, const std::vector<LinkKey>& links, const JoinOptions& join = {});
 
-// Writes NXCOUNTS.CSV and NXPERIODMAP.CSV beside the network at
-// `network_path` where the counts and options call for them (`counts` null:
-// no count table), and removes either file that this build does not write.
+// Adds NXCOUNTS.CSV and NXPERIODMAP.CSV to the network's set where the counts
+// and options call for them (`counts` null: no count table); either file not
+// written goes with the commit, as every side file of an earlier build does.
 // `nodes` holds each entry's stored A and B node.
-void write_period_files(const std::string& network_path, const JoinedCounts* counts, const JoinOptions& join,
+void write_period_files(NetworkOutputs& outputs, const JoinedCounts* counts, const JoinOptions& join,
                         const std::vector<std::pair<std::uint32_t, std::uint32_t>>& nodes);
 
 // Says on standard error how many values of `column` in `path` were rounded

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "base/fixed_text.h"
 #include "net_nodes.h"
@@ -66,24 +67,71 @@ struct NamedRows {
 };
 
 // Pairs directed entries A-B and B-A (in row order, one each) as the two
-// entries of a two-way link; returns the number of pairs.
+// entries of a two-way link; returns the number of pairs. Each entry pairs
+// with the first entry of the other direction not yet paired that comes
+// before it, so the entries of A-B and B-A are walked together in row order.
+// Held: one index per pairable entry.
 long pair_directions(std::vector<Entry>& entries) {
-  std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> open;
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].pairable && entries[i].key.from != entries[i].key.to) order.push_back(i);
+  auto direction_before = [&](std::size_t x, std::size_t y) {
+    return std::tie(entries[x].key.from, entries[x].key.to) < std::tie(entries[y].key.from, entries[y].key.to);
+  };
+  // By direction, and within one in row order.
+  std::stable_sort(order.begin(), order.end(), direction_before);
   long pairs = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    Entry& entry = entries[i];
-    if (!entry.pairable || entry.key.from == entry.key.to) continue;
-    auto reverse = open.find({entry.key.to, entry.key.from});
-    if (reverse != open.end() && !reverse->second.empty()) {
-      Entry& other = entries[reverse->second.front()];
-      reverse->second.erase(reverse->second.begin());
-      other.link.two_way = entry.link.two_way = true;
-      ++pairs;
-    } else {
-      open[{entry.key.from, entry.key.to}].push_back(i);
+  std::vector<std::size_t> open;  // entries of one direction waiting for the other
+  for (auto group = order.begin(); group != order.end();) {
+    const LinkKey& key = entries[*group].key;
+    auto group_end = std::find_if(group, order.end(), [&](std::size_t i) {
+      return entries[i].key.from != key.from || entries[i].key.to != key.to;
+    });
+    // Each pair of directions once: from the one whose A node comes first.
+    if (key.from < key.to) {
+      auto reverse = std::lower_bound(order.begin(), order.end(), std::make_pair(&key.to, &key.from),
+                                      [&](std::size_t i, const std::pair<const std::string*, const std::string*>& k) {
+                                        return std::tie(entries[i].key.from, entries[i].key.to) <
+                                               std::tie(*k.first, *k.second);
+                                      });
+      auto reverse_end = reverse;
+      while (reverse_end != order.end() && entries[*reverse_end].key.from == key.to &&
+             entries[*reverse_end].key.to == key.from)
+        ++reverse_end;
+      open.clear();
+      std::size_t open_first = 0;
+      bool open_forward = true;
+      for (auto forward = group; forward != group_end || reverse != reverse_end;) {
+        const bool take_forward = reverse == reverse_end || (forward != group_end && *forward < *reverse);
+        const std::size_t i = take_forward ? *forward++ : *reverse++;
+        if (open_first < open.size() && open_forward != take_forward) {
+          Entry& other = entries[open[open_first++]];
+          other.link.two_way = entries[i].link.two_way = true;
+          ++pairs;
+        } else {
+          if (open_first == open.size()) {
+            open.clear();
+            open_first = 0;
+            open_forward = take_forward;
+          }
+          open.push_back(i);
+        }
+      }
     }
+    group = group_end;
   }
   return pairs;
+}
+
+// The line ends of a file: at least its rows, for the room the entries take.
+std::size_t line_count(const std::string& path) {
+  std::FILE* file = open_input_file(path);
+  std::vector<char> block(std::size_t{1} << 20);
+  std::size_t lines = 0;
+  for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), file)) != 0;)
+    lines += static_cast<std::size_t>(std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got), '\n'));
+  std::fclose(file);
+  return lines;
 }
 
 }  // namespace
@@ -106,7 +154,7 @@ std::uint32_t FieldFitter::fit(double stored, std::uint32_t largest, const std::
 
 void FieldFitter::report() const {
   for (const auto& [column, clamped] : m_clamped)
-    std::cerr << "norax-net: " << clamped.count << " values of " << column << " clamped to " << clamped.largest
+    NoteLine() << clamped.count << " values of " << column << " clamped to " << clamped.largest
               << ", the first at " << clamped.first << "\n";
 }
 
@@ -117,7 +165,10 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
   const double miles_per_length = build.miles_per_length != 0 ? build.miles_per_length : 1.0;
   const double mph_per_speed = build.mph_per_speed != 0 ? build.mph_per_speed : 1.0;
   const std::string length_unit = length_unit_name(miles_per_length);
-  CsvTable table(path, "column names");
+  // Rows are read one at a time: the table is never held whole, and the
+  // entries are made room for at once.
+  entries.reserve(line_count(path));
+  CsvRows table(path, "column names");
   NamedCells named(table);
   std::set<std::string> known = {
       "link_id",        "from_node_id", "to_node_id",    "directed",   "dir_flag",  "length",  "lanes",
@@ -168,8 +219,7 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
   std::map<std::string, std::pair<long, int>> blank;  // column -> (rows, first row)
   RoundingNote count_rounding(path, named.spelled(count_column));
   std::map<std::string, RoundingNote> volume_rounding;
-  entries.reserve(table.rows.size());
-  for (const CsvTable::Row& row : table.rows) {
+  for (CsvRow row; table.next(row);) {
     auto where = [&](const std::string& name) { return table.where(row, named.spelled(name)); };
     auto cell = [&](const std::string& name) { return named.get(row, name); };
     auto value = [&](const std::string& name) { return number(cell(name), where(name)); };
@@ -274,11 +324,11 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
                 table.where(row)};
     if (key.from.empty()) throw Failure{where("from_node_id") + ": no node"};
     if (key.to.empty()) throw Failure{where("to_node_id") + ": no node"};
-    entries.push_back({link, key, where("from_node_id"), where("to_node_id"), cell("record"), pairable});
+    entries.push_back({link, key, cell("record"), pairable});
     if (!directed) {
       Entry reverse = entries.back();
       std::swap(reverse.key.from, reverse.key.to);
-      std::swap(reverse.where_from, reverse.where_to);
+      reverse.reversed = true;
       entries.push_back(std::move(reverse));
     }
   }

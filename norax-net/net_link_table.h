@@ -63,9 +63,13 @@ class FieldFitter {
 struct Entry {
   LinkSpec link;  // node numbers are set once the nodes are numbered
   LinkKey key;
-  std::string where_from, where_to;  // "PATH: row N, column from_node_id"
   std::string record_key;            // the record column's cell
   bool pairable = false;             // a directed row without a twoway cell
+  bool reversed = false;             // B to A of an undirected row
+  // "PATH: row N, column from_node_id": the cells of the A and B node (made
+  // when a message needs them, not held per entry).
+  std::string where_from() const { return key.where + (reversed ? ", column to_node_id" : ", column from_node_id"); }
+  std::string where_to() const { return key.where + (reversed ? ", column from_node_id" : ", column to_node_id"); }
 };
 
 class LinkTable {

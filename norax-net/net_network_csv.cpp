@@ -1,7 +1,5 @@
 #include "net_network_csv.h"
 
-#include <fstream>
-
 #include "base/fields.h"
 #include "net_csv.h"
 
@@ -61,12 +59,11 @@ bool apply_header_option(const std::string& option, const std::string& value, Ne
 }
 
 std::vector<OptionLine> read_option_lines(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw Failure{path + ": cannot read the file"};
+  TextLines in(path);
   std::vector<OptionLine> lines;
   std::string line;
-  for (int line_number = 1; std::getline(in, line); ++line_number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (in.next(line)) {
+    const int line_number = in.number();
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     std::size_t blank = line.find(' ');
     lines.push_back({path + ": line " + std::to_string(line_number) + ": ", line.substr(0, blank),

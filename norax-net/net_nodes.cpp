@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 
 #include "net_csv.h"
 #include "base/csv_text.h"
@@ -18,9 +15,10 @@ bool ends_with(const std::string& text, const std::string& tail) {
 }
 
 void read_geojson_points(const std::string& path, NodeCoordinates& nodes) {
-  std::ifstream in(path);
+  TextLines in(path);
   std::string line;
-  for (int line_number = 1; std::getline(in, line); ++line_number) {
+  while (in.next(line)) {
+    const int line_number = in.number();
     std::string where = path + ": row " + std::to_string(line_number) + ", column ";
     std::size_t id = line.find("\"id\"");
     std::size_t coordinates = line.find("\"coordinates\"");
@@ -74,9 +72,10 @@ void read_node_table(const std::string& path, NodeCoordinates& nodes) {
 }
 
 void read_tntp_nodes(const std::string& path, NodeCoordinates& nodes) {
-  std::ifstream in(path);
+  TextLines in(path);
   std::string line;
-  for (int line_number = 1; std::getline(in, line); ++line_number) {
+  while (in.next(line)) {
+    const int line_number = in.number();
     std::string where = path + ": row " + std::to_string(line_number) + ", column ";
     std::vector<std::string> cells = tntp_words(line);
     if (cells.size() < 3 || !is_digits(cells[0])) continue;  // the heading
@@ -104,8 +103,6 @@ std::string node_key(const std::string& id) {
 }
 
 NodeCoordinates read_node_coordinates(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw Failure{path + ": cannot read the file"};
   NodeCoordinates nodes;
   nodes.path = path;
   if (ends_with(path, ".geojson") || ends_with(path, ".json")) {
@@ -113,7 +110,10 @@ NodeCoordinates read_node_coordinates(const std::string& path) {
     nodes.lon_lat = true;
   } else {
     std::string first;
-    std::getline(in, first);
+    {
+      TextLines in(path);
+      in.next(first);
+    }
     if (first.find(',') != std::string::npos)
       read_node_table(path, nodes);
     else
@@ -126,7 +126,7 @@ NodeCoordinates read_node_coordinates(const std::string& path) {
   return nodes;
 }
 
-void NodeNumbers::add(const std::string& key, const std::string& where_used) { m_where.emplace(key, where_used); }
+void NodeNumbers::add(const std::string& key, const std::string& where_used) { m_where.try_emplace(key, where_used); }
 
 void NodeNumbers::settle() {
   std::vector<std::string> keys;
@@ -179,11 +179,10 @@ std::string node_map_csv_text(const NodeNumbers& nodes) {
   return text;
 }
 
-void write_node_files(const std::string& network_path, const NodeNumbers& nodes, const NodeCoordinates* coordinates,
+void write_node_files(NetworkOutputs& outputs, const NodeNumbers& nodes, const NodeCoordinates* coordinates,
                       bool renumbered) {
-  write_beside(network_path, k_nodes_file_name, coordinates != nullptr,
-               coordinates != nullptr ? nodes_csv_text(nodes, *coordinates) : std::string());
-  write_beside(network_path, k_node_map_file_name, renumbered, renumbered ? node_map_csv_text(nodes) : std::string());
+  if (coordinates != nullptr) outputs.side_file(k_nodes_file_name, nodes_csv_text(nodes, *coordinates));
+  if (renumbered) outputs.side_file(k_node_map_file_name, node_map_csv_text(nodes));
 }
 
 }  // namespace norax::tools

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace norax::tools {
+#include "net_outputs.h"
 
-inline constexpr const char* k_nodes_file_name = "NXNODES.CSV";
-inline constexpr const char* k_node_map_file_name = "NXNODEMAP.CSV";
+namespace norax::tools {
 
 // The key of a node id: a whole number in its plain decimal form ("0012" and
 // "12.0" are "12"), any other text as it stands.
@@ -64,10 +63,9 @@ std::string nodes_csv_text(const NodeNumbers& nodes, const NodeCoordinates& coor
 std::string node_map_csv_text(const NodeNumbers& nodes);
 
 // Writes NXNODES.CSV (when `coordinates` is given) and NXNODEMAP.CSV (when
-// the nodes were renumbered) beside the network at `network_path`; a file of
-// the two that this build does not write, left beside the network by an
-// earlier one, is removed, since it would describe another network.
-void write_node_files(const std::string& network_path, const NodeNumbers& nodes, const NodeCoordinates* coordinates,
+// the nodes were renumbered) into the network's set; a file of the two that
+// this build does not write is removed by the set's commit.
+void write_node_files(NetworkOutputs& outputs, const NodeNumbers& nodes, const NodeCoordinates* coordinates,
                       bool renumbered);
 
 }  // namespace norax::tools

@@ -14,8 +14,6 @@
 
 namespace norax::tools {
 
-inline constexpr const char* k_counts_file_name = "NXCOUNTS.CSV";
-inline constexpr const char* k_period_map_file_name = "NXPERIODMAP.CSV";
 
 // Names match exactly, case included, as the tables write them.
 struct PeriodMap {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/number_fields.h"
+#include "base/output_set.h"
 #include "net_csv.h"
 #include "net_network_csv.h"
 #include "net_verbs.h"
@@ -88,8 +89,7 @@ const StreetKind k_kinds[] = {
 // Buffered little-endian output of framed records.
 class RecordWriter {
  public:
-  explicit RecordWriter(const std::string& path) : m_path(path), m_file(std::fopen(path.c_str(), "wb")) {
-    if (!m_file) throw Failure{path + ": cannot write the file"};
+  RecordWriter(OutputSet& set, const std::string& path) : m_set(set), m_path(path), m_file(set.create(path, path)) {
     m_buffer.reserve(k_buffer_bytes + 4096);
   }
   ~RecordWriter() {
@@ -118,9 +118,9 @@ class RecordWriter {
   }
   void close() {
     flush();
-    bool failed = std::fclose(m_file) != 0;
+    std::FILE* file = m_file;
     m_file = nullptr;
-    if (failed) throw Failure{m_path + ": cannot write the file"};
+    m_set.close(file, m_path);
   }
 
  private:
@@ -130,6 +130,7 @@ class RecordWriter {
       throw Failure{m_path + ": cannot write the file"};
     m_buffer.clear();
   }
+  OutputSet& m_set;
   std::string m_path;
   std::FILE* m_file;
   std::vector<std::uint8_t> m_buffer;
@@ -265,10 +266,15 @@ int synth_verb(const Arguments& args) {
   for (double& share : group_share) share /= group_total;
   for (double& share : value_share) share /= value_total;
 
-  RecordWriter network(options.output);
+  // The network and its auxiliary file are one set: both, or neither.
+  OutputSet outputs(inputs_read());
+  outputs.check(options.output, options.output);
+  if (!options.aux.empty()) outputs.check(options.aux, options.aux);
+  set_stage("writing " + options.output);
+  RecordWriter network(outputs, options.output);
   network.framed(encode_header(header));
   std::unique_ptr<RecordWriter> aux;
-  if (!options.aux.empty()) aux = std::make_unique<RecordWriter>(options.aux);
+  if (!options.aux.empty()) aux = std::make_unique<RecordWriter>(outputs, options.aux);
 
   const std::size_t entry_words = static_cast<std::size_t>(nf::entry_words(groups, values));
   const std::size_t entries_per_record = (k_max_record_words - 1) / entry_words;
@@ -326,6 +332,7 @@ int synth_verb(const Arguments& args) {
   flush();
   network.close();
   if (aux) aux->close();
+  outputs.commit();
   return 0;
 }
 

@@ -42,7 +42,7 @@ int aux_verb(const Arguments& args) {
     std::uint32_t group = field("group", 255);
     records.push_back(encode_aux_record(a, b, code, group));
   }
-  write_file(args[1], aux_file_bytes(records));
+  write_output(args[1], aux_file_bytes(records));
   return 0;
 }
 
@@ -77,7 +77,7 @@ int dbf_verb(const Arguments& args) {
   }
   std::string problem = check_dbf_table(columns, rows);
   if (!problem.empty()) throw Failure{args[0] + ": " + problem};
-  write_file(args[1], build_dbf_table(columns, rows));
+  write_output(args[1], build_dbf_table(columns, rows));
   return 0;
 }
 

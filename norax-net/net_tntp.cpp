@@ -3,7 +3,6 @@
 // loaded network.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -102,12 +101,12 @@ struct NetRow {
 // The link rows of a _net.tntp file: after <END OF METADATA>, every line that
 // is neither blank nor a "~" heading.
 std::vector<NetRow> read_net(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw Failure{path + ": cannot read the file"};
+  TextLines in(path);
   std::vector<NetRow> rows;
   bool metadata = true;
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  while (in.next(line)) {
+    const int number = in.number();
     if (metadata) {
       if (line.find("<END OF METADATA>") != std::string::npos) metadata = false;
       continue;
@@ -127,11 +126,11 @@ struct Flow {
 
 // Flows by (from, to); parallel links keep their file order.
 std::map<std::pair<long, long>, std::vector<Flow>> read_flows(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw Failure{path + ": cannot read the file"};
+  TextLines in(path);
   std::map<std::pair<long, long>, std::vector<Flow>> flows;
   std::string line;
-  for (int line_number = 1; std::getline(in, line); ++line_number) {
+  while (in.next(line)) {
+    const int line_number = in.number();
     std::vector<std::string> cells = tntp_words(line);
     if (cells.size() < 4 || !is_digits(cells[0])) continue;  // headings and metadata
     std::string where = path + ": row " + std::to_string(line_number) + ", column ";
@@ -327,7 +326,7 @@ int tntp_verb(const Arguments& args) {
     not_fitting += check.count;
     if (first == nullptr) first = &check;
     if (options.clamp)
-      std::cerr << "norax-net: " << net_path << ": " << check.count << " values of " << check.column
+      NoteLine() << net_path << ": " << check.count << " values of " << check.column
                 << " clamped to " << check.largest_text << ", first at " << check.first << "\n";
   }
   if (first != nullptr && !options.clamp)
@@ -338,7 +337,7 @@ int tntp_verb(const Arguments& args) {
   if (!options.crs.empty())
     reproject_to_lon_lat(nodes, options.crs);
   else if (!options.nodes.empty() && !nodes.lon_lat)
-    std::cerr << "norax-net: " << options.nodes
+    NoteLine() << options.nodes
               << ": the coordinates are not longitude and latitude and no crs is known: NXNODES.CSV holds them as "
                  "they are, for the page's map (--crs EPSG:N reprojects them; a run with LINKGEO stops)\n";
 
@@ -349,12 +348,18 @@ int tntp_verb(const Arguments& args) {
     file.links(std::vector<LinkSpec>(
         links.begin() + static_cast<std::ptrdiff_t>(first_link),
         links.begin() + static_cast<std::ptrdiff_t>(std::min(links.size(), first_link + per_record))));
-  write_file(output, file.bytes());
-  write_node_files(output, numbers, options.nodes.empty() ? nullptr : &nodes, options.renumber);
+  // The network and the files beside it are one set: all of them, or none.
+  NetworkOutputs outputs(output);
+  {
+    const std::vector<std::uint8_t> bytes = file.bytes();
+    outputs.network(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  write_node_files(outputs, numbers, options.nodes.empty() ? nullptr : &nodes, options.renumber);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> entry_nodes;
   entry_nodes.reserve(links.size());
   for (const LinkSpec& link : links) entry_nodes.emplace_back(link.a_node, link.b_node);
-  write_period_files(output, counts ? &*counts : nullptr, options.join, entry_nodes);
+  write_period_files(outputs, counts ? &*counts : nullptr, options.join, entry_nodes);
+  outputs.commit();
   return 0;
 }
 

@@ -8,9 +8,14 @@
 //   norax-net synth OUTPUT --links N [options]       synthetic loaded network
 //
 // `norax-net VERB --help` describes each verb. Errors name the file, row and
-// column, go to standard error, and end with exit status 2.
+// column, go to standard error as one line, and end with exit status 2; the
+// notes of a verb (rows passed over, values clamped) are written only when it
+// ends normally, so that an error line is never preceded by a summary of work
+// that was not kept.
 #include <iostream>
 
+#include "base/run_exit.h"
+#include "base/run_files.h"
 #include "net_csv.h"
 #include "net_verbs.h"
 
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
     std::cout << "norax-net " << NORAX_VERSION << '\n';
     return 0;
   }
+  using norax::tools::message_line;
   try {
     for (const Verb& verb : k_verbs) {
       if (args[0] != verb.name) continue;
@@ -68,11 +74,28 @@ int main(int argc, char** argv) {
           std::cout << verb.help;
           return 0;
         }
-      return verb.run(rest);
+      norax::tools::set_stage("reading the arguments");
+      // SIGINT, SIGTERM and SIGHUP remove the verb's temporary files and end
+      // it with status 128 + the signal's number; a write past a file-size
+      // limit fails and is reported instead of killing the process.
+      const norax::PendingFilesOnSignals interrupts(/*ignore_file_size_signal=*/true);
+      const int status = verb.run(rest);
+      for (const std::string& note : norax::tools::take_notes()) std::cerr << message_line(note) << '\n';
+      return status;
     }
     throw norax::tools::Failure{"unknown verb " + args[0] + " (norax-net --help lists them)"};
   } catch (const norax::tools::Failure& failure) {
-    std::cerr << "norax-net: " << failure.message << '\n';
+    std::cerr << message_line(failure.message) << '\n';
+    return 2;
+  } catch (const norax::RunExit& exit) {
+    std::cerr << message_line(exit.message()) << '\n';
+    return 2;
+  } catch (...) {
+    // Nothing of norax-net throws anything else; should the system fail under
+    // it (exhausted memory above all), it still ends with one line naming what
+    // it was doing and the file, and status 2. Unwinding has given back what
+    // the verb held, so the line can be made.
+    std::cerr << message_line(norax::tools::stage() + ": " + norax::current_exception_text()) << '\n';
     return 2;
   }
 }

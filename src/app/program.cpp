@@ -104,7 +104,9 @@ int run_program(const std::vector<std::string>& args, const RunEnvironment& envi
     try {
       run_driver(run);
       run.report.close();
-      commit_pending_files();
+      // The optional outputs are one set: should a rename fail part-way, those
+      // already renamed are removed too.
+      commit_pending_set();
       console.message("NORAX -- Normal Completion");
       // A run whose console lines are lost (standard output on a full
       // device, a closed pipe) does not say it completed normally.

@@ -38,4 +38,12 @@ std::string printable_text(std::string_view text) {
   return out;
 }
 
+std::string printable_line(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return printable_text(text);
+  const std::size_t tail = max_bytes / 4;
+  const std::size_t head = max_bytes - tail;
+  return printable_text(text.substr(0, head)) + " [... " + std::to_string(text.size() - head - tail) + " bytes ...] " +
+         printable_text(text.substr(text.size() - tail));
+}
+
 }  // namespace norax

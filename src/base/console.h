@@ -34,4 +34,9 @@ struct Console {
 // The text with every byte below 32 or above 126 written as \xNN.
 std::string printable_text(std::string_view text);
 
+// printable_text of a message line, cut in the middle when it holds more
+// than `max_bytes` bytes (a huge cell quoted in a message): its start and its
+// end kept, "[... N bytes ...]" between them.
+std::string printable_line(std::string_view text, std::size_t max_bytes);
+
 }  // namespace norax

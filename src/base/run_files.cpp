@@ -48,8 +48,12 @@ constexpr std::size_t k_max_pending_files = 16;
 // Where a pending file stands: written under its temporary name; exchanged
 // with an earlier file of its name (which is now under the temporary name);
 // renamed onto a name where nothing was; renamed over an earlier file that
-// could not be kept aside.
-enum PendingState : std::sig_atomic_t { k_gone = 0, k_written, k_exchanged, k_renamed, k_replaced };
+// could not be kept aside. A removal (an earlier file that the set does not
+// write, and that must not outlive the set it belonged to): still to be done;
+// the earlier file moved aside under the temporary name.
+enum PendingState : std::sig_atomic_t {
+  k_gone = 0, k_written, k_exchanged, k_renamed, k_replaced, k_to_remove, k_set_aside
+};
 struct PendingFile {
   char temporary[PATH_MAX];
   char final_path[PATH_MAX];
@@ -174,8 +178,10 @@ void truncate_locked(int descriptor, const std::string& display_name) {
   if (::ftruncate(descriptor, 0) != 0) system_error(display_name, "cannot create the file", errno);
 }
 
-void add_pending_file(const std::filesystem::path& temporary, const std::filesystem::path& final_path,
-                      const std::string& display_name) {
+namespace {
+
+void add_pending_entry(const std::filesystem::path& temporary, const std::filesystem::path& final_path,
+                       const std::string& display_name, PendingState state) {
   const std::sig_atomic_t count = g_pending_count;
   for (std::sig_atomic_t i = 0; i < count; ++i)
     if (g_pending[static_cast<std::size_t>(i)].live && temporary.native() == g_pending[static_cast<std::size_t>(i)].temporary)
@@ -187,8 +193,22 @@ void add_pending_file(const std::filesystem::path& temporary, const std::filesys
   copy_text(entry.temporary, sizeof entry.temporary, temporary.native());
   copy_text(entry.final_path, sizeof entry.final_path, final_path.native());
   copy_text(entry.display_name, sizeof entry.display_name, display_name);
-  entry.live = k_written;
+  entry.live = state;
   g_pending_count = count + 1;
+}
+
+}  // namespace
+
+void add_pending_file(const std::filesystem::path& temporary, const std::filesystem::path& final_path,
+                      const std::string& display_name) {
+  add_pending_entry(temporary, final_path, display_name, k_written);
+}
+
+void add_pending_removal(const std::filesystem::path& path, const std::string& display_name) {
+  const std::filesystem::path aside = path.string() + k_partial_suffix;
+  check_output_name(path, display_name);
+  check_output_name(aside, display_name + k_partial_suffix);
+  add_pending_entry(aside, path, display_name, k_to_remove);
 }
 
 void drop_pending_file(const std::filesystem::path& temporary) {
@@ -197,19 +217,6 @@ void drop_pending_file(const std::filesystem::path& temporary) {
     PendingFile& entry = g_pending[static_cast<std::size_t>(i)];
     if (entry.live == k_written && temporary.native() == entry.temporary) entry.live = k_gone;
   }
-}
-
-void commit_pending_files() {
-  const std::sig_atomic_t count = g_pending_count;
-  for (std::sig_atomic_t i = 0; i < count; ++i) {
-    PendingFile& entry = g_pending[static_cast<std::size_t>(i)];
-    if (!entry.live) continue;
-    const std::string display_name = entry.display_name;
-    check_output_name(entry.final_path, display_name);
-    if (::rename(entry.temporary, entry.final_path) != 0) system_error(display_name, "cannot rename the file", errno);
-    entry.live = 0;
-  }
-  g_pending_count = 0;
 }
 
 namespace {
@@ -244,6 +251,15 @@ bool nothing_at(const char* path) {
 // number, or 0.
 int move_into_place(PendingFile& entry) {
   const InterruptsHeld held;
+  if (entry.live == k_to_remove) {
+    if (nothing_at(entry.final_path)) {
+      entry.live = k_gone;
+      return 0;
+    }
+    if (::rename(entry.final_path, entry.temporary) != 0) return errno;
+    entry.live = k_set_aside;
+    return 0;
+  }
   if (::renameat2(AT_FDCWD, entry.temporary, AT_FDCWD, entry.final_path, RENAME_EXCHANGE) == 0) {
     entry.live = k_exchanged;
     return 0;
@@ -269,7 +285,7 @@ void commit_pending_set() {
   try {
     for (std::sig_atomic_t i = 0; i < count; ++i) {
       PendingFile& entry = g_pending[static_cast<std::size_t>(i)];
-      if (entry.live != k_written) continue;
+      if (entry.live != k_written && entry.live != k_to_remove) continue;
       const std::string display_name = entry.display_name;
       check_output_name(entry.final_path, display_name);
       if (const int error = move_into_place(entry); error != 0)
@@ -285,7 +301,7 @@ void commit_pending_set() {
   g_pending_count = 0;
   for (std::sig_atomic_t i = 0; i < count; ++i) {
     PendingFile& entry = g_pending[static_cast<std::size_t>(i)];
-    if (entry.live == k_exchanged) ::unlink(entry.temporary);
+    if (entry.live == k_exchanged || entry.live == k_set_aside) ::unlink(entry.temporary);
     entry.live = k_gone;
   }
 }
@@ -300,7 +316,8 @@ void discard_pending_files_in_signal_handler() {
     switch (entry.live) {
       case k_written: ::unlink(entry.temporary); break;
       // The earlier file, under the temporary name, goes back over the new one.
-      case k_exchanged: ::rename(entry.temporary, entry.final_path); break;
+      case k_exchanged:
+      case k_set_aside: ::rename(entry.temporary, entry.final_path); break;
       case k_renamed:
       case k_replaced: ::unlink(entry.final_path); break;
       default: break;

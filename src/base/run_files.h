@@ -71,12 +71,17 @@ inline constexpr const char* k_partial_suffix = ".partial";
 // temporary name that is already pending adds nothing.
 void add_pending_file(const std::filesystem::path& temporary, const std::filesystem::path& final_path,
                       const std::string& display_name);
+// Adds to the pending list an earlier file at `path` that the set does not
+// write and that must not outlive the set it belonged to: the commit moves it
+// aside (to its temporary name) with the other files and deletes it once every
+// file is in place; a set that fails leaves it where it was. Something other
+// than a regular file at the name or at its temporary name is an error.
+void add_pending_removal(const std::filesystem::path& path, const std::string& display_name);
 // Takes `temporary` off the pending list without touching the file system
 // (a file that could not be made).
 void drop_pending_file(const std::filesystem::path& temporary);
-// Renames every pending file onto its name, in the order they were added.
-void commit_pending_files();
-// Renames every pending file onto its name as one set: an earlier file at a
+// Renames every pending file onto its name (and carries out the pending
+// removals), in the order they were added, as one set: an earlier file at a
 // name is kept aside (exchanged with the new one) until every file is in
 // place, and then deleted. When a rename fails, or a signal comes, before
 // that, the new files are removed, those already renamed included, and the

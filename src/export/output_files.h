@@ -4,8 +4,10 @@
 // run reaches them. The optional outputs (the CSV files, the HTML page, the
 // GeoJSON file) never mix runs: those of an earlier run are removed when a run
 // starts, and each is written under a temporary name (its name and
-// ".partial", k_partial_suffix) and renamed onto its name only when the run ends normally. A run
-// that fails, or is interrupted by SIGINT, SIGTERM or SIGHUP, removes them.
+// ".partial", k_partial_suffix) and renamed onto its name only when the run ends normally,
+// all of them as one set (commit_pending_set). A run that fails, or is
+// interrupted by SIGINT, SIGTERM or SIGHUP, removes them, those already
+// renamed by a commit that fails part-way included.
 #pragma once
 
 #include <filesystem>

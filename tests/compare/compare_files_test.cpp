@@ -143,6 +143,30 @@ TEST(CompareFiles, AnythingButARegularFileAtAnOutputNameStopsBeforeAnythingIsWri
   }
 }
 
+// An output that is one of the files the comparison reads (the output folder
+// is a run folder whose NXSTATS.CSV has a second name COMPARE.CSV, or whose
+// NXFIT.CSV is COMPARE.CSV.partial) stops it before anything is written: the
+// input stays as it was.
+TEST(CompareFiles, AnOutputThatIsAnInputStopsBeforeAnythingIsWritten) {
+  for (const char* output : {"COMPARE.CSV", "COMPARE.CSV.partial"}) {
+    SCOPED_TRACE(output);
+    ScratchDir dir;
+    write_run(dir, "base", 20, 0);
+    write_run(dir, "next", 20, 5);
+    const std::string stats = dir.read("next/NXSTATS.CSV");
+    std::filesystem::create_hard_link(dir.path() / "next" / "NXSTATS.CSV", dir.path() / "next" / output);
+    const Outcome outcome = compare({(dir.path() / "base").string(), (dir.path() / "next").string(), "--out",
+                                     (dir.path() / "next").string()});
+    EXPECT_EQ(2, outcome.status);
+    EXPECT_NE(std::string::npos, outcome.err.find("COMPARE.CSV: the output is one of the inputs")) << outcome.err;
+    EXPECT_EQ(1, std::count(outcome.err.begin(), outcome.err.end(), '\n')) << outcome.err;
+    EXPECT_EQ(stats, dir.read("next/NXSTATS.CSV"));
+    EXPECT_EQ(stats, dir.read(std::string("next/") + output));
+    EXPECT_FALSE(dir.exists("next/COMPARE-LINKS.CSV"));
+    EXPECT_FALSE(dir.exists("next/COMPARE-LINKS.CSV.partial"));
+  }
+}
+
 // A file that fails to read, however late, leaves the earlier set whole and
 // no temporary file; so does a record past the bound, read in bounded memory
 // and reported with its file and line.
