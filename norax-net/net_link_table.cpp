@@ -66,7 +66,8 @@ struct NamedRows {
 };
 
 // Pairs directed entries A-B and B-A (in row order, one each) as the two
-// entries of a two-way link; returns the number of pairs.
+// entries of a two-way link, each knowing the other's link_id and taking the
+// other's labels where its own are blank; returns the number of pairs.
 long pair_directions(std::vector<Entry>& entries) {
   std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> open;
   long pairs = 0;
@@ -78,6 +79,13 @@ long pair_directions(std::vector<Entry>& entries) {
       Entry& other = entries[reverse->second.front()];
       reverse->second.erase(reverse->second.begin());
       other.link.two_way = entry.link.two_way = true;
+      other.paired = entry.paired = true;
+      other.reverse_link_id = entry.key.link_id;
+      entry.reverse_link_id = other.key.link_id;
+      for (std::string LinkLabels::*label : {&LinkLabels::name, &LinkLabels::station, &LinkLabels::geography}) {
+        if ((entry.labels.*label).empty()) entry.labels.*label = other.labels.*label;
+        if ((other.labels.*label).empty()) other.labels.*label = entry.labels.*label;
+      }
       ++pairs;
     } else {
       open[{entry.key.from, entry.key.to}].push_back(i);
@@ -123,7 +131,10 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
       "link_id",        "from_node_id", "to_node_id",    "directed",   "dir_flag",  "length",  "lanes",
       "capacity",       "free_speed",   "facility_type", "link_type",  "area_type", "ff_time", "alt_time",
       "congested_time", "count",        "obs_volume",    "screenline", "twoway",    "check",   "record",
-      "link_type_name", "allowed_uses"};
+      "link_type_name", "allowed_uses", "name",    "geography"};
+  const std::string station = station_column(named, build.join);
+  if (!station.empty()) known.insert(NamedCells::lower_case(station));
+  labels = named.has("name") || named.has("geography") || !station.empty();
   for (int g = 1; g <= groups; ++g) {
     known.insert(congested_column(g));
     for (int v = 1; v <= values; ++v) known.insert(volume_column(g, v));
@@ -274,7 +285,9 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
                 table.where(row)};
     if (key.from.empty()) throw Failure{where("from_node_id") + ": no node"};
     if (key.to.empty()) throw Failure{where("to_node_id") + ": no node"};
-    entries.push_back({link, key, where("from_node_id"), where("to_node_id"), cell("record"), pairable});
+    LinkLabels texts{cell("name"), station.empty() ? "" : cell(station), cell("geography")};
+    entries.push_back(
+        {link, key, where("from_node_id"), where("to_node_id"), cell("record"), pairable, miles, texts, false, ""});
     if (!directed) {
       Entry reverse = entries.back();
       std::swap(reverse.key.from, reverse.key.to);
