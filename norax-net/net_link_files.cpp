@@ -114,7 +114,7 @@ std::vector<ObservedSpeed> read_speeds(const std::string& path, const std::strin
   long without_speed = 0, unmatched = 0;
   std::string unmatched_named;
   // A row of the table, with its link entry when it names one.
-  auto take = [&](const CsvTable::Row& row, std::optional<std::size_t> entry) {
+  auto take = [&](const CsvTable::Row& row, std::optional<std::size_t> link) {
     auto where = [&](const char* column) { return table.where(row, named.spelled(column)); };
     const std::string speed_text = named.get(row, "speed");
     if (speed_text.empty()) {
@@ -153,12 +153,12 @@ std::vector<ObservedSpeed> read_speeds(const std::string& path, const std::strin
         sum.epochs_known = false;
       return first;
     };
-    if (entry) {
-      if (!add(*entry, 0))
-        throw Failure{path + ": rows " + std::to_string(sums.at({*entry, period_index}).first_row) + " and " +
-                      std::to_string(row.number) + " give the link of " + entries[*entry].key.where + " two speeds" +
+    if (link) {
+      if (!add(*link, 0))
+        throw Failure{path + ": rows " + std::to_string(sums.at({*link, period_index}).first_row) + " and " +
+                      std::to_string(row.number) + " give the link of " + entries[*link].key.where + " two speeds" +
                       (period.empty() ? std::string() : " of period " + period)};
-      sums.at({*entry, period_index}).whole_link_speed = speed;
+      sums.at({*link, period_index}).whole_link_speed = speed;
       return;
     }
     const std::string tmc = named.get(row, "tmc");
@@ -177,7 +177,7 @@ std::vector<ObservedSpeed> read_speeds(const std::string& path, const std::strin
                            tmc + ")";
       return;
     }
-    for (const Covered& link : covered->second) add(link.entry, link.length);
+    for (const Covered& segment : covered->second) add(segment.entry, segment.length);
   };
   if (by_tmc)
     for (const CsvTable::Row& row : table.rows) take(row, std::nullopt);

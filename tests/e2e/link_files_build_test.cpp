@@ -208,11 +208,11 @@ TEST(LinkFilesBuild, WrongSpeedsAndCrosswalksStopTheBuild) {
   const std::string k_crosswalk = "link_id,tmc,matched_length\nL1,T1,1\nL2,T1,0.5\n";
   const Case k_cases[] = {
       {"link_id,period,speed\nL1,EV,30\n", "", {"--periods", "AM:1"},
-       "speeds.csv: row 2, column period: period EV is not one of --periods"},
+       "speeds.csv: row 2, column period: period EV is not one of --periods or --total"},
       {"link_id,period,speed\nL1,AM,30\n", "", {},
        "speeds.csv: row 2, column period: period AM: --periods NAME:G,... maps the periods to the network's groups"},
       {"link_id,speed\nL1,30\n", "", {"--periods", "AM:1,PM:2"},
-       "--periods: period PM maps to group 2; the network has --groups 1"},
+       "--periods PM:2: the network has 1 group (--groups)"},
       {"link_id,speed\nL1,0\n", "", {}, "speeds.csv: row 2, column speed: the speed 0 is not above 0"},
       {"link_id,speed\nL1,-5\n", "", {}, "speeds.csv: row 2, column speed: the speed -5 is not above 0"},
       {"link_id,speed,epochs\nL1,30,2.5\n", "", {},
@@ -235,8 +235,8 @@ TEST(LinkFilesBuild, WrongSpeedsAndCrosswalksStopTheBuild) {
       {"tmc,speed\nT1,30\n", "link_id,tmc\nL1,T1\n", {}, "crosswalk.csv: row 1: no column matched_length"},
       {"link_id,speed\nL1,30\n", "", {"--crosswalk", "crosswalk.csv"},
        "--crosswalk: joins the tmc rows of --speeds FILE to the links: give it"},
-      {"link_id,speed\nL1,30\n", "", {"--periods", "AM:0"}, "--periods: \"AM:0\": the group is a whole number from 1"},
-      {"link_id,speed\nL1,30\n", "", {"--periods", "AM:1,AM:2"}, "--periods: period AM is given twice"},
+      {"link_id,speed\nL1,30\n", "", {"--periods", "AM:0"}, "--periods: AM:0: groups are numbered from 1"},
+      {"link_id,speed\nL1,30\n", "", {"--periods", "AM:1,AM:2"}, "--periods: AM is given twice"},
   };
   for (const Case& c : k_cases) {
     SCOPED_TRACE(c.speeds + c.crosswalk);
