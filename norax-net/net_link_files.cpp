@@ -130,11 +130,13 @@ std::vector<ObservedSpeed> read_speeds(const std::string& path, const std::strin
       epochs = std::stoll(text);
     }
     const std::string period = period_column.empty() ? "" : named.get(row, period_column);
-    if (!period.empty() && !build.join.map.group_of(period))
+    // A period of a group; a speed of the whole day has none (a --total name
+    // would reach NXPERIODMAP.CSV only through the counts).
+    if (!period.empty() && build.join.map.group_of(period).value_or(0) == 0)
       throw Failure{table.where(row, named.spelled(period_column)) + ": period " + period +
-                    (build.join.map.periods.empty() && build.join.map.totals.empty()
+                    (build.join.map.periods.empty()
                          ? ": --periods NAME:G,... maps the periods to the network's groups"
-                         : " is not one of --periods or --total")};
+                         : " is not one of --periods (a speed of the whole day has an empty period)")};
     std::size_t period_index = 0;
     while (period_index < periods.size() && periods[period_index] != period) ++period_index;
     auto add = [&](std::size_t entry, double length) {

@@ -46,7 +46,8 @@ struct ObservedSpeed {
 // covered by several segments takes their harmonic mean weighted by matched
 // length, sum L / sum (L / speed), their epochs summed, and matched_share =
 // sum L / the link's length. speed is in --speed-unit, matched_length in
-// --length-unit; period (mapped by --periods) and epochs are optional.
+// --length-unit; period (a name of --periods, or empty for the whole day;
+// time_period with --periods) and epochs are optional.
 // Errors name the file, row and column; `replaced` counts the period names'
 // bytes replaced by U+FFFD.
 std::vector<ObservedSpeed> read_speeds(const std::string& path, const std::string& crosswalk,

@@ -208,7 +208,11 @@ TEST(LinkFilesBuild, WrongSpeedsAndCrosswalksStopTheBuild) {
   const std::string k_crosswalk = "link_id,tmc,matched_length\nL1,T1,1\nL2,T1,0.5\n";
   const Case k_cases[] = {
       {"link_id,period,speed\nL1,EV,30\n", "", {"--periods", "AM:1"},
-       "speeds.csv: row 2, column period: period EV is not one of --periods or --total"},
+       "speeds.csv: row 2, column period: period EV is not one of --periods (a speed of the whole day has an empty "
+       "period)"},
+      {"link_id,period,speed\nL1,Daily,30\n", "", {"--periods", "AM:1", "--total", "Daily"},
+       "speeds.csv: row 2, column period: period Daily is not one of --periods (a speed of the whole day has an "
+       "empty period)"},
       {"link_id,period,speed\nL1,AM,30\n", "", {},
        "speeds.csv: row 2, column period: period AM: --periods NAME:G,... maps the periods to the network's groups"},
       {"link_id,speed\nL1,30\n", "", {"--periods", "AM:1,PM:2"},
