@@ -260,15 +260,19 @@ void net_build_seeds(const std::filesystem::path& folder) {
                              "2,2,3,327.67,0,2147483647,0,0,0,0,0\n"}));
 }
 
-// norax-net build --counts (first byte even) or --volumes (odd), with
-// periods and classes mapped (8) and a wide table (16), against a small link
-// table of link_ids 1 to 4 on nodes 1 to 4.
+// norax-net build --counts, --volumes, --speeds by link and --speeds by tmc
+// (first byte 0 to 3), with periods and classes mapped (8) and a wide table
+// (16), against a small link table of link_ids 1 to 4 on nodes 1 to 4.
 void net_joins_seeds(const std::filesystem::path& folder) {
   write_seed(folder, "net_joins_fuzz", 1, std::string(1, '\0') + "link_id,count\n1,500\n2,\"1,200\"\n");
   write_seed(folder, "net_joins_fuzz", 2, std::string(1, '\0') + "from_node_id,to_node_id,count\n2,3,400\n3,2,1e300\n");
   write_seed(folder, "net_joins_fuzz", 3,
              std::string(1, '\1') + "from_node_id,to_node_id,volume,travel_time\n1,2,1200,1.5\n2,3,800.4,3\n");
   write_seed(folder, "net_joins_fuzz", 4, std::string(1, '\1') + "link_id,volume,travel_time\n1,1E16,0.5\n2,5,1e300\n");
+  write_seed(folder, "net_joins_fuzz", 5,
+             std::string(1, '\x0A') + "link_id,period,speed,epochs\n1,AM,31.5,96\n1,PM,1e-300,\n4,,60,4\n");
+  write_seed(folder, "net_joins_fuzz", 6,
+             std::string(1, '\x0B') + "tmc,period,speed,epochs\nT1,AM,50,96\nT2,AM,1e300,90\nT3,Daily,,\n");
   write_seed(folder, "net_joins_fuzz", 11,
              std::string(1, '\x08') + "station,link_id,period,class,count\nS,1,Daily,all,900\nS,1,AM,auto,\"1,200\"\n"
                                        "S,2,AM,auto,\nT,3,PM,truck,1e300\n");

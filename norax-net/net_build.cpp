@@ -13,6 +13,7 @@
 #include "net_crs.h"
 #include "net_csv.h"
 #include "net_joins.h"
+#include "net_link_files.h"
 #include "net_link_table.h"
 #include "net_nodes.h"
 #include "net_verbs.h"
@@ -50,6 +51,11 @@ const char* const k_build_help =
     "  check                      entry check value (default 1)\n"
     "  volume_g1_v1 ...           one column per group and value column (all of\n"
     "                             them, or none: every volume 0)\n"
+    "  name, geography            street name and the area of the road inventory\n"
+    "                             (a county, for example), kept in NXLINKMAP.CSV\n"
+    "  station                    count-station id (else measurement_id, or the\n"
+    "                             column of --station-column), kept in\n"
+    "                             NXLINKMAP.CSV\n"
     "  record                     rows with the same number, one after another,\n"
     "                             share one LINK record, and the rows keep their\n"
     "                             order; without it every entry has a record of\n"
@@ -57,6 +63,9 @@ const char* const k_build_help =
     "A column not given reads as 0. Entries are written in ascending (A node,\n"
     "B node) order, the order a run's dBASE lookup and two-way merge rely on,\n"
     "unless the table has a record column or --keep-order is given.\n"
+    "NXLINKMAP.CSV (a,b,link_id,name,station,geography) lands beside OUTPUT when\n"
+    "a row has any of these texts: one row per entry, a two-way link of paired\n"
+    "rows A-B and B-A with both ids, its own row's first (\"7;8\").\n"
     "\n"
     "Options, before or after the file names, as --name VALUE or --name=VALUE:\n"
     "  --length-unit U       miles (default), feet, km or meters\n"
@@ -84,22 +93,35 @@ const char* const k_build_help =
     "  --volumes FILE        assigned volumes and congested times (columns\n"
     "                        volume and travel_time, minutes, as in a GMNS link\n"
     "                        performance table), keyed the same way\n"
+    "  --speeds FILE         observed speeds (a column speed, in --speed-unit;\n"
+    "                        optional period and epochs) by link_id or node pair,\n"
+    "                        or by tmc with --crosswalk: writes NXSPEEDS.CSV\n"
+    "                        (a,b,period,speed_mph,epochs,matched_share) beside\n"
+    "                        OUTPUT\n"
+    "  --crosswalk FILE      road segments on the links: link_id (or\n"
+    "                        from_node_id and to_node_id), tmc, matched_length\n"
+    "                        (in --length-unit); a link covered by several\n"
+    "                        segments gets their harmonic mean speed weighted by\n"
+    "                        matched length, and matched_share = matched length\n"
+    "                        / link length (1 for a speed given by link)\n"
     "  --nodes FILE          node coordinates (GMNS node table, TNTP node file or\n"
     "                        GeoJSON points): writes NXNODES.CSV (node,x,y)\n"
     "                        beside OUTPUT\n"
-    "  --join auto|link_id|nodes   key of the --counts and --volumes rows\n"
+    "  --join auto|link_id|nodes   key of the --counts, --volumes, --speeds and\n"
+    "                        --crosswalk rows\n"
     "                        (default auto: link_id where a row has one, else\n"
     "                        the node pair; a row giving both must name the\n"
     "                        same link)\n"
-    "  --unmatched error|warn   a row of --counts or --volumes that matches no\n"
-    "                        link: an error (default), or passed over and counted\n"
+    "  --unmatched error|warn   a row of --counts, --volumes, --speeds or\n"
+    "                        --crosswalk that matches no link: an error\n"
+    "                        (default), or passed over and counted\n"
     "  --period NAME         the time_period of the rows joined, when a table\n"
     "                        has several\n"
     "  --periods NAME:G,...  counts and volumes by period: the group of each\n"
     "                        period (a column period, or time_period), for a\n"
     "                        long --counts table, the columns of\n"
-    "                        --count-columns and a --volumes table of several\n"
-    "                        periods\n"
+    "                        --count-columns, a --volumes table of several\n"
+    "                        periods and the period column of --speeds\n"
     "  --classes NAME:V,...  the value column of each vehicle class (a column\n"
     "                        class) of --counts and --volumes\n"
     "  --total NAME,...      the period or class that stands for the sum (a\n"
@@ -108,7 +130,8 @@ const char* const k_build_help =
     "  --count-columns P,... a wide --counts table: one count column per period,\n"
     "                        named after it\n"
     "  --station-column NAME the count station's column (default station, else\n"
-    "                        measurement_id; a direction column joins the id)\n"
+    "                        measurement_id; a direction column joins the id),\n"
+    "                        of --counts and of the link table\n"
     "                        (counts by period or class, or a station over several\n"
     "                        links, are written to NXCOUNTS.CSV and the periods\n"
     "                        to NXPERIODMAP.CSV beside OUTPUT; see the README)\n"
@@ -130,7 +153,8 @@ const char* const k_build_help =
     "                        largest the field holds, counted on standard error\n"
     "  --options FILE        more options, one per line (\"--name value\" or\n"
     "                        \"--name\"), as `norax-net dump` writes them; options\n"
-    "                        given after it override it\n"
+    "                        given after it override it; a file it names by a\n"
+    "                        relative path lies beside it\n"
     "\n"
     "Header settings:\n"
     "  --groups G  --values V          groups and value columns (1..48, 1..50)\n"
@@ -156,12 +180,26 @@ namespace {
 
 void apply_option(const std::string& option, const std::string& value, BuildOptions& build);
 
-// An options file of build: any option, one per line.
+// Whether `option` names a file (for --ft-map, when its value is not a
+// list of NAME:FT pairs nor osm).
+bool names_a_file(const std::string& option, const std::string& value) {
+  if (option == "--ft-map") return value != "osm" && value.find(':') == std::string::npos;
+  for (const char* file : {"--counts", "--volumes", "--nodes", "--speeds", "--crosswalk"})
+    if (option == file) return true;
+  return false;
+}
+
+// An options file of build: any option, one per line. A file it names by a
+// relative path lies beside the options file.
 void apply_options_file(const std::string& path, BuildOptions& build) {
   for (const OptionLine& line : read_option_lines(path)) {
     try {
       if (line.option == "--options") throw Failure{"--options: not inside an options file"};
-      apply_option(line.option, line.value, build);
+      if (names_a_file(line.option, line.value) && !line.value.empty() &&
+          std::filesystem::path(line.value).is_relative())
+        apply_option(line.option, folder_of(path) + line.value, build);
+      else
+        apply_option(line.option, line.value, build);
     } catch (const Failure& failure) {
       throw Failure{line.where + failure.message};
     }
@@ -203,6 +241,10 @@ void apply_option(const std::string& option, const std::string& value, BuildOpti
     build.volumes = value;
   else if (option == "--nodes")
     build.nodes = value;
+  else if (option == "--speeds")
+    build.speeds = value;
+  else if (option == "--crosswalk")
+    build.crosswalk = value;
   else if (option == "--renumber")
     build.renumber = true;
   else if (option == "--clamp")
@@ -479,6 +521,8 @@ int build_verb(const Arguments& args) {
   const int groups = header.groups;
   const int values = header.values;
   check_join_options(build.join, groups, values);
+  if (!build.crosswalk.empty() && build.speeds.empty())
+    throw Failure{"--crosswalk: joins the tmc rows of --speeds FILE to the links: give it"};
   const bool period_volumes = !build.join.map.periods.empty() || !build.join.map.classes.empty();
   if (!build.volumes.empty() && !period_volumes && (groups != 1 || values != 1))
     throw Failure{"--volumes fills one group and one value column; the header has --groups " + std::to_string(groups) +
@@ -544,6 +588,25 @@ int build_verb(const Arguments& args) {
   if (!settings.keep_order && !table.record_column) sort_entries(entries);
   warn_of_order(entries, table.record_column ? "the record column" : "--keep-order");
 
+  // The files about the links beside the network, made before anything is
+  // written so that an error leaves every file as it was.
+  std::size_t replaced = 0;
+  std::optional<std::string> link_map;
+  if (table.labels || std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return !e.key.link_id.empty(); }))
+    link_map = link_map_csv_text(entries, replaced);
+  if (replaced != 0)
+    NoteLine() << links_path
+              << ": replaced by U+FFFD in link ids, names, stations and geographies: " << replaced
+              << " (bytes that are not UTF-8 text, and control characters)\n";
+  std::optional<std::string> speeds;
+  if (!build.speeds.empty()) {
+    replaced = 0;
+    speeds = speeds_csv_text(read_speeds(build.speeds, build.crosswalk, entries, build, replaced), entries);
+    if (replaced != 0)
+      NoteLine() << build.speeds << ": replaced by U+FFFD in period names: " << replaced
+                << " (bytes that are not UTF-8 text, and control characters)\n";
+  }
+
   const int entry_words = network_format::entry_words(groups, values);
   const std::size_t entries_per_record = static_cast<std::size_t>((k_max_record_words - 1) / entry_words);
   NetworkFileBuilder file(header);
@@ -584,6 +647,8 @@ int build_verb(const Arguments& args) {
   }
   write_node_files(outputs, nodes, build.nodes.empty() ? nullptr : &coordinates, build.renumber);
   write_period_files(outputs, counts ? &*counts : nullptr, build.join, entry_nodes);
+  if (link_map) outputs.side_file(k_link_map_file_name, *link_map);
+  if (speeds) outputs.side_file(k_speeds_file_name, *speeds);
   outputs.commit();
   return 0;
 }

@@ -67,10 +67,22 @@ struct NamedRows {
 };
 
 // Pairs directed entries A-B and B-A (in row order, one each) as the two
-// entries of a two-way link; returns the number of pairs. Each entry pairs
-// with the first entry of the other direction not yet paired that comes
-// before it, so the entries of A-B and B-A are walked together in row order.
-// Held: one index per pairable entry.
+// entries of a two-way link, each knowing the other's link_id and taking the
+// other's labels where its own are blank; returns the number of pairs. Each
+// entry pairs with the first entry of the other direction not yet paired that
+// comes before it, so the entries of A-B and B-A are walked together in row
+// order. Held: one index per pairable entry.
+void pair_up(Entry& entry, Entry& other) {
+  other.link.two_way = entry.link.two_way = true;
+  other.paired = entry.paired = true;
+  other.reverse_link_id = entry.key.link_id;
+  entry.reverse_link_id = other.key.link_id;
+  for (std::string LinkLabels::*label : {&LinkLabels::name, &LinkLabels::station, &LinkLabels::geography}) {
+    if ((entry.labels.*label).empty()) entry.labels.*label = other.labels.*label;
+    if ((other.labels.*label).empty()) other.labels.*label = entry.labels.*label;
+  }
+}
+
 long pair_directions(std::vector<Entry>& entries) {
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < entries.size(); ++i)
@@ -105,8 +117,7 @@ long pair_directions(std::vector<Entry>& entries) {
         const bool take_forward = reverse == reverse_end || (forward != group_end && *forward < *reverse);
         const std::size_t i = take_forward ? *forward++ : *reverse++;
         if (open_first < open.size() && open_forward != take_forward) {
-          Entry& other = entries[open[open_first++]];
-          other.link.two_way = entries[i].link.two_way = true;
+          pair_up(entries[open[open_first++]], entries[i]);
           ++pairs;
         } else {
           if (open_first == open.size()) {
@@ -174,7 +185,10 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
       "link_id",        "from_node_id", "to_node_id",    "directed",   "dir_flag",  "length",  "lanes",
       "capacity",       "free_speed",   "facility_type", "link_type",  "area_type", "ff_time", "alt_time",
       "congested_time", "count",        "obs_volume",    "screenline", "twoway",    "check",   "record",
-      "link_type_name", "allowed_uses"};
+      "link_type_name", "allowed_uses", "name",    "geography"};
+  const std::string station = station_column(named, build.join);
+  if (!station.empty()) known.insert(NamedCells::lower_case(station));
+  labels = named.has("name") || named.has("geography") || !station.empty();
   for (int g = 1; g <= groups; ++g) {
     known.insert(congested_column(g));
     for (int v = 1; v <= values; ++v) known.insert(volume_column(g, v));
@@ -324,7 +338,8 @@ LinkTable::LinkTable(const std::string& path, const BuildOptions& build, FieldFi
                 table.where(row)};
     if (key.from.empty()) throw Failure{where("from_node_id") + ": no node"};
     if (key.to.empty()) throw Failure{where("to_node_id") + ": no node"};
-    entries.push_back({link, key, cell("record"), pairable});
+    LinkLabels texts{cell("name"), station.empty() ? "" : cell(station), cell("geography")};
+    entries.push_back({link, key, cell("record"), pairable, false, miles, texts, false, ""});
     if (!directed) {
       Entry reverse = entries.back();
       std::swap(reverse.key.from, reverse.key.to);

@@ -28,6 +28,7 @@ struct BuildOptions {
   bool capacity_per_lane = false;
   double capacity_factor = 1.0;
   std::string counts, volumes, nodes;
+  std::string speeds, crosswalk;  // --speeds, --crosswalk
   bool renumber = false;
   bool clamp = false;
   JoinOptions join;
@@ -59,6 +60,13 @@ class FieldFitter {
   std::map<std::string, Clamped> m_clamped;
 };
 
+// The texts of a link row that a run shows beside its figures (in
+// NXLINKMAP.CSV): street name, count station and geography, as the row gives
+// them.
+struct LinkLabels {
+  std::string name, station, geography;
+};
+
 // A link entry on its way to the file, and where it comes from.
 struct Entry {
   LinkSpec link;  // node numbers are set once the nodes are numbered
@@ -70,6 +78,10 @@ struct Entry {
   // when a message needs them, not held per entry).
   std::string where_from() const { return key.where + (reversed ? ", column to_node_id" : ", column from_node_id"); }
   std::string where_to() const { return key.where + (reversed ? ", column from_node_id" : ", column to_node_id"); }
+  double miles = 0;                  // the row's length, not rounded
+  LinkLabels labels;                 // a paired entry's blanks filled from the reverse row
+  bool paired = false;               // A-B and B-A rows paired as a two-way link
+  std::string reverse_link_id;       // the link_id of the reverse row of a paired entry
 };
 
 class LinkTable {
@@ -88,6 +100,7 @@ class LinkTable {
   bool volume_columns = false;  // the table gives volumes
   bool record_column = false;
   std::string record_column_name;  // as the file spells it
+  bool labels = false;             // the table has a name, station or geography column
 };
 
 }  // namespace norax::tools

@@ -28,10 +28,13 @@ using norax::k_node_map_file_name;
 // The counts by period and class, and the groups and hours of the periods.
 inline constexpr const char* k_counts_file_name = "NXCOUNTS.CSV";
 inline constexpr const char* k_period_map_file_name = "NXPERIODMAP.CSV";
+// The link ids, names, stations and geographies, and the observed speeds.
+inline constexpr const char* k_link_map_file_name = "NXLINKMAP.CSV";
+inline constexpr const char* k_speeds_file_name = "NXSPEEDS.CSV";
 
 // Every file a build may write beside its network.
 inline constexpr const char* k_side_file_names[] = {k_nodes_file_name, k_node_map_file_name, k_counts_file_name,
-                                                    k_period_map_file_name};
+                                                    k_period_map_file_name, k_link_map_file_name, k_speeds_file_name};
 
 class NetworkOutputs {
  public:

@@ -1,7 +1,8 @@
 // The bundled examples, built and run the way tools/run-example.sh does it,
 // checked against their own input tables: every row of the future-year dBASE
 // table reaches NXLINKS.CSV, the Mill River bridges carry their counts, and
-// the GMNS example keeps its node ids and its counts.
+// the GMNS example keeps its node ids and its counts, and Midvale's observed
+// speeds are the harmonic means of its road segments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,6 +152,47 @@ TEST(Examples, BaseYearMillRiverBridgesCarryTheirCounts) {
   std::string line = report.substr(at, report.find('\r', at) - at);
   EXPECT_NE(std::string::npos, line.find(" " + std::to_string(counted) + ". ")) << line;
   EXPECT_NE(std::string::npos, line.find("MILL RIVER BRIDGES")) << line;
+}
+
+// Midvale's observed speeds come by road segment (tmc) through a crosswalk:
+// each link's speed in NXSPEEDS.CSV is the harmonic mean of its segments'
+// speeds weighted by matched length, with their epochs summed and the share
+// of its length they cover, computed here from the example's own tables.
+TEST(Examples, BaseYearSpeedsAreHarmonicMeansOfTheSegments) {
+  ScratchDir dir;
+  ASSERT_NO_FATAL_FAILURE(run_example("base-year-validation", dir));
+  const fs::path example = k_examples / "base-year-validation";
+  std::map<std::string, std::pair<double, long>> segments;  // tmc -> (speed, epochs)
+  for (const auto& row : read_table(file_text(example / "speeds.csv")))
+    segments[row.at("tmc")] = {std::stod(row.at("speed")), std::stol(row.at("epochs"))};
+  std::map<std::pair<std::string, std::string>, double> lengths;
+  for (const auto& row : read_table(file_text(example / "links.csv")))
+    lengths[{row.at("from_node_id"), row.at("to_node_id")}] = std::stod(row.at("length"));
+  struct Sum {
+    double length = 0, time = 0;
+    long epochs = 0;
+  };
+  std::map<std::pair<std::string, std::string>, Sum> sums;
+  for (const auto& row : read_table(file_text(example / "tmc_crosswalk.csv"))) {
+    const auto& [speed, epochs] = segments.at(row.at("tmc"));
+    Sum& sum = sums[{row.at("from_node_id"), row.at("to_node_id")}];
+    const double length = std::stod(row.at("matched_length"));
+    sum.length += length;
+    sum.time += length / speed;
+    sum.epochs += epochs;
+  }
+  Table speeds = read_table(dir.read("NXSPEEDS.CSV"));
+  ASSERT_EQ(sums.size(), speeds.size());
+  for (const auto& row : speeds) {
+    const std::pair<std::string, std::string> link{row.at("a"), row.at("b")};
+    SCOPED_TRACE(link.first + "-" + link.second);
+    ASSERT_EQ(1u, sums.count(link));
+    const Sum& sum = sums.at(link);
+    EXPECT_EQ("", row.at("period"));
+    EXPECT_NEAR(sum.length / sum.time, std::stod(row.at("speed_mph")), 1e-12 * sum.length / sum.time);
+    EXPECT_EQ(std::to_string(sum.epochs), row.at("epochs"));
+    EXPECT_NEAR(sum.length / lengths.at(link), std::stod(row.at("matched_share")), 1e-12);
+  }
 }
 
 TEST(Examples, GmnsNetworkKeepsItsIdsAndCounts) {

@@ -70,7 +70,7 @@ TEST(GmnsBuild, LinkTableWithCountsVolumesAndNodesReadsBackFieldByField) {
                       "--capacity-per-lane", "--capacity-factor", "10", "--counts", "counts.csv", "--volumes",
                       "link_performance.csv", "--nodes", "node.csv"});
   ASSERT_EQ(0, result.exit_status) << result.err;
-  EXPECT_EQ(1u, occurrences(result.err, "norax-net: link.csv: columns passed over: name, geometry\n")) << result.err;
+  EXPECT_EQ(1u, occurrences(result.err, "norax-net: link.csv: columns passed over: geometry\n")) << result.err;
   EXPECT_EQ(1u, occurrences(result.err, "norax-net: counts.csv: 2 of 4 links got a count\n")) << result.err;
   EXPECT_EQ(1u, occurrences(result.err, "norax-net: link_performance.csv: volumes for 4 of 4 links\n")) << result.err;
 
