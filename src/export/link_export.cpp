@@ -227,30 +227,37 @@ std::size_t two_way_line_bytes(int columns) {
 // through an open-addressing index of record positions.
 template <typename Line>
 void merge_part(const MergeRecords& layout, const char* records, std::size_t count, std::vector<std::uint32_t>& slots,
-                std::vector<char>& text, Line&& line) {
+                std::vector<std::uint64_t>& keys, std::vector<char>& text, Line&& line) {
   const std::size_t size = layout.size();
   std::size_t slot_count = 16;
   while (slot_count < count + count / 2) slot_count *= 2;
   const std::size_t mask = slot_count - 1;
   slots.assign(slot_count, 0);  // record position + 1; 0 for none
-  auto key_of = [&](std::size_t k) {
-    const char* r = records + k * size;
-    return node_pair_key(MergeRecords::a_node(r), MergeRecords::b_node(r));
-  };
+  // The keys side by side, so that a probe reads 8 bytes, not a record.
+  keys.resize(count);
   for (std::size_t k = 0; k < count; ++k) {
-    const std::uint64_t key = key_of(k);
+    const char* r = records + k * size;
+    keys[k] = node_pair_key(MergeRecords::a_node(r), MergeRecords::b_node(r));
+  }
+  // Slots are asked for this many records ahead: a part's index is larger
+  // than the caches, and each probe would otherwise wait for memory.
+  constexpr std::size_t k_ahead = 16;
+  auto reverse_key = [&](std::size_t k) { return keys[k] << 32 | keys[k] >> 32; };
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + k_ahead < count) __builtin_prefetch(slots.data() + (mix(keys[k + k_ahead]) & mask));
+    const std::uint64_t key = keys[k];
     for (std::size_t slot = mix(key) & mask;; slot = (slot + 1) & mask) {
       if (slots[slot] == 0) {
         slots[slot] = static_cast<std::uint32_t>(k + 1);
         break;
       }
-      if (key_of(slots[slot] - 1) == key) break;  // the first one stays
+      if (keys[slots[slot] - 1] == key) break;  // the first one stays
     }
   }
   auto find = [&](std::uint64_t key) -> const char* {
     for (std::size_t slot = mix(key) & mask;; slot = (slot + 1) & mask) {
       if (slots[slot] == 0) return nullptr;
-      if (key_of(slots[slot] - 1) == key) return records + (slots[slot] - 1) * size;
+      if (keys[slots[slot] - 1] == key) return records + (slots[slot] - 1) * size;
     }
   };
   const int columns = layout.columns();
@@ -259,6 +266,7 @@ void merge_part(const MergeRecords& layout, const char* records, std::size_t cou
     const char* r = records + k * size;
     const std::int32_t a_node = MergeRecords::a_node(r);
     const std::int32_t b_node = MergeRecords::b_node(r);
+    if (k + k_ahead < count) __builtin_prefetch(slots.data() + (mix(reverse_key(k + k_ahead)) & mask));
     const char* reverse = find(node_pair_key(b_node, a_node));
     // A pair is written once, from its record whose A node is below its B node
     // (a link from a node to itself is written too: it pairs with itself).
@@ -352,6 +360,7 @@ void write_two_way_export(const std::filesystem::path& dir, int values, bool cou
     if (records >= 0xFFFFFFFFu) file_error(std::string(k_link_export_file_name) + ": too many records");
   };
   std::vector<std::uint32_t> slots;
+  std::vector<std::uint64_t> keys;
   std::vector<char> text;
 
   // A record the link pass wrote takes at least 53 characters and a line end,
@@ -369,7 +378,7 @@ void write_two_way_export(const std::filesystem::path& dir, int values, bool cou
       layout.read(in, count++, counts, wide.data(), records.data() + records.size() - size);
     }
     too_many(count);
-    merge_part(layout, records.data(), static_cast<std::size_t>(count), slots, text,
+    merge_part(layout, records.data(), static_cast<std::size_t>(count), slots, keys, text,
                [&](std::uint64_t, std::string_view line) { out.line(line); });
     out.close();
     return;
@@ -424,7 +433,7 @@ void write_two_way_export(const std::filesystem::path& dir, int values, bool cou
       at += bytes;
     }
     lines_of[part].first = work.size();
-    merge_part(layout, records.data(), static_cast<std::size_t>(part_records[part]), slots, text,
+    merge_part(layout, records.data(), static_cast<std::size_t>(part_records[part]), slots, keys, text,
                [&](std::uint64_t number, std::string_view line) {
                  work.append(&number, sizeof number);
                  work.append(line.data(), line.size());
@@ -433,6 +442,7 @@ void write_two_way_export(const std::filesystem::path& dir, int values, bool cou
   }
   std::vector<char>().swap(records);
   std::vector<std::uint32_t>().swap(slots);
+  std::vector<std::uint64_t>().swap(keys);
   work.flush();
 
   // The lines in file order: the part whose next line has the lowest record
