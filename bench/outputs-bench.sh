@@ -87,8 +87,8 @@ BEGIN {
     $4 / 1e6, two, ratio(two, $11), rate($4, two), $13 / 1024
 }
 END {
-  printf "processor seconds an output adds (median of %d runs after a warm-up); xcat: over cat writing the\n", runs
-  printf "same bytes; peak = peak resident MB of the run (a validation run alone: %s)\n", "see val"
+  printf "csv, geo, two: processor seconds the output adds (median of %d runs after a warm-up); xcsv:\n", runs
+  printf "geo over csv; xcat: over cat writing the same bytes; peak: peak resident MB of the run\n"
 }
 ' "$results"
-awk '{ printf "validation run alone: %.1f MB at %d links\n", $14 / 1024, $1 }' "$results"
+awk '{ printf "a validation run alone: %.1f MB at %d links\n", $14 / 1024, $1 }' "$results"
