@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <queue>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,8 @@ class ExportLines {
   ExportLines& operator=(const ExportLines&) = delete;
 
   std::uint64_t size() const { return m_size; }
+  // Bytes of the file up to the end of the current record.
+  std::uint64_t consumed() const { return m_read - (m_end - m_begin); }
 
   // Moves to the next record; false at the end of the file.
   bool next() {
@@ -125,12 +128,14 @@ class ExportLines {
       m_eof = true;
     }
     m_end += got;
+    m_read += got;
     return m_begin < m_end;
   }
 
   std::string m_name;
   std::FILE* m_file = nullptr;
   std::uint64_t m_size = 0;
+  std::uint64_t m_read = 0;  // bytes read from the file
   std::vector<char> m_block;
   std::size_t m_begin = 0;
   std::size_t m_end = 0;
@@ -363,57 +368,71 @@ void write_two_way_export(const std::filesystem::path& dir, int values, bool cou
   std::vector<std::uint64_t> keys;
   std::vector<char> text;
 
-  // A record the link pass wrote takes at least 53 characters and a line end,
-  // which bounds the number of records, and so the parts the records take
-  // `part_bytes` at most (as the pairs' hashes spread them).
-  const std::uint64_t most_records = in.size() / 54 + 1;
-  const std::uint64_t parts = std::min<std::uint64_t>(k_most_two_way_parts, (most_records * size + part_bytes - 1) / part_bytes);
-  if (parts <= 1) {
-    // One part: the records in memory.
-    std::vector<char> records;
-    records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(most_records, part_bytes / size + 1) * size));
-    std::uint64_t count = 0;
-    while (in.next()) {
-      records.resize(records.size() + size);
-      layout.read(in, count++, counts, wide.data(), records.data() + records.size() - size);
+  // The records are held in memory while they take no more than
+  // `part_bytes`, and merged there. Past that, each record goes to the part of
+  // its node pair (either order), gathered in blocks in a working file; each
+  // part is merged in memory, its lines (with their record numbers, in file
+  // order) written after the parts; the parts' lines are then merged by
+  // record number. The parts are as many as the share of the file read so far
+  // shows the records will need, so that each takes about `part_bytes` (as
+  // the pairs' hashes spread them).
+  std::vector<char> records;
+  std::uint64_t count = 0;
+  std::unique_ptr<ScratchFile> scratch;
+  std::size_t part_count = 0, block_records = 0;
+  std::vector<std::vector<char>> gathering;
+  std::vector<std::vector<std::pair<std::uint64_t, std::size_t>>> blocks;  // offset, bytes
+  std::vector<std::uint64_t> part_records;
+  auto write_block = [&](std::size_t part) {
+    std::vector<char>& block = gathering[part];
+    if (block.empty()) return;
+    blocks[part].emplace_back(scratch->size(), block.size());
+    scratch->append(block.data(), block.size());
+    block.clear();
+  };
+  auto to_part = [&](const char* record) {
+    const std::int32_t a = MergeRecords::a_node(record), b = MergeRecords::b_node(record);
+    const std::uint64_t pair = a < b ? node_pair_key(a, b) : node_pair_key(b, a);
+    const std::size_t part = static_cast<std::size_t>(mix(pair) % part_count);
+    std::vector<char>& block = gathering[part];
+    if (block.capacity() == 0) block.reserve(block_records * size);
+    block.insert(block.end(), record, record + size);
+    ++part_records[part];
+    if (block.size() >= block_records * size) write_block(part);
+  };
+  std::vector<char> record(size);
+  records.reserve(std::min<std::uint64_t>(part_bytes, in.size()) + size);
+  while (in.next()) {
+    if (scratch) {
+      layout.read(in, count++, counts, wide.data(), record.data());
+      to_part(record.data());
+      continue;
     }
+    records.resize(records.size() + size);
+    layout.read(in, count++, counts, wide.data(), records.data() + records.size() - size);
+    if (records.size() <= part_bytes) continue;
+    // Into parts, with a quarter more records than the file read so far
+    // promises.
+    const std::uint64_t expected =
+        count * in.size() / std::max<std::uint64_t>(1, in.consumed()) + count / 4 + 1;
+    part_count = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>((expected * size + part_bytes - 1) / part_bytes, 2, k_most_two_way_parts));
+    block_records = std::max<std::size_t>(1, k_two_way_gather_bytes / part_count / size);
+    gathering.resize(part_count);
+    blocks.resize(part_count);
+    part_records.assign(part_count, 0);
+    scratch = std::make_unique<ScratchFile>(dir, k_two_way_export_file_name);
+    for (std::size_t at = 0; at < records.size(); at += size) to_part(records.data() + at);
+    std::vector<char>().swap(records);
+  }
+  if (!scratch) {
     too_many(count);
     merge_part(layout, records.data(), static_cast<std::size_t>(count), slots, keys, text,
                [&](std::uint64_t, std::string_view line) { out.line(line); });
     out.close();
     return;
   }
-
-  // Several parts: each record goes to the part of its node pair (either
-  // order), gathered in blocks in a working file; each part is merged in
-  // memory, its lines (with their record numbers, in file order) written
-  // after the parts; the parts' lines are then merged by record number.
-  ScratchFile work(dir, k_two_way_export_file_name);
-  const std::size_t part_count = static_cast<std::size_t>(parts);
-  const std::size_t block_records = std::max<std::size_t>(1, k_two_way_gather_bytes / part_count / size);
-  std::vector<std::vector<char>> gathering(part_count);
-  std::vector<std::vector<std::pair<std::uint64_t, std::size_t>>> blocks(part_count);  // offset, bytes
-  std::vector<std::uint64_t> part_records(part_count, 0);
-  auto write_block = [&](std::size_t part) {
-    std::vector<char>& block = gathering[part];
-    if (block.empty()) return;
-    blocks[part].emplace_back(work.size(), block.size());
-    work.append(block.data(), block.size());
-    block.clear();
-  };
-  std::uint64_t count = 0;
-  std::vector<char> record(size);
-  while (in.next()) {
-    layout.read(in, count++, counts, wide.data(), record.data());
-    const std::int32_t a = MergeRecords::a_node(record.data()), b = MergeRecords::b_node(record.data());
-    const std::uint64_t pair = a < b ? node_pair_key(a, b) : node_pair_key(b, a);
-    const std::size_t part = static_cast<std::size_t>(mix(pair) % parts);
-    std::vector<char>& block = gathering[part];
-    if (block.capacity() == 0) block.reserve(block_records * size);
-    block.insert(block.end(), record.begin(), record.end());
-    ++part_records[part];
-    if (block.size() >= block_records * size) write_block(part);
-  }
+  ScratchFile& work = *scratch;
   too_many(count);
   for (std::size_t part = 0; part < part_count; ++part) {
     write_block(part);
@@ -424,7 +443,6 @@ void write_two_way_export(const std::filesystem::path& dir, int values, bool cou
   const std::size_t line_bytes = two_way_line_bytes(layout.columns());
   const std::size_t numbered_bytes = sizeof(std::uint64_t) + line_bytes;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> lines_of(part_count);  // begin, end in the file
-  std::vector<char> records;
   for (std::size_t part = 0; part < part_count; ++part) {
     records.resize(static_cast<std::size_t>(part_records[part]) * size);
     std::size_t at = 0;
