@@ -215,7 +215,12 @@ void drop_pending_file(const std::filesystem::path& temporary) {
   const std::sig_atomic_t count = g_pending_count;
   for (std::sig_atomic_t i = 0; i < count; ++i) {
     PendingFile& entry = g_pending[static_cast<std::size_t>(i)];
-    if (entry.live == k_written && temporary.native() == entry.temporary) entry.live = k_gone;
+    if (entry.live == k_written && temporary.native() == entry.temporary) {
+      entry.live = k_gone;
+      // The last name added and dropped again (a working file's) frees its
+      // place on the list.
+      if (i + 1 == count) g_pending_count = count - 1;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "base/text_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,15 +11,15 @@ namespace norax {
 
 namespace {
 
-constexpr std::size_t k_buffer_bytes = std::size_t{1} << 16;
+constexpr std::size_t k_buffer_bytes = std::size_t{1} << 20;
 
 }  // namespace
 
 TextOutput::~TextOutput() { close_quietly(); }
 
 bool TextOutput::flush() {
-  bool written = m_buffer.empty() || std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) == m_buffer.size();
-  m_buffer.clear();
+  bool written = m_used == 0 || std::fwrite(m_buffer.data(), 1, m_used, m_file) == m_used;
+  m_used = 0;
   return written;
 }
 
@@ -50,15 +51,30 @@ void TextOutput::attach(std::FILE* file, std::string display_name) {
   m_file = file;
   // The object buffers the lines itself.
   static_cast<void>(std::setvbuf(m_file, nullptr, _IONBF, 0));
-  m_buffer.clear();
-  m_buffer.reserve(k_buffer_bytes);
+  m_used = 0;
+  if (m_buffer.size() < k_buffer_bytes) m_buffer.resize(k_buffer_bytes);
+}
+
+char* TextOutput::room(std::size_t bytes) {
+  if (m_file == nullptr) {  // nothing is written: the bytes go to the buffer and are dropped
+    m_used = 0;
+    if (m_buffer.size() < bytes) m_buffer.resize(bytes);
+    return m_buffer.data();
+  }
+  if (m_buffer.size() - m_used < bytes) {
+    if (!flush()) fail("write failed");
+    if (m_buffer.size() < bytes) m_buffer.resize(bytes);
+  }
+  return m_buffer.data() + m_used;
 }
 
 void TextOutput::line(std::string_view text) {
   if (m_file == nullptr) return;
-  if (m_buffer.size() + text.size() + 2 > k_buffer_bytes && !flush()) fail("write failed");
-  m_buffer.append(text);
-  m_buffer.append("\r\n", 2);
+  char* out = room(text.size() + 2);
+  out = std::copy(text.begin(), text.end(), out);
+  *out++ = '\r';
+  *out++ = '\n';
+  commit(out);
 }
 
 void TextOutput::close() {

@@ -1,7 +1,8 @@
 // A text file written line by line, every line ending in CR LF.
 //
 // Used for the report and every export. Lines gather in a buffer of the
-// object's own and go to the file a block at a time. Write errors end the run
+// object's own and go to the file a block at a time (1 MiB, or the longest
+// line when that is longer). Write errors end the run
 // with a file-layer error naming the file.
 #pragma once
 
@@ -34,6 +35,12 @@ class TextOutput {
 
   // Writes the text and CR LF.
   void line(std::string_view text);
+  // Text formed in place in the buffer, for writers of millions of records:
+  // room() gives room for `bytes` more bytes (writing out what is buffered
+  // when it lacks them), and commit() takes the bytes written there up to
+  // `end`. Line ends are the writer's own ("\r\n").
+  char* room(std::size_t bytes);
+  void commit(const char* end) { m_used = static_cast<std::size_t>(end - m_buffer.data()); }
   void close();
   // Writes what is buffered and closes the file, reporting nothing: for the
   // files still open when the run has already reported its failure.
@@ -46,7 +53,8 @@ class TextOutput {
   bool flush();
 
   std::FILE* m_file = nullptr;
-  std::string m_buffer;
+  std::string m_buffer;  // bytes from 0 to m_used are the text not yet written
+  std::size_t m_used = 0;
   std::string m_name;
 };
 

@@ -1,6 +1,10 @@
 #include "export/link_export.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <queue>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -12,6 +16,7 @@
 #include "base/run_exit.h"
 #include "base/run_files.h"
 #include "base/number_fields.h"
+#include "base/scratch_file.h"
 #include "base/text_file.h"
 #include "input/profile.h"
 
@@ -38,9 +43,9 @@ int leading_wide_fields(bool counts) { return counts ? 3 : 2; }
 // lines without their line end (LF, or CR LF), the last one also without a line
 // end; fields by 1-based columns, a short line reading as if blank padded.
 // It stands beside TextFile because the merge reads a file the run has just
-// written, of millions of lines, twice: it hands out each line in place in
-// its block and reads whole numbers without a copy, where TextFile keeps a
-// copy of every record for its callers.
+// written, of millions of lines: it hands out each line in place in its block
+// and reads whole numbers without a copy, where TextFile keeps a copy of
+// every record for its callers.
 class ExportLines {
  public:
   explicit ExportLines(const std::filesystem::path& path) : m_name(k_link_export_file_name) {
@@ -52,6 +57,8 @@ class ExportLines {
   ExportLines& operator=(const ExportLines&) = delete;
 
   std::uint64_t size() const { return m_size; }
+  // Bytes of the file up to the end of the current record.
+  std::uint64_t consumed() const { return m_read - (m_end - m_begin); }
 
   // Moves to the next record; false at the end of the file.
   bool next() {
@@ -72,12 +79,6 @@ class ExportLines {
   }
   void expect_next(std::string_view what) {
     if (!next()) fail("end of file; expected " + std::string(what));
-  }
-  void rewind() {
-    std::rewind(m_file);
-    m_begin = m_end = 0;
-    m_line_number = 0;
-    m_eof = false;
   }
 
   // Columns first..last of the current record, blank padded, into `out`.
@@ -127,12 +128,14 @@ class ExportLines {
       m_eof = true;
     }
     m_end += got;
+    m_read += got;
     return m_begin < m_end;
   }
 
   std::string m_name;
   std::FILE* m_file = nullptr;
   std::uint64_t m_size = 0;
+  std::uint64_t m_read = 0;  // bytes read from the file
   std::vector<char> m_block;
   std::size_t m_begin = 0;
   std::size_t m_end = 0;
@@ -156,121 +159,150 @@ std::uint64_t node_pair_key(std::int32_t a_node, std::int32_t b_node) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(a_node)) << 32 | static_cast<std::uint32_t>(b_node);
 }
 
-// What the merge keeps of each VAVUZI.ASC record, in file order: 20 bytes and
-// the column volumes. Columns 13-39 are taken from the file again when the
-// record is written.
-struct ExportTable {
-  std::vector<std::uint64_t> keys;  // node_pair_key(A, B)
-  std::vector<std::int32_t> volumes, capacities, lanes;
-  std::vector<std::int32_t> columns;  // `columns_per_record` per record
-  int columns_per_record = 0;
-  std::size_t size() const { return keys.size(); }
-  std::int32_t a_node(std::size_t record) const { return static_cast<std::int32_t>(keys[record] >> 32); }
-  std::int32_t b_node(std::size_t record) const { return static_cast<std::int32_t>(keys[record] & 0xFFFFFFFFu); }
-  const std::int32_t* columns_of(std::size_t record) const {
-    return columns.data() + record * static_cast<std::size_t>(columns_per_record);
-  }
-};
-
-// Lines a record takes: twelve seven-column fields to a line.
-int record_lines(int wide_fields) { return 1 + (wide_fields - 1) / k_wide_fields_per_line; }
-
-ExportTable read_link_export(ExportLines& file, int values, bool counts) {
-  ExportTable table;
-  table.columns_per_record = exported_columns(values);
-  const int leading = leading_wide_fields(counts);
-  const int wide_count = leading + table.columns_per_record;
-  // A record the link pass wrote takes at least 53 characters and a line end;
-  // room for that many keeps the tables from growing by copies (room never
-  // used is never touched, so it costs no memory).
-  const std::size_t expected = static_cast<std::size_t>(file.size() / 54 + 1);
-  table.keys.reserve(expected);
-  table.volumes.reserve(expected);
-  table.capacities.reserve(expected);
-  table.lanes.reserve(expected);
-  table.columns.reserve(expected * static_cast<std::size_t>(table.columns_per_record));
-  std::vector<std::int32_t> wide(static_cast<std::size_t>(wide_count));
-  while (file.next()) {
-    const std::int32_t a_node = file.int_field(1, 6);
-    const std::int32_t b_node = file.int_field(7, 12);
-    table.keys.push_back(node_pair_key(a_node, b_node));
-    table.lanes.push_back(file.int_field(19, 21));
-    read_wide_fields(file, wide_count, wide.data());
-    table.volumes.push_back(wide[0]);
-    table.capacities.push_back(wide[1]);
-    table.columns.insert(table.columns.end(), wide.begin() + leading, wide.end());
-  }
-  return table;
+// Node numbers are small and alike; every bit of a pair is spread over the
+// hash.
+std::uint64_t mix(std::uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xFF51AFD7ED558CCDu;
+  key ^= key >> 33;
+  key *= 0xC4CEB9FE1A85EC53u;
+  key ^= key >> 33;
+  return key;
 }
 
-// The first record of each node pair, through an open-addressing index: a
-// slot holds a record number and 32 more bits of the key's hash, so that a
-// look-up reads the record's key only when those match (8 bytes a slot, at
-// most two thirds of the slots used).
-class PairIndex {
+// What the merge keeps of a VAVUZI.ASC record, packed in a fixed number of
+// bytes: its number in file order, the nodes, lanes, volume and capacity,
+// columns 13-39 of its first line as they stand, and the column volumes.
+class MergeRecords {
  public:
-  explicit PairIndex(const ExportTable& table) : m_table(table) {
-    std::size_t slots = 16;
-    m_shift = 60;
-    while (slots < table.size() + table.size() / 2) {
-      slots *= 2;
-      --m_shift;
-    }
-    m_mask = slots - 1;
-    m_slots.assign(slots, k_empty);
-    for (std::size_t k = 0; k < table.size(); ++k) {
-      if (k + k_prefetch_distance < table.size()) prefetch(table.keys[k + k_prefetch_distance]);
-      const std::uint64_t key = table.keys[k];
-      const std::uint64_t hash = mix(key);
-      const std::uint64_t tag = hash << 32;
-      for (std::size_t slot = home(hash);; slot = (slot + 1) & m_mask) {
-        const std::uint64_t held = m_slots[slot];
-        if (held == k_empty) {
-          m_slots[slot] = tag | k;
-          break;
-        }
-        if ((held & k_tag_bits) == tag && table.keys[held & k_record_bits] == key) break;  // the first one stays
-      }
-    }
-  }
-  // Asks for the home slot of a key that is looked up a little later.
-  void prefetch(std::uint64_t key) const { __builtin_prefetch(m_slots.data() + home(mix(key))); }
-  // The first record with this key, or -1.
-  std::int64_t find(std::uint64_t key) const {
-    const std::uint64_t hash = mix(key);
-    const std::uint64_t tag = hash << 32;
-    for (std::size_t slot = home(hash);; slot = (slot + 1) & m_mask) {
-      const std::uint64_t held = m_slots[slot];
-      if (held == k_empty) return -1;
-      if ((held & k_tag_bits) == tag && m_table.keys[held & k_record_bits] == key)
-        return static_cast<std::int64_t>(held & k_record_bits);
-    }
+  explicit MergeRecords(int columns) : m_columns(columns) {}
+  std::size_t size() const { return k_columns_at + 4 * static_cast<std::size_t>(m_columns); }
+  int columns() const { return m_columns; }
+
+  static std::uint64_t number(const char* r) { return get<std::uint64_t>(r + k_number_at); }
+  static std::int32_t a_node(const char* r) { return get<std::int32_t>(r + k_a_at); }
+  static std::int32_t b_node(const char* r) { return get<std::int32_t>(r + k_b_at); }
+  static std::int32_t lanes(const char* r) { return get<std::int32_t>(r + k_lanes_at); }
+  static std::int32_t volume(const char* r) { return get<std::int32_t>(r + k_volume_at); }
+  static std::int32_t capacity(const char* r) { return get<std::int32_t>(r + k_capacity_at); }
+  static const char* copied(const char* r) { return r + k_copied_at; }
+  static std::int32_t column(const char* r, int v) { return get<std::int32_t>(r + k_columns_at + 4 * v); }
+
+  // Reads the current record of `file` (and its continuation lines) into `r`:
+  // the fields in the order of the record, so that the first one that cannot
+  // be read is the one named.
+  void read(ExportLines& file, std::uint64_t number, bool counts, std::int32_t* wide, char* r) const {
+    put(r + k_number_at, number);
+    put(r + k_a_at, file.int_field(1, 6));
+    put(r + k_b_at, file.int_field(7, 12));
+    file.text(k_copied_first_column, k_copied_last_column, r + k_copied_at);
+    put(r + k_lanes_at, file.int_field(19, 21));
+    const int leading = leading_wide_fields(counts);
+    read_wide_fields(file, leading + m_columns, wide);
+    put(r + k_volume_at, wide[0]);
+    put(r + k_capacity_at, wide[1]);
+    std::memcpy(r + k_columns_at, wide + leading, 4 * static_cast<std::size_t>(m_columns));
   }
 
  private:
-  static constexpr std::uint64_t k_empty = ~std::uint64_t{0};
-  // Slots are asked for this many records ahead: the index is far larger than
-  // the caches, and each look-up would otherwise wait for memory.
-  static constexpr std::size_t k_prefetch_distance = 16;
-  static constexpr std::uint64_t k_record_bits = 0xFFFFFFFFu;
-  static constexpr std::uint64_t k_tag_bits = ~k_record_bits;
-  // Node numbers are small and alike; every bit of the pair is spread over
-  // the hash. The slot comes from its top bits, the tag from its low 32.
-  static std::uint64_t mix(std::uint64_t key) {
-    key ^= key >> 33;
-    key *= 0xFF51AFD7ED558CCDu;
-    key ^= key >> 33;
-    key *= 0xC4CEB9FE1A85EC53u;
-    key ^= key >> 33;
-    return key;
+  template <typename T>
+  static T get(const char* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
   }
-  std::size_t home(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> m_shift); }
-
-  const ExportTable& m_table;
-  std::vector<std::uint64_t> m_slots;
-  std::size_t m_mask = 0;
-  int m_shift = 60;
+  template <typename T>
+  static void put(char* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+  }
+  static constexpr std::size_t k_number_at = 0, k_a_at = 8, k_b_at = 12, k_lanes_at = 16, k_volume_at = 20,
+                               k_capacity_at = 24, k_copied_at = 28, k_columns_at = k_copied_at + k_copied_width;
+  int m_columns;
 };
+
+// The length of a VAVUZI2.ASC line.
+std::size_t two_way_line_bytes(int columns) {
+  return 6 + 6 + k_copied_width + 6 * k_wide_width + 3 + 3 + static_cast<std::size_t>(columns) * k_wide_width;
+}
+
+// Merges the records of one part, in file order, each with its reverse
+// record among them (the pair of a record and its reverse is always in the
+// same part): hands each line of VAVUZI2.ASC to `line(number, text)`. A
+// record's reverse record is the first one with the nodes exchanged, found
+// through an open-addressing index of record positions.
+template <typename Line>
+void merge_part(const MergeRecords& layout, const char* records, std::size_t count, std::vector<std::uint32_t>& slots,
+                std::vector<std::uint64_t>& keys, std::vector<char>& text, Line&& line) {
+  const std::size_t size = layout.size();
+  std::size_t slot_count = 16;
+  while (slot_count < count + count / 2) slot_count *= 2;
+  const std::size_t mask = slot_count - 1;
+  slots.assign(slot_count, 0);  // record position + 1; 0 for none
+  // The keys side by side, so that a probe reads 8 bytes, not a record.
+  keys.resize(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const char* r = records + k * size;
+    keys[k] = node_pair_key(MergeRecords::a_node(r), MergeRecords::b_node(r));
+  }
+  // Slots are asked for this many records ahead: a part's index is larger
+  // than the caches, and each probe would otherwise wait for memory.
+  constexpr std::size_t k_ahead = 16;
+  auto reverse_key = [&](std::size_t k) { return keys[k] << 32 | keys[k] >> 32; };
+  for (std::size_t k = 0; k < count; ++k) {
+    if (k + k_ahead < count) __builtin_prefetch(slots.data() + (mix(keys[k + k_ahead]) & mask));
+    const std::uint64_t key = keys[k];
+    for (std::size_t slot = mix(key) & mask;; slot = (slot + 1) & mask) {
+      if (slots[slot] == 0) {
+        slots[slot] = static_cast<std::uint32_t>(k + 1);
+        break;
+      }
+      if (keys[slots[slot] - 1] == key) break;  // the first one stays
+    }
+  }
+  auto find = [&](std::uint64_t key) -> const char* {
+    for (std::size_t slot = mix(key) & mask;; slot = (slot + 1) & mask) {
+      if (slots[slot] == 0) return nullptr;
+      if (keys[slots[slot] - 1] == key) return records + (slots[slot] - 1) * size;
+    }
+  };
+  const int columns = layout.columns();
+  text.resize(two_way_line_bytes(columns));
+  for (std::size_t k = 0; k < count; ++k) {
+    const char* r = records + k * size;
+    const std::int32_t a_node = MergeRecords::a_node(r);
+    const std::int32_t b_node = MergeRecords::b_node(r);
+    if (k + k_ahead < count) __builtin_prefetch(slots.data() + (mix(reverse_key(k + k_ahead)) & mask));
+    const char* reverse = find(node_pair_key(b_node, a_node));
+    // A pair is written once, from its record whose A node is below its B node
+    // (a link from a node to itself is written too: it pairs with itself).
+    if (reverse != nullptr && b_node < a_node) continue;
+    std::int64_t reverse_volume = 0, reverse_capacity = 0, reverse_lanes = 0;
+    if (reverse != nullptr) {
+      reverse_volume = MergeRecords::volume(reverse);
+      reverse_capacity = MergeRecords::capacity(reverse);
+      reverse_lanes = MergeRecords::lanes(reverse);
+    }
+    const std::int64_t volume = MergeRecords::volume(r), capacity = MergeRecords::capacity(r);
+    char* p = text.data();
+    p = put_int_field(p, a_node, 6);
+    p = put_int_field(p, b_node, 6);
+    std::memcpy(p, MergeRecords::copied(r), k_copied_width);
+    p += k_copied_width;
+    p = put_int_field(p, volume, 7);
+    p = put_int_field(p, capacity, 7);
+    p = put_int_field(p, reverse_volume, 7);
+    p = put_int_field(p, reverse_capacity, 7);
+    p = put_int_field(p, volume + reverse_volume, 7);
+    p = put_int_field(p, capacity + reverse_capacity, 7);
+    p = put_int_field(p, reverse_lanes, 3);
+    p = put_int_field(p, MergeRecords::lanes(r) + reverse_lanes, 3);
+    for (int v = 0; v < columns; ++v)
+      p = put_int_field(p,
+                        std::int64_t{MergeRecords::column(r, v)} + (reverse ? MergeRecords::column(reverse, v) : 0),
+                        7);
+    line(MergeRecords::number(r), std::string_view(text.data(), static_cast<std::size_t>(p - text.data())));
+  }
+}
 
 }  // namespace
 
@@ -320,64 +352,136 @@ void LinkExportWriter::create(const std::filesystem::path& dir) {
   m_file.create(dir / k_link_export_file_name, k_link_export_file_name);
 }
 
-void write_two_way_export(const std::filesystem::path& dir, int values, bool counts) {
+void write_two_way_export(const std::filesystem::path& dir, int values, bool counts, std::size_t part_bytes) {
   ExportLines in(dir / k_link_export_file_name);
   // The old VAVUZI2.ASC goes before VAVUZI.ASC is read: a record that cannot be
   // read ends the run with an empty file, never with the previous run's.
   TextOutput out;
   out.create(dir / k_two_way_export_file_name, k_two_way_export_file_name);
-  const ExportTable table = read_link_export(in, values, counts);
-  if (table.size() >= 0xFFFFFFFFu) file_error(std::string(k_link_export_file_name) + ": too many records");
-  const PairIndex index(table);
+  const MergeRecords layout(exported_columns(values));
+  const std::size_t size = layout.size();
+  std::vector<std::int32_t> wide(static_cast<std::size_t>(leading_wide_fields(counts) + layout.columns()));
+  auto too_many = [](std::uint64_t records) {
+    if (records >= 0xFFFFFFFFu) file_error(std::string(k_link_export_file_name) + ": too many records");
+  };
+  std::vector<std::uint32_t> slots;
+  std::vector<std::uint64_t> keys;
+  std::vector<char> text;
 
-  // The second reading takes columns 13-39 of each record's first line and
-  // passes over its continuation lines.
-  in.rewind();
-  const int continuation_lines = record_lines(leading_wide_fields(counts) + table.columns_per_record) - 1;
-  const std::size_t columns = static_cast<std::size_t>(table.columns_per_record);
-  constexpr std::size_t k_lookahead = 16;  // records between asking for a slot and reading it
-  std::vector<char> line(6 + 6 + k_copied_width + 6 * k_wide_width + 3 + 3 + columns * k_wide_width);
-  for (std::size_t k = 0; k < table.size(); ++k) {
-    in.next();
-    char copied[k_copied_width];
-    in.text(k_copied_first_column, k_copied_last_column, copied);
-    for (int skip = 0; skip < continuation_lines; ++skip) in.next();
-
-    const std::int32_t a_node = table.a_node(k);
-    const std::int32_t b_node = table.b_node(k);
-    if (k + k_lookahead < table.size())
-      index.prefetch(node_pair_key(table.b_node(k + k_lookahead), table.a_node(k + k_lookahead)));
-    const std::int64_t reverse = index.find(node_pair_key(b_node, a_node));
-    const bool paired = reverse >= 0;
-    // A pair is written once, from its record whose A node is below its B node
-    // (a link from a node to itself is written too: it pairs with itself).
-    if (paired && b_node < a_node) continue;
-    std::int64_t reverse_volume = 0, reverse_capacity = 0, reverse_lanes = 0;
-    const std::int32_t* reverse_columns = nullptr;
-    if (paired) {
-      const std::size_t r = static_cast<std::size_t>(reverse);
-      reverse_volume = table.volumes[r];
-      reverse_capacity = table.capacities[r];
-      reverse_lanes = table.lanes[r];
-      reverse_columns = table.columns_of(r);
+  // The records are held in memory while they take no more than
+  // `part_bytes`, and merged there. Past that, each record goes to the part of
+  // its node pair (either order), gathered in blocks in a working file; each
+  // part is merged in memory, its lines (with their record numbers, in file
+  // order) written after the parts; the parts' lines are then merged by
+  // record number. The parts are as many as the share of the file read so far
+  // shows the records will need, so that each takes about `part_bytes` (as
+  // the pairs' hashes spread them).
+  std::vector<char> records;
+  std::uint64_t count = 0;
+  std::unique_ptr<ScratchFile> scratch;
+  std::size_t part_count = 0, block_records = 0;
+  std::vector<std::vector<char>> gathering;
+  std::vector<std::vector<std::pair<std::uint64_t, std::size_t>>> blocks;  // offset, bytes
+  std::vector<std::uint64_t> part_records;
+  auto write_block = [&](std::size_t part) {
+    std::vector<char>& block = gathering[part];
+    if (block.empty()) return;
+    blocks[part].emplace_back(scratch->size(), block.size());
+    scratch->append(block.data(), block.size());
+    block.clear();
+  };
+  auto to_part = [&](const char* record) {
+    const std::int32_t a = MergeRecords::a_node(record), b = MergeRecords::b_node(record);
+    const std::uint64_t pair = a < b ? node_pair_key(a, b) : node_pair_key(b, a);
+    const std::size_t part = static_cast<std::size_t>(mix(pair) % part_count);
+    std::vector<char>& block = gathering[part];
+    if (block.capacity() == 0) block.reserve(block_records * size);
+    block.insert(block.end(), record, record + size);
+    ++part_records[part];
+    if (block.size() >= block_records * size) write_block(part);
+  };
+  std::vector<char> record(size);
+  records.reserve(std::min<std::uint64_t>(part_bytes, in.size()) + size);
+  while (in.next()) {
+    if (scratch) {
+      layout.read(in, count++, counts, wide.data(), record.data());
+      to_part(record.data());
+      continue;
     }
-    char* p = line.data();
-    p = put_int_field(p, a_node, 6);
-    p = put_int_field(p, b_node, 6);
-    std::memcpy(p, copied, k_copied_width);
-    p += k_copied_width;
-    p = put_int_field(p, table.volumes[k], 7);
-    p = put_int_field(p, table.capacities[k], 7);
-    p = put_int_field(p, reverse_volume, 7);
-    p = put_int_field(p, reverse_capacity, 7);
-    p = put_int_field(p, table.volumes[k] + reverse_volume, 7);
-    p = put_int_field(p, table.capacities[k] + reverse_capacity, 7);
-    p = put_int_field(p, reverse_lanes, 3);
-    p = put_int_field(p, table.lanes[k] + reverse_lanes, 3);
-    const std::int32_t* own_columns = table.columns_of(k);
-    for (std::size_t v = 0; v < columns; ++v)
-      p = put_int_field(p, std::int64_t{own_columns[v]} + (reverse_columns ? reverse_columns[v] : 0), 7);
-    out.line(std::string_view(line.data(), static_cast<std::size_t>(p - line.data())));
+    records.resize(records.size() + size);
+    layout.read(in, count++, counts, wide.data(), records.data() + records.size() - size);
+    if (records.size() <= part_bytes) continue;
+    // Into parts, with a quarter more records than the file read so far
+    // promises.
+    const std::uint64_t expected =
+        count * in.size() / std::max<std::uint64_t>(1, in.consumed()) + count / 4 + 1;
+    part_count = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>((expected * size + part_bytes - 1) / part_bytes, 2, k_most_two_way_parts));
+    block_records = std::max<std::size_t>(1, k_two_way_gather_bytes / part_count / size);
+    gathering.resize(part_count);
+    blocks.resize(part_count);
+    part_records.assign(part_count, 0);
+    scratch = std::make_unique<ScratchFile>(dir, k_two_way_export_file_name);
+    for (std::size_t at = 0; at < records.size(); at += size) to_part(records.data() + at);
+    std::vector<char>().swap(records);
+  }
+  if (!scratch) {
+    too_many(count);
+    merge_part(layout, records.data(), static_cast<std::size_t>(count), slots, keys, text,
+               [&](std::uint64_t, std::string_view line) { out.line(line); });
+    out.close();
+    return;
+  }
+  ScratchFile& work = *scratch;
+  too_many(count);
+  for (std::size_t part = 0; part < part_count; ++part) {
+    write_block(part);
+    std::vector<char>().swap(gathering[part]);
+  }
+  work.flush();
+
+  const std::size_t line_bytes = two_way_line_bytes(layout.columns());
+  const std::size_t numbered_bytes = sizeof(std::uint64_t) + line_bytes;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> lines_of(part_count);  // begin, end in the file
+  for (std::size_t part = 0; part < part_count; ++part) {
+    records.resize(static_cast<std::size_t>(part_records[part]) * size);
+    std::size_t at = 0;
+    for (const auto& [offset, bytes] : blocks[part]) {
+      work.read(offset, records.data() + at, bytes);
+      at += bytes;
+    }
+    lines_of[part].first = work.size();
+    merge_part(layout, records.data(), static_cast<std::size_t>(part_records[part]), slots, keys, text,
+               [&](std::uint64_t number, std::string_view line) {
+                 work.append(&number, sizeof number);
+                 work.append(line.data(), line.size());
+               });
+    lines_of[part].second = work.size();
+  }
+  std::vector<char>().swap(records);
+  std::vector<std::uint32_t>().swap(slots);
+  std::vector<std::uint64_t>().swap(keys);
+  work.flush();
+
+  // The lines in file order: the part whose next line has the lowest record
+  // number goes first.
+  std::vector<ScratchReader> readers;
+  readers.reserve(part_count);
+  const std::size_t read_block = std::max(numbered_bytes, k_two_way_gather_bytes / part_count / numbered_bytes * numbered_bytes);
+  using Next = std::pair<std::uint64_t, std::size_t>;  // record number, part
+  std::priority_queue<Next, std::vector<Next>, std::greater<Next>> next;
+  std::vector<const char*> current(part_count, nullptr);
+  for (std::size_t part = 0; part < part_count; ++part) {
+    readers.emplace_back(work, lines_of[part].first, lines_of[part].second, read_block);
+    if ((current[part] = readers[part].next(numbered_bytes)) != nullptr)
+      next.emplace(MergeRecords::number(current[part]), part);
+  }
+  while (!next.empty()) {
+    const std::size_t part = next.top().second;
+    next.pop();
+    out.line(std::string_view(current[part] + sizeof(std::uint64_t), line_bytes));
+    if ((current[part] = readers[part].next(numbered_bytes)) != nullptr)
+      next.emplace(MergeRecords::number(current[part]), part);
   }
   out.close();
 }

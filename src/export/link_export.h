@@ -80,6 +80,19 @@ class LinkExportWriter : public LinkExportObserver {
 // a link from a node to itself is its own reverse link. A pair is written once,
 // from the record whose A node is below its B node. A field that cannot be read
 // ends the run with a file-layer error naming VAVUZI.ASC and the line.
-void write_two_way_export(const std::filesystem::path& dir, int values, bool counts);
+//
+// Each line of VAVUZI.ASC is read once. The records are merged in memory when
+// they take no more than `part_bytes` (a few tens of bytes a record); a larger
+// export is split by node pair into parts of about that size in a working
+// file beside it (base/scratch_file.h), each part merged in turn and the
+// parts' lines merged back into file order, so that memory stays flat at any
+// size.
+inline constexpr std::size_t k_two_way_part_bytes = std::size_t{16} << 20;
+// The most parts, and the memory their blocks share while the records are
+// split and while the parts' lines are merged back.
+inline constexpr std::uint64_t k_most_two_way_parts = 4096;
+inline constexpr std::size_t k_two_way_gather_bytes = std::size_t{8} << 20;
+void write_two_way_export(const std::filesystem::path& dir, int values, bool counts,
+                          std::size_t part_bytes = k_two_way_part_bytes);
 
 }  // namespace norax

@@ -9,11 +9,18 @@
 // written as NXNODES.CSV gives them: longitude and latitude make a file as
 // RFC 7946 describes; other coordinates need their coordinate system assigned
 // in the GIS. One feature a line, lines ending in CR LF.
+//
+// The writer forms each feature in place in the file's buffer, from the one
+// attribute table NXLINKS.CSV is written from: each property name's text and
+// each node's position are formed once, when it starts.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "export/output_files.h"
 #include "eval/evaluated_link.h"
@@ -27,20 +34,30 @@ namespace norax {
 // A JSON string literal of `text` (UTF-8 passed through, controls escaped).
 std::string json_string(std::string_view text);
 
-// One feature of a record, without a line end.
-std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes, const NodeMap& node_ids);
-
 class LinkGeoJsonWriter : public LinkObserver {
  public:
   LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes, const NodeMap& node_ids);
+  ~LinkGeoJsonWriter();
   void add(const EvaluatedLink& link) override;
   void close();
 
  private:
+  class Properties;
+  // The text of a node's position, [x,y], empty for a node without a point.
+  std::string_view position(std::int32_t node) const;
+
   TextOutput m_file;
   const NodeCoordinates& m_nodes;
   const NodeMap& m_node_ids;
-  std::string m_pending;  // the last feature, written when the next one or the end shows what follows it
+  // Features are formed in place in the file's buffer; a feature after the
+  // first starts by ending the line of the one before it with a comma.
+  std::size_t m_features = 0;
+  std::vector<std::string> m_names;  // each attribute's "name": text, in order
+  std::unique_ptr<Properties> m_properties;
+  // The positions' texts one after another, and where each node's starts,
+  // by node number (the next entry's start is its end).
+  std::string m_positions;
+  std::vector<std::uint32_t> m_position_at;
 };
 
 }  // namespace norax

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <functional>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
@@ -279,12 +281,19 @@ TEST(LinkExportTest, LinkPassExportsEveryEntry) {
 // with a map: a record's reverse is the first record in file order with the
 // nodes exchanged, a pair is written from its record whose A node is below its
 // B node (a self link pairs with itself), and the rest stand alone.
+std::set<std::string> file_names(const ScratchDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.insert(entry.path().filename());
+  return names;
+}
+
 struct MergeRecord {
   int a_node, b_node, lanes;
   long long volume, capacity, column_1, column_2;
 };
 
-void expect_reference_merge(const std::vector<MergeRecord>& records, const std::string& what) {
+void expect_reference_merge(const std::vector<MergeRecord>& records, const std::string& what,
+                            std::size_t part_bytes = k_two_way_part_bytes) {
   std::vector<std::string> lines;
   std::map<std::pair<int, int>, std::size_t> first;
   for (std::size_t k = 0; k < records.size(); ++k) {
@@ -309,7 +318,8 @@ void expect_reference_merge(const std::vector<MergeRecord>& records, const std::
   }
   ScratchDir dir;
   dir.write("VAVUZI.ASC", joined_crlf(lines));
-  write_two_way_export(dir.path(), 2, false);
+  write_two_way_export(dir.path(), 2, false, part_bytes);
+  EXPECT_EQ((std::set<std::string>{"VAVUZI.ASC", "VAVUZI2.ASC"}), file_names(dir)) << what << ": no working file left";
   const std::vector<std::string> merged = crlf_lines(dir.read("VAVUZI2.ASC"));
   ASSERT_EQ(expected.size(), merged.size()) << what;
   for (std::size_t n = 0; n < expected.size(); ++n) ASSERT_EQ(expected[n], merged[n]) << what << ", line " << n + 1;
@@ -351,6 +361,17 @@ TEST(LinkExportTest, MergeOfAnExportLongerThanTheReadBlock) {
   expect_reference_merge(records, "30000 records");
 }
 
+// An export larger than the part size is merged in parts through a working
+// file; the parts are as many as the sizes give, each holding a share of the
+// pairs, and the lines come back in file order. Part sizes from one record's
+// worth up to the whole export.
+TEST(LinkExportTest, MergeInPartsOfEverySize) {
+  const std::vector<MergeRecord> records = scrambled_records(30000, 9000);
+  for (std::size_t part_bytes : {std::size_t{1}, std::size_t{4096}, std::size_t{64} << 10, std::size_t{1} << 20})
+    expect_reference_merge(records, "parts of " + std::to_string(part_bytes) + " bytes", part_bytes);
+  expect_reference_merge(scrambled_records(7, 3), "7 records in parts of 1 byte", 1);
+}
+
 TEST(LinkExportTest, UnreadableExportEndsTheRun) {
   struct Case {
     const char* what;
@@ -374,8 +395,14 @@ TEST(LinkExportTest, UnreadableExportEndsTheRun) {
     ScratchDir dir;
     dir.write("VAVUZI.ASC", joined_crlf(c.input));
     dir.write("VAVUZI2.ASC", "an older file\r\n");
-    EXPECT_EQ(c.expected, file_error_of([&] { write_two_way_export(dir.path(), c.values, false); })) << c.what;
-    EXPECT_EQ("", dir.read("VAVUZI2.ASC")) << c.what << ": the old file is replaced before reading";
+    for (std::size_t part_bytes : {k_two_way_part_bytes, std::size_t{1}}) {
+      dir.write("VAVUZI2.ASC", "an older file\r\n");
+      EXPECT_EQ(c.expected, file_error_of([&] { write_two_way_export(dir.path(), c.values, false, part_bytes); }))
+          << c.what;
+      EXPECT_EQ("", dir.read("VAVUZI2.ASC")) << c.what << ": the old file is replaced before reading";
+      EXPECT_EQ((std::set<std::string>{"VAVUZI.ASC", "VAVUZI2.ASC"}), file_names(dir))
+          << c.what << ": no working file left";
+    }
   }
   ScratchDir empty;
   EXPECT_EQ("VAVUZI.ASC: file not found", file_error_of([&] { write_two_way_export(empty.path(), 1, false); }));

@@ -143,6 +143,30 @@ TEST(LinkGeoJson, OriginalIdsFromTheNodeMap) {
   EXPECT_EQ(1.0, p["a_node"].number);
 }
 
+// Features are formed in place in blocks of the file, room asked for each
+// value as it comes: ids near the longest record NXNODEMAP.CSV takes, with
+// quotes and backslashes escaped to two bytes each, come out whole, each as
+// the node map gives it.
+TEST(LinkGeoJson, LongIdsWithEscapesComeOutWhole) {
+  ScratchDir dir;
+  write_run(dir, " LINKGEO\nY\n");
+  std::string long_id;
+  for (int i = 0; i < 1000; ++i) long_id += i % 7 == 0 ? "\"" : "ab\\";
+  std::string quoted = long_id;
+  for (std::size_t at = 0; (at = quoted.find('"', at)) != std::string::npos; at += 2) quoted.insert(at, 1, '"');
+  dir.write("NXNODEMAP.CSV", "node,id\r\n1,\"" + quoted + "\"\r\n2,two\r\n3,\"" + quoted + "x\"\r\n4,four\r\n");
+  const testing::RunResult result = dir.norax();
+  ASSERT_EQ(0, result.exit_status) << result.err.substr(0, 300);
+  const JsonValue doc = testing::parse_json(dir.read("NXLINKS.GEOJSON"));
+  const JsonValue& features = doc["features"];
+  ASSERT_EQ(k_links.size(), features.items.size());
+  const std::map<int, std::string> ids = {{1, long_id}, {2, "two"}, {3, long_id + "x"}, {4, "four"}};
+  for (std::size_t i = 0; i < k_links.size(); ++i) {
+    EXPECT_EQ(ids.at(k_links[i].a), features[i]["properties"]["a_id"].text) << i;
+    EXPECT_EQ(ids.at(k_links[i].b), features[i]["properties"]["b_id"].text) << i;
+  }
+}
+
 TEST(LinkGeoJson, PageCountsTheRecordsWithoutPoints) {
   ScratchDir dir;
   write_run(dir, " HTMLREPORT\nY\n");
