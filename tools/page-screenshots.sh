@@ -38,13 +38,13 @@ shot "$examples/base-year-validation/NORAX.HTML" "$docs/norax-html-validation.pn
 shot "$examples/future-year-analysis/NORAX.HTML" "$docs/norax-html-analysis.png" 1200,2000
 # Without scripts: the map as printed.
 for run in base-year-validation:validation future-year-analysis:analysis; do
-  sed -e 's|<script>(function(){var ns=|<script type="text/plain">(|' \
+  sed -e 's|<script>(function(){$|<script type="text/plain">(|' \
       -e "s|</body></html>|<script>var m=document.querySelector('.mapsec');document.body.replaceChildren(m);document.body.style.width='900px';</script></body></html>|" \
       "$examples/${run%%:*}/NORAX.HTML" > "$work/${run##*:}.html"
   shot "$work/${run##*:}.html" "$docs/norax-map-${run##*:}.png" 950,900
 done
 map_page "$examples/base-year-validation" "$work/search.html" \
-  "var s=document.querySelector('select[data-map=measure]');s.value='percent_difference';s.dispatchEvent(new Event('change'));var i=document.querySelector('input.mapfind');i.value='6 5';i.dispatchEvent(new Event('input'))"
+  "var s=document.querySelector('select[data-map=measure]');s.value='percent_difference';s.dispatchEvent(new Event('change'));var i=document.querySelector('input.mapfind');i.value='8 9';i.dispatchEvent(new Event('input'))"
 shot "$work/search.html" "$docs/norax-map-search.png" 950,960
 
 "$root/build/norax-compare" "$examples/base-year-validation" "$examples/future-year-analysis" \

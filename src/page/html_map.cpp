@@ -263,9 +263,9 @@ const std::string_view k_map_style =
 // colours come from the measure's legend); the search finds a line of
 // .maplinks and marks it. Another selector (a period) would pick another set
 // of codes by its own value: draw() reads every select of .mapctl.
-const std::string_view k_map_script = R"JS((function(){var ns='http://www.w3.org/2000/svg';
+const std::string_view k_map_script = R"JS((function(){
 document.querySelectorAll('.mapsec').forEach(function(sec){
-var s=sec.querySelector('svg.map'),o=s.getAttribute('viewBox').split(' ').map(Number),v=o.slice(),drag=null,moved=false;
+var s=sec.querySelector('svg.map'),ns=s.namespaceURI,o=s.getAttribute('viewBox').split(' ').map(Number),v=o.slice(),drag=null,moved=false;
 var info=sec.querySelector('.mapinfo');
 function set(){s.setAttribute('viewBox',v.join(' '))}
 function at(e){var r=s.getBoundingClientRect();return[v[0]+(e.clientX-r.left)/r.width*v[2],v[1]+(e.clientY-r.top)/r.height*v[3]]}
@@ -311,7 +311,7 @@ function text(r){var t=label(r[0])+' \u2192 '+label(r[1]);if(r[2])t+=', link id 
 if(r[4])t+=', station '+r[4];for(var j=0;j<figures.length;j++)if(r[5+j])t+=', '+figures[j]+' '+r[5+j];return t}
 function show(r){info.textContent=text(r);mark.textContent='';var a=nodes[r[0]],b=nodes[r[1]];
 if(!a||!b){info.textContent+=' (not on the map: a node has no point)';return}
-var w=Math.min(o[2],Math.max(80,3*Math.abs(b[0]-a[0]),3*Math.abs(b[1]-a[1])*o[2]/o[3])),h=w*o[3]/o[2];
+var w=Math.min(o[2],Math.max(300,4*Math.abs(b[0]-a[0]),4*Math.abs(b[1]-a[1])*o[2]/o[3])),h=w*o[3]/o[2];
 v=[(a[0]+b[0])/2-w/2,(a[1]+b[1])/2-h/2,w,h];set();
 var p=document.createElementNS(ns,'path');p.setAttribute('class','found');p.setAttribute('d','M'+a[0]+' '+a[1]+'L'+b[0]+' '+b[1]);
 var c=document.createElementNS(ns,'circle');c.setAttribute('class','found');c.setAttribute('cx',(a[0]+b[0])/2);
