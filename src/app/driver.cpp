@@ -272,19 +272,18 @@ void run_driver(Run& run) {
   NodeMap node_ids;
   LinkNames link_names;
   if (settings.link_csv || settings.link_geojson || settings.html_report) {
+    // The outputs say they are UTF-8, and are: what was replaced is said.
+    auto say_replaced = [&](const char* file, const char* texts, std::size_t bytes) {
+      if (bytes > 0)
+        run.env.console.error(std::string(file) + ": replaced by U+FFFD in " + texts + ": " + std::to_string(bytes) +
+                              " (bytes that are not UTF-8 text, and control characters)");
+    };
     enter_stage(run, "reading the node map", k_node_map_file_name);
     node_ids = read_node_map(dir);
-    // The outputs say they are UTF-8, and are.
-    if (node_ids.replaced_bytes() > 0)
-      run.env.console.error(std::string(k_node_map_file_name) + ": replaced by U+FFFD in node ids: " +
-                            std::to_string(node_ids.replaced_bytes()) +
-                            " (bytes that are not UTF-8 text, and control characters)");
+    say_replaced(k_node_map_file_name, "node ids", node_ids.replaced_bytes());
     enter_stage(run, "reading the link map", k_link_names_file_name);
     link_names = read_link_names(dir);
-    if (link_names.replaced_bytes() > 0)
-      run.env.console.error(std::string(k_link_names_file_name) + ": replaced by U+FFFD in link texts: " +
-                            std::to_string(link_names.replaced_bytes()) +
-                            " (bytes that are not UTF-8 text, and control characters)");
+    say_replaced(k_link_names_file_name, "link texts", link_names.replaced_bytes());
   }
   if (settings.link_csv) {
     link_csv = std::make_unique<LinkCsvWriter>(dir, node_ids, link_names);
