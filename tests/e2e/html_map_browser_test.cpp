@@ -368,6 +368,10 @@ TEST(HtmlMapBrowser, SearchFindsALinkByNodesIdOrName) {
       "out.push(q+'|'+document.querySelector('.mapinfo').textContent+'|'+(f?f.getAttribute('d'):'none')+'|');"
       "document.querySelector('svg.map g.found').textContent=''});"
       "var o=document.createElement('pre');o.id='probe';o.textContent=out.join('\\n');document.body.appendChild(o);";
+  // The worst-links table and the hover carry the texts of NXLINKMAP.CSV.
+  const std::string html = dir.read("NORAX.HTML");
+  EXPECT_NE(std::string::npos, html.find("<td>L12</td><td>Main Street</td><td>S1</td>"));
+  EXPECT_NE(std::string::npos, html.find("<title>1 \u2192 2, link id L12, Main Street, station S1: FT 1"));
   write_probe(dir, "FIND.HTML", probe);
   const std::string result = probe_result(dir, "FIND.HTML");
   const std::string main_street =

@@ -221,7 +221,9 @@ TEST(CsvOutputs, LinkFileCarriesTheTextsOfTheLinkMap) {
     EXPECT_EQ(texts[r], std::vector<std::string>(rows[r].end() - 3, rows[r].end())) << "row " << r;
     EXPECT_EQ(std::vector<std::string>(without[r].begin(), without[r].end() - 3),
               std::vector<std::string>(rows[r].begin(), rows[r].end() - 3));
-    if (r > 0) EXPECT_EQ((std::vector<std::string>{"", "", ""}), std::vector<std::string>(without[r].end() - 3, without[r].end()));
+    if (r > 0) {
+      EXPECT_EQ((std::vector<std::string>{"", "", ""}), std::vector<std::string>(without[r].end() - 3, without[r].end()));
+    }
   }
   named.write("NXLINKMAP.CSV", "a,b,name\r\n1,2,x\r\n1,x,y\r\n");
   const testing::RunResult bad = named.norax();
