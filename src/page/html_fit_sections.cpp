@@ -477,7 +477,8 @@ std::string largest_section(const FitReport& fit, const NodeMap& node_ids, const
     table.number(num(l.volume, 0)).number(num(l.count, 0)).number(num(l.volume_minus_count, 0));
     table.number(num(l.volume_count, 3)).number(num(l.geh, 2));
   }
-  return "<section><h2>The " + std::to_string(fit.largest.size()) +
+  // With scripts on, a click on a row shows its link on the map (page/html_map.h).
+  return "<section class=\"worst\"><h2>The " + std::to_string(fit.largest.size()) +
          " records with the largest absolute differences</h2>" + table.finish() + "</section>";
 }
 

@@ -261,7 +261,8 @@ const std::string_view k_map_style =
 // by the class each carries for the chosen measure (one character a line in
 // the measure's .mapcodes, in the order the lines stand in g.lines; the
 // colours come from the measure's legend); the search finds a line of
-// .maplinks and marks it. Another selector (a period) would pick another set
+// .maplinks and marks it, as a click on a row of the table of largest
+// differences (section.worst) does. Another selector (a period) would pick another set
 // of codes by its own value: draw() reads every select of .mapctl.
 const std::string_view k_map_script = R"JS((function(){
 document.querySelectorAll('.mapsec').forEach(function(sec){
@@ -328,8 +329,12 @@ if(input.value.trim()&&!hits.length){info.textContent='No link matches \u201c'+i
 hits.forEach(function(r){var li=document.createElement('li'),b=document.createElement('button');b.type='button';
 b.textContent=text(r);b.addEventListener('click',function(){show(r)});li.appendChild(b);found.appendChild(li)})}
 if(input)input.addEventListener('input',search);
+function show_nodes(a,b){for(var j=0;j<rows.length;j++)if(rows[j][0]==a&&rows[j][1]==b){show(rows[j]);return true}return false}
 sec.querySelectorAll('[data-show]').forEach(function(e){e.addEventListener('click',function(){
-var ab=e.getAttribute('data-show').split(' ');for(var j=0;j<rows.length;j++)if(rows[j][0]==ab[0]&&rows[j][1]==ab[1]){show(rows[j]);return}})});
+var ab=e.getAttribute('data-show').split(' ');show_nodes(ab[0],ab[1])})});
+document.querySelectorAll('section.worst tbody tr').forEach(function(tr){tr.style.cursor='pointer';tr.title='Show on the map';
+tr.addEventListener('click',function(){if(show_nodes(parseInt(tr.cells[0].textContent,10),parseInt(tr.cells[1].textContent,10)))
+s.scrollIntoView({block:'nearest'})})});
 })})();)JS";
 
 LinkMap::LinkMap(const NodeCoordinates& nodes, bool analysis, const NodeMap& node_ids, const LinkNames& link_names)

@@ -354,7 +354,8 @@ TEST(HtmlMapBrowser, EachColouringHasItsLegendAndColoursTheKnownLinks) {
 
 // The search finds a link by its nodes (stored numbers or original ids, in
 // any case), its link id or its street name, shows its figures below the map
-// and marks its place.
+// and marks its place; so does a click on a row of the table of largest
+// differences.
 TEST(HtmlMapBrowser, SearchFindsALinkByNodesIdOrName) {
   if (!testing::chromium_available()) return;
   ScratchDir dir;
@@ -367,6 +368,8 @@ TEST(HtmlMapBrowser, SearchFindsALinkByNodesIdOrName) {
       "var f=document.querySelector('svg.map g.found path');"
       "out.push(q+'|'+document.querySelector('.mapinfo').textContent+'|'+(f?f.getAttribute('d'):'none')+'|');"
       "document.querySelector('svg.map g.found').textContent=''});"
+      "var tr=document.querySelector('section.worst tbody tr');tr.dispatchEvent(new MouseEvent('click',{bubbles:true}));"
+      "out.push('row 1|'+document.querySelector('.mapinfo').textContent+'|');"
       "var o=document.createElement('pre');o.id='probe';o.textContent=out.join('\\n');document.body.appendChild(o);";
   // The worst-links table and the hover carry the texts of NXLINKMAP.CSV.
   const std::string html = dir.read("NORAX.HTML");
@@ -399,6 +402,9 @@ TEST(HtmlMapBrowser, SearchFindsALinkByNodesIdOrName) {
     const std::string head = std::string(c.query) + "|" + c.info + "|" + c.line + "|";
     EXPECT_NE(std::string::npos, result.find(head)) << head << "\nin\n" << result;
   }
+  // A click on the first row of the table of largest differences (1-2, the
+  // difference of 10,000) shows its link.
+  EXPECT_NE(std::string::npos, result.find("row 1|" + main_street + "|")) << result;
 }
 
 // Sixteen counted links around one node, each far off its count, in a
