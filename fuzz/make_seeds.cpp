@@ -153,6 +153,12 @@ void node_map_seeds(const std::filesystem::path& folder) {
   write_seed(folder, "node_map_fuzz", 2, "\xEF\xBB\xBFnode,id\n40000,A-7\n\n7,B\n");
 }
 
+void link_names_seeds(const std::filesystem::path& folder) {
+  write_seed(folder, "link_names_fuzz", 1,
+             "a,b,link_id,name,station,geography\r\n1,2,L12;L21,\"Main St, north\",S-7,North\r\n2,3,,Elm,,\r\n");
+  write_seed(folder, "link_names_fuzz", 2, "\xEF\xBB\xBFname,b,a\nOak,5,4\n\n,7,6\n");
+}
+
 void rates_seeds(const std::filesystem::path& folder) {
   std::string text;
   for (int line = 1; line <= 75; ++line) {
@@ -364,6 +370,7 @@ int main(int argc, char** argv) {
   two_way_seeds(folder);
   node_coordinates_seeds(folder);
   node_map_seeds(folder);
+  link_names_seeds(folder);
   csv_records_seeds(folder);
   fit_targets_seeds(folder);
   net_build_seeds(folder);

@@ -19,6 +19,7 @@
 #include "input/control_file.h"
 #include "input/dbf_reader.h"
 #include "input/node_coordinates.h"
+#include "input/link_names.h"
 #include "input/node_map.h"
 #include "input/rates.h"
 
@@ -233,6 +234,9 @@ class FolderCheck {
     add_input(k_node_map_file_name, ids_wanted ? "links are named by the network's node numbers only"
                                                : "nothing (read only for NXLINKS.CSV, LINKGEO and the page)");
     if (ids_wanted && m_inputs.back().present) attempt([&] { read_node_map(m_dir); });
+    add_input(k_link_names_file_name, ids_wanted ? "links have no link id, street name or count station"
+                                                 : "nothing (read only for NXLINKS.CSV, LINKGEO and the page)");
+    if (ids_wanted && m_inputs.back().present) attempt([&] { read_link_names(m_dir); });
   }
 
   void print_inputs() {

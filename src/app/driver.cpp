@@ -16,6 +16,7 @@
 #include "eval/link_pass.h"
 #include "eval/totals.h"
 #include "input/node_coordinates.h"
+#include "input/link_names.h"
 #include "input/node_map.h"
 #include "export/csv_outputs.h"
 #include "report/dbf_listing.h"
@@ -269,21 +270,27 @@ void run_driver(Run& run) {
   DataChecks checks;
   LinkFanOut observers;
   NodeMap node_ids;
+  LinkNames link_names;
   if (settings.link_csv || settings.link_geojson || settings.html_report) {
+    // The outputs say they are UTF-8, and are: what was replaced is said.
+    auto say_replaced = [&](const char* file, const char* texts, std::size_t bytes) {
+      if (bytes > 0)
+        run.env.console.error(std::string(file) + ": replaced by U+FFFD in " + texts + ": " + std::to_string(bytes) +
+                              " (bytes that are not UTF-8 text, and control characters)");
+    };
     enter_stage(run, "reading the node map", k_node_map_file_name);
     node_ids = read_node_map(dir);
-    // The outputs say they are UTF-8, and are.
-    if (node_ids.replaced_bytes() > 0)
-      run.env.console.error(std::string(k_node_map_file_name) + ": replaced by U+FFFD in node ids: " +
-                            std::to_string(node_ids.replaced_bytes()) +
-                            " (bytes that are not UTF-8 text, and control characters)");
+    say_replaced(k_node_map_file_name, "node ids", node_ids.replaced_bytes());
+    enter_stage(run, "reading the link map", k_link_names_file_name);
+    link_names = read_link_names(dir);
+    say_replaced(k_link_names_file_name, "link texts", link_names.replaced_bytes());
   }
   if (settings.link_csv) {
-    link_csv = std::make_unique<LinkCsvWriter>(dir, node_ids);
+    link_csv = std::make_unique<LinkCsvWriter>(dir, node_ids, link_names);
     observers.attach(*link_csv);
   }
   if (settings.link_geojson) {
-    link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, node_ids);
+    link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, node_ids, link_names);
     observers.attach(*link_geojson);
   }
   // The targets are read before the link pass, so a faulty NXTARGET.SYN stops
@@ -298,7 +305,7 @@ void run_driver(Run& run) {
       observers.attach(*html_links);
     }
     if (!nodes.empty()) {
-      link_map = std::make_unique<LinkMap>(nodes, settings.analysis);
+      link_map = std::make_unique<LinkMap>(nodes, settings.analysis, node_ids, link_names);
       observers.attach(*link_map);
     }
   }
@@ -323,7 +330,7 @@ void run_driver(Run& run) {
   if (fit && settings.fit_csv) write_fit_csv(dir, fit_figures(*fit, targets, settings.geh_percent));
   enter_stage(run, "writing the page", k_html_file_name);
   if (settings.html_report)
-    write_html_report(html_run(run), PageInputs{checks, html_links.get(), fit ? &*fit : nullptr, &targets, &node_ids,
+    write_html_report(html_run(run), PageInputs{checks, html_links.get(), fit ? &*fit : nullptr, &targets, &node_ids, &link_names,
                                                 link_map.get(), &findings});
 
   // The two-way export.

@@ -39,6 +39,8 @@ constexpr const char* k_usage =
     "  NXNODES.CSV      node coordinates: the page's map, NXLINKS.GEOJSON (optional)\n"
     "  NXNODEMAP.CSV    the nodes' original ids, for the CSV files and the page\n"
     "                   (optional)\n"
+    "  NXLINKMAP.CSV    the links' ids, street names and count stations, for the CSV\n"
+    "                   files and the page's search (optional)\n"
     "\n"
     "Writes (profile key in brackets):\n"
     "  NORAX.OUT        the report, always\n"

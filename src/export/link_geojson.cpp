@@ -64,7 +64,8 @@ std::string json_string(std::string_view text) {
   return out + "\"";
 }
 
-std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes, const NodeMap& node_ids) {
+std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes, const NodeMap& node_ids,
+                         const LinkNames& link_names) {
   std::string out = "{\"type\":\"Feature\",\"geometry\":";
   const NodePoint* a = nodes.find(link.a_node);
   const NodePoint* b = nodes.find(link.b_node);
@@ -79,20 +80,20 @@ std::string link_feature(const EvaluatedLink& link, const NodeCoordinates& nodes
   }
   out += ",\"properties\":{";
   FeatureProperties properties(out);
-  visit_link_attributes(link, node_ids, properties);
+  visit_link_attributes(link, node_ids, link_names, properties);
   return out + "}}";
 }
 
 LinkGeoJsonWriter::LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes,
-                                     const NodeMap& node_ids)
-    : m_nodes(nodes), m_node_ids(node_ids) {
+                                     const NodeMap& node_ids, const LinkNames& link_names)
+    : m_nodes(nodes), m_node_ids(node_ids), m_link_names(link_names) {
   create_optional_output(m_file, dir, k_links_geojson_file_name);
   m_file.line("{\"type\":\"FeatureCollection\",\"features\":[");
 }
 
 void LinkGeoJsonWriter::add(const EvaluatedLink& link) {
   if (!m_pending.empty()) m_file.line(m_pending + ",");
-  m_pending = link_feature(link, m_nodes, m_node_ids);
+  m_pending = link_feature(link, m_nodes, m_node_ids, m_link_names);
 }
 
 void LinkGeoJsonWriter::close() {

@@ -458,16 +458,27 @@ std::string node_text(const NodeMap& node_ids, std::int32_t node) {
   return std::to_string(node) + (id.empty() ? "" : " (" + std::string(id) + ")");
 }
 
-std::string largest_section(const FitReport& fit, const NodeMap& node_ids) {
-  Table table("The records with the largest absolute differences",
-              {"A node", "B node", "FT", "AT", "Volume", "Count", "Difference", "Vol/count", "GEH"});
+std::string largest_section(const FitReport& fit, const NodeMap& node_ids, const LinkNames& link_names) {
+  // The link ids, names and stations of NXLINKMAP.CSV, when any of the rows
+  // has them.
+  bool named = false;
+  for (const EvaluatedLink& l : fit.largest) named = named || link_names.find(l.a_node, l.b_node, l.two_way) != nullptr;
+  std::vector<std::string> headings = {"A node", "B node"};
+  if (named) headings.insert(headings.end(), {"Link id", "Name", "Station"});
+  headings.insert(headings.end(), {"FT", "AT", "Volume", "Count", "Difference", "Vol/count", "GEH"});
+  Table table("The records with the largest absolute differences", headings);
   for (const EvaluatedLink& l : fit.largest) {
     table.row().label(node_text(node_ids, l.a_node)).number(node_text(node_ids, l.b_node));
+    if (named) {
+      const LinkName* name = link_names.find(l.a_node, l.b_node, l.two_way);
+      table.text(name ? name->link_id : "").text(name ? name->name : "").text(name ? name->station : "");
+    }
     table.number(std::to_string(l.ft_code)).number(std::to_string(l.at_code));
     table.number(num(l.volume, 0)).number(num(l.count, 0)).number(num(l.volume_minus_count, 0));
     table.number(num(l.volume_count, 3)).number(num(l.geh, 2));
   }
-  return "<section><h2>The " + std::to_string(fit.largest.size()) +
+  // With scripts on, a click on a row shows its link on the map (page/html_map.h).
+  return "<section class=\"worst\"><h2>The " + std::to_string(fit.largest.size()) +
          " records with the largest absolute differences</h2>" + table.finish() + "</section>";
 }
 

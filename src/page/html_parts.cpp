@@ -51,6 +51,8 @@ std::string num(const std::optional<double>& value, int decimals) { return value
 
 std::string whole(long long value) { return num(static_cast<double>(value), 0); }
 
+std::string count_num(double value, int decimals) { return num(value, value == std::floor(value) ? 0 : decimals); }
+
 std::string coord(double value) {
   constexpr double k_far = 1e9;
   value = std::isnan(value) ? 0.0 : std::clamp(value, -k_far, k_far);

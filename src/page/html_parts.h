@@ -24,6 +24,9 @@ std::string num(double value, int decimals);
 std::string num(const std::optional<double>& value, int decimals);
 // A count of things: a whole number with thousands separators.
 std::string whole(long long value);
+// A count that may hold a half (roads, a two-way road counting one half in
+// each direction): without decimals when it is whole, else to `decimals`.
+std::string count_num(double value, int decimals);
 // Coordinates in SVG: two decimals are plenty. A coordinate far off the
 // picture is held at a billion pixels, and one that is not a number at 0.
 std::string coord(double value);

@@ -170,7 +170,8 @@ std::string input_list(const HtmlRun& run) {
                 {"NXRATES.SYN", "no (defaults)"},
                 {k_target_file_name, "no (defaults)"},
                 {k_node_coordinates_file_name, "no (no map)"},
-                {k_node_map_file_name, "no (node numbers only)"}};
+                {k_node_map_file_name, "no (node numbers only)"},
+                {k_link_names_file_name, "no (no link ids or street names)"}};
   Table table("Inputs", {"Input", "Present"});
   for (const auto& input : inputs) {
     std::error_code ec;
@@ -197,7 +198,7 @@ std::string profile_list(const std::vector<ProfileFinding>* findings) {
 
 // Roads count one for a one-way link and one half for each direction of a
 // two-way road: a whole number unless a road appears in one direction only.
-std::string roads_text(double roads) { return num(roads, roads == std::floor(roads) ? 0 : 1); }
+std::string roads_text(double roads) { return count_num(roads, 1); }
 
 std::string summary_table(const HtmlRun& run, const FitReport* fit, const FitTargets* targets,
                           const DataChecks& checks) {
@@ -255,6 +256,8 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
   const DataChecks& checks = inputs.checks;
   const NodeMap no_ids;
   const NodeMap& node_ids = inputs.node_ids != nullptr ? *inputs.node_ids : no_ids;
+  const LinkNames no_names;
+  const LinkNames& link_names = inputs.link_names != nullptr ? *inputs.link_names : no_names;
   std::vector<std::string> page;
   page.push_back("<!DOCTYPE html>");
   page.push_back("<html lang=\"en\"><head><meta charset=\"utf-8\">");
@@ -294,7 +297,7 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
     page.push_back(group_section(*fit));
     page.push_back(geh_section(*fit, hour_percent, *inputs.targets));
     page.push_back(screenline_section(*fit, *inputs.targets, run.types));
-    page.push_back(largest_section(*fit, node_ids));
+    page.push_back(largest_section(*fit, node_ids, link_names));
   } else if (analysis && !nothing_evaluated) {
     page.push_back(los_section(run));
     page.push_back(measures_section(run, "Travel by facility class",

@@ -33,6 +33,7 @@
 #include "eval/evaluation.h"
 #include "eval/fit_statistics.h"
 #include "input/labels.h"
+#include "input/link_names.h"
 #include "input/node_map.h"
 #include "input/network.h"
 #include "input/profile.h"
@@ -85,6 +86,7 @@ struct PageInputs {
   const FitReport* fit = nullptr;                   // validation runs
   const FitTargets* targets = nullptr;              // with `fit`
   const NodeMap* node_ids = nullptr;                // original node ids, when given
+  const LinkNames* link_names = nullptr;            // link ids, street names, count stations, when given
   const LinkMap* map = nullptr;                     // the map, with NXNODES.CSV
   // What the run made of each profile line, as norax --check lists it.
   const std::vector<ProfileFinding>* profile = nullptr;

@@ -8,6 +8,7 @@
 
 #include "eval/data_checks.h"
 #include "input/auxiliary.h"
+#include "input/link_names.h"
 #include "input/node_map.h"
 #include "eval/fit_table.h"
 #include "eval/fit_statistics.h"
@@ -33,7 +34,7 @@ std::string group_section(const FitReport& fit);
 std::string geh_section(const FitReport& fit, double geh_percent, const FitTargets& targets);
 std::string screenline_section(const FitReport& fit, const FitTargets& targets, const TypeMaps& types);
 // With node ids (NXNODEMAP.CSV), each node also shows its original id.
-std::string largest_section(const FitReport& fit, const NodeMap& node_ids);
+std::string largest_section(const FitReport& fit, const NodeMap& node_ids, const LinkNames& link_names);
 
 // What in the inputs a reviewer should know; `novol_report_pairs` is the
 // length of the report's list of links without volume.

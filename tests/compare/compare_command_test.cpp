@@ -582,9 +582,87 @@ TEST(CompareCommand, FitFiguresOfValidationRunsSideBySide) {
   EXPECT_EQ("-10", figure(rows, "volume_group", "0-5000", "", "next").at("difference"));
   EXPECT_EQ("0", figure(rows, "parameter", "", "", "next").at("difference")) << "geh_limit, the one number";
   const std::string page = dir.read("COMPARE.HTML");
-  EXPECT_EQ(1u, testing::occurrences(page, "<td class=\"worse\">")) << "the ratio left its band";
-  EXPECT_EQ(0u, testing::occurrences(page, "<td class=\"better\">"));
+  EXPECT_EQ(1u, testing::occurrences(page, "<td class=\"worse")) << "the ratio left its band";
+  EXPECT_EQ(0u, testing::occurrences(page, "<td class=\"better"));
   EXPECT_EQ(std::string::npos, page.find("rmse_divisor"));
+}
+
+// What a reviewer signs off on, flagged against the base: a count of links
+// without decimals when whole; every fit cell coloured against the base (not
+// the run before); a verdict that crossed its target in words; a change past
+// --flag-change (10 % unless given) marked, inside its band too; one name
+// per facility class across the tables.
+TEST(CompareCommand, ThePageFlagsWhatChangedAgainstTheBase) {
+  ScratchDir dir;
+  const Stat links_base = {"stats", 3, "", 2, 10, 0, "", 14, "links", "TOTAL NUMBER OF LINKS", "2950"};
+  const Stat links_half = {"stats", 3, "", 2, 10, 0, "", 14, "links", "TOTAL NUMBER OF LINKS", "2951.5"};
+  std::vector<Stat> base = k_base_stats, next = k_next_stats, third = k_next_stats;
+  base.push_back(links_base);
+  next.push_back(links_base);
+  third.push_back(links_half);
+  write_run(dir, "base", base, k_base_links);
+  write_run(dir, "next", next, k_next_links);
+  write_run(dir, "third", third, k_next_links);
+  const std::string header = "stratum_kind,stratum,measure,value,target_low,target_high,verdict\n";
+  // %RMSE 1.1 to 10.8 stays inside its target: flagged, not coloured. The
+  // ratio leaves its band in next (no longer meets) and is back in third,
+  // which is as far from the target as the base: no colour against the base.
+  // The GEH share crosses the other way (now meets).
+  dir.write("base/NXFIT.CSV", header + "system,all,volume_count_ratio,0.95,0.9,1.1,meets\n"
+                                       "system,all,geh_below_5_share,80,85,,does not meet\n"
+                                       "volume_group,0-5000,percent_rmse,1.1,,45,meets\n");
+  dir.write("next/NXFIT.CSV", header + "system,all,volume_count_ratio,1.15,0.9,1.1,does not meet\n"
+                                       "system,all,geh_below_5_share,86,85,,meets\n"
+                                       "volume_group,0-5000,percent_rmse,10.8,,45,meets\n");
+  dir.write("third/NXFIT.CSV", header + "system,all,volume_count_ratio,1.0,0.9,1.1,meets\n"
+                                        "system,all,geh_below_5_share,80,85,,does not meet\n"
+                                        "volume_group,0-5000,percent_rmse,1.1,,45,meets\n");
+  ASSERT_EQ(0, compare(dir, {"base", "next", "third", "--out", dir.path().string()}).status);
+  const std::string page = dir.read("COMPARE.HTML");
+  for (const char* cell : {
+           "<td class=\"n\">2,950</td><td class=\"n\">2,950</td><td class=\"n\">2,951.5</td><td class=\"n\">0</td>",
+           "<td class=\"worse crossed flag\">1.15 (does not meet): no longer meets, 21.1 % (flagged)</td>",
+           "<td class=\"better crossed\">86 (meets): now meets</td>",
+           "<td class=\"flag\">10.8 (meets), 881.8 % (flagged)</td>",
+           "<td>1.0 (meets)</td>",
+           // VMT 1000.5 to 1200.75: +20 %.
+           "<td class=\"n flag\">20.0 (flagged)</td>",
+       })
+    EXPECT_NE(std::string::npos, page.find(cell)) << cell;
+  EXPECT_EQ(std::string::npos, page.find("2,950.0"));
+  EXPECT_NE(std::string::npos, page.find("Changes of more than 10 % from the base are marked"));
+
+  // A higher flag: the 20 % change is no longer marked; the crossing still is.
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--flag-change", "25.5", "--out", (dir.path() / "high").string()}).status);
+  const std::string high = dir.read("high/COMPARE.HTML");
+  EXPECT_EQ(std::string::npos, high.find("<td class=\"n flag\">20.0"));
+  EXPECT_NE(std::string::npos, high.find("<td class=\"worse crossed\">1.15 (does not meet): no longer meets</td>"));
+  EXPECT_NE(std::string::npos, high.find("Changes of more than 25.5 % from the base"));
+  for (const char* bad : {"x", "-1", "12%", "inf"}) {
+    const Outcome outcome = compare(dir, {"base", "next", "--flag-change", bad});
+    EXPECT_EQ(2, outcome.status) << bad;
+    EXPECT_EQ("norax-compare: --flag-change: \"" + std::string(bad) + "\" is not a percentage (a number, 0 or more)\n",
+              outcome.err);
+  }
+}
+
+// A validation base names its facility classes with the long labels and an
+// analysis run with the short ones; the delay of the analysis run, which the
+// base lacks, takes the long label too, as every other table does.
+TEST(CompareCommand, OneNameForEachFacilityClassAcrossTheTables) {
+  ScratchDir dir;
+  std::vector<Stat> analysis = k_analysis_stats;
+  analysis.push_back({"stats", 1, "FREEWAY", 2, 10, 0, "", 7, "DELAY", k_delay, "12"});
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "future", analysis, k_next_links);
+  ASSERT_EQ(0, compare(dir, {"base", "future", "--out", dir.path().string()}).status);
+  const std::string page = dir.read("COMPARE.HTML");
+  const std::size_t delay = page.find("<caption>Delay (veh-hrs) by facility class</caption>");
+  ASSERT_NE(std::string::npos, delay);
+  const std::string delays = page.substr(delay, page.find("</table>", delay) - delay);
+  EXPECT_NE(std::string::npos, delays.find("<td>Freeway</td>")) << delays;
+  EXPECT_EQ(std::string::npos, page.find("FREEWAY"));
+  EXPECT_EQ("12", figure(table(dir.path() / "COMPARE.CSV"), "facility_class", "Freeway", k_delay, "future").at("value"));
 }
 
 TEST(CompareCommand, AFolderWithoutTheCsvFilesNamesTheFolderAndTheProfileKey) {

@@ -130,7 +130,7 @@ TEST(CsvOutputs, LinkFileHasOneRowPerRecord) {
       "a_node", "b_node", "ft_code", "ft_cell", "at_code", "at_cell", "lanes", "lane_class",
       "weight", "miles", "ff_minutes", "minutes", "speed", "volume", "count", "capacity",
       "volume_capacity", "los", "screenline", "construction_code", "group_value", "volume_minus_count",
-      "volume_count", "geh"};
+      "volume_count", "geh", "link_id", "name", "station"};
   ASSERT_EQ(header, rows[0]);
   auto column = [&](const std::string& name) {
     for (std::size_t c = 0; c < header.size(); ++c)
@@ -192,6 +192,43 @@ TEST(CsvOutputs, LinkFileCarriesTheOriginalIdsOfTheNodeMap) {
   testing::RunResult result = mapped.norax();
   EXPECT_EQ(2, result.exit_status);
   EXPECT_EQ("norax: NXNODEMAP.CSV: line 3: node 1 is given twice\n", result.err);
+}
+
+// With NXLINKMAP.CSV in the folder, the last three columns carry each
+// entry's link id, street name and count station; the B-A direction of a
+// two-way entry carries the entry's. Without a row the cells are empty, and
+// nothing else of the file or the report changes.
+TEST(CsvOutputs, LinkFileCarriesTheTextsOfTheLinkMap) {
+  ScratchDir plain, named;
+  write_run(plain, k_all_keys);
+  write_run(named, k_all_keys);
+  named.write("NXLINKMAP.CSV", "a,b,link_id,name,station,geography\r\n1,2,L12;L21,\"Main St, north\",S-7,North\r\n"
+                               "3,4,L34,Z\u00fcrich Ost,,\r\n");
+  ASSERT_EQ(0, plain.norax().exit_status);
+  const testing::RunResult result = named.norax();
+  ASSERT_EQ(0, result.exit_status);
+  EXPECT_EQ(plain.read("NORAX.OUT"), named.read("NORAX.OUT"));
+  EXPECT_EQ(plain.norax().out, result.out);
+  const Rows rows = parse_csv(named.read("NXLINKS.CSV")), without = parse_csv(plain.read("NXLINKS.CSV"));
+  ASSERT_EQ(k_links.size() + 1, rows.size());
+  const std::vector<std::string> texts[] = {{"link_id", "name", "station"},
+                                            {"L12;L21", "Main St, north", "S-7"},
+                                            {"L12;L21", "Main St, north", "S-7"},
+                                            {"", "", ""},
+                                            {"L34", "Z\u00fcrich Ost", ""}};
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    ASSERT_EQ(without[r].size(), rows[r].size());
+    EXPECT_EQ(texts[r], std::vector<std::string>(rows[r].end() - 3, rows[r].end())) << "row " << r;
+    EXPECT_EQ(std::vector<std::string>(without[r].begin(), without[r].end() - 3),
+              std::vector<std::string>(rows[r].begin(), rows[r].end() - 3));
+    if (r > 0) {
+      EXPECT_EQ((std::vector<std::string>{"", "", ""}), std::vector<std::string>(without[r].end() - 3, without[r].end()));
+    }
+  }
+  named.write("NXLINKMAP.CSV", "a,b,name\r\n1,2,x\r\n1,x,y\r\n");
+  const testing::RunResult bad = named.norax();
+  EXPECT_EQ(2, bad.exit_status);
+  EXPECT_EQ("norax: NXLINKMAP.CSV: line 3: b \"x\" is not a node number\n", bad.err);
 }
 
 TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {
