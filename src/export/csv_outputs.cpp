@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "base/code_page.h"
@@ -170,7 +171,7 @@ constexpr LinkAttribute k_all_link_attributes[] = {
     {"ff_minutes", true}, {"minutes", true},      {links_csv::speed, true},  {links_csv::volume, true},
     {links_csv::count, true}, {"capacity", true}, {links_csv::volume_capacity, true}, {links_csv::los, false},
     {"screenline", true}, {"construction_code", true}, {"group_value", true}, {"volume_minus_count", true},
-    {"volume_count", true}, {"geh", true},
+    {"volume_count", true}, {"geh", true}, {links_csv::observed_speed, true},
 };
 constexpr std::size_t k_id_attributes_at = 2;
 constexpr std::size_t k_id_attributes = 2;
@@ -230,6 +231,10 @@ void for_each_link_value(const EvaluatedLink& link, const NodeMap& node_ids, Sin
     text({});
     text({});
   }
+  if (std::isfinite(link.observed_speed))
+    real(link.observed_speed);
+  else
+    text({});
 }
 
 // Room for a whole row of numbers, each with its comma.

@@ -19,9 +19,11 @@
 //   a_node,b_node,ft_code,ft_cell,at_code,at_cell,lanes,lane_class,weight,
 //   miles,ff_minutes,minutes,speed,volume,count,capacity,volume_capacity,los,
 //   screenline,construction_code,group_value,volume_minus_count,
-//   volume_count,geh
-// volume_capacity is empty when the capacity is 0; the last three are empty
-// when the count is 0. When the run's folder holds NXNODEMAP.CSV, the
+//   volume_count,geh,observed_speed
+// volume_capacity is empty when the capacity is 0; volume_minus_count,
+// volume_count and geh are empty when the count is 0; observed_speed is the
+// link's observed speed of the whole day (the row of NXSPEEDS.CSV without a
+// period), empty without one. When the run's folder holds NXNODEMAP.CSV, the
 // original ids of the nodes follow b_node as a_id,b_id (empty for a node the
 // map does not name).
 //
@@ -87,6 +89,7 @@ inline constexpr std::string_view volume = "volume";
 inline constexpr std::string_view count = "count";
 inline constexpr std::string_view volume_capacity = "volume_capacity";
 inline constexpr std::string_view los = "los";
+inline constexpr std::string_view observed_speed = "observed_speed";
 }  // namespace links_csv
 
 struct Evaluation;

@@ -24,8 +24,9 @@
 // directions merged. Records shorter than a
 // lattice step are not drawn. What the map holds is therefore bounded by the
 // lattice, not by the number of records. The up to 2,000 records that matter
-// most (largest GEH, or highest volume/capacity) carry their figures, shown on
-// hover; a small inline script adds zoom, pan and the figures on a tap, and
+// most (the implausible links of the data checks first, then the largest GEH,
+// or highest volume/capacity) carry their figures, shown on hover, an
+// implausible link's with the checks it fails; a small inline script adds zoom, pan and the figures on a tap, and
 // the map is whole without it.
 #pragma once
 
@@ -36,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "eval/data_checks.h"
 #include "eval/evaluated_link.h"
 #include "input/node_coordinates.h"
 #include "page/map_projection.h"
@@ -48,7 +50,7 @@ extern const std::string_view k_map_script;
 
 class LinkMap : public LinkObserver {
  public:
-  LinkMap(const NodeCoordinates& nodes, bool analysis);
+  LinkMap(const NodeCoordinates& nodes, bool analysis, double speed_limit_mph = k_default_speed_limit_mph);
   void add(const EvaluatedLink& link) override;
 
   // The map's section of the page. `ranked` are the records of the page's
@@ -73,8 +75,12 @@ class LinkMap : public LinkObserver {
     float volume = 0.0f;
   };
   struct Featured {
+    bool implausible;  // ahead of every other record
     double priority;
     EvaluatedLink link;
+    bool before(const Featured& other) const {
+      return implausible != other.implausible ? !implausible : priority < other.priority;
+    }
   };
 
   int colour_of(const EvaluatedLink& link) const;
@@ -83,6 +89,7 @@ class LinkMap : public LinkObserver {
 
   const NodeCoordinates& m_nodes;
   bool m_analysis;
+  double m_speed_limit;
   // Map x = m_left + projected x, map y = m_top + projected y: the points'
   // box centred on the map.
   MapProjection m_projection;
@@ -97,6 +104,7 @@ class LinkMap : public LinkObserver {
   std::int64_t m_class_records[8] = {};
   std::int64_t m_marked_records = 0;  // drawn dashed (screenline or construction code)
   std::int64_t m_two_way_records = 0;
+  std::int64_t m_implausible_records = 0;
   float m_max_volume = 0.0f;
 };
 

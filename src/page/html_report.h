@@ -32,6 +32,7 @@
 #include "eval/evaluated_link.h"
 #include "eval/evaluation.h"
 #include "eval/fit_statistics.h"
+#include "eval/fit_table.h"
 #include "input/labels.h"
 #include "input/node_map.h"
 #include "input/network.h"
@@ -88,6 +89,8 @@ struct PageInputs {
   const LinkMap* map = nullptr;                     // the map, with NXNODES.CSV
   // What the run made of each profile line, as norax --check lists it.
   const std::vector<ProfileFinding>* profile = nullptr;
+  // The figures beside the fit of the counts (data checks, speeds), validation runs.
+  FitExtras extras{};
 };
 
 // The page of a completed run, lines without their line ends.

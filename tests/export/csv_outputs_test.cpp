@@ -130,7 +130,7 @@ TEST(CsvOutputs, LinkFileHasOneRowPerRecord) {
       "a_node", "b_node", "ft_code", "ft_cell", "at_code", "at_cell", "lanes", "lane_class",
       "weight", "miles", "ff_minutes", "minutes", "speed", "volume", "count", "capacity",
       "volume_capacity", "los", "screenline", "construction_code", "group_value", "volume_minus_count",
-      "volume_count", "geh"};
+      "volume_count", "geh", "observed_speed"};
   ASSERT_EQ(header, rows[0]);
   auto column = [&](const std::string& name) {
     for (std::size_t c = 0; c < header.size(); ++c)

@@ -102,7 +102,7 @@ TEST(LinkGeoJson, OneFeaturePerRecordWithTheNodePointsAndTheLinkAttributes) {
     for (const char* name : {"a_node", "b_node", "ft_code", "ft_cell", "at_code", "at_cell", "lanes", "lane_class",
                              "weight", "miles", "ff_minutes", "minutes", "speed", "volume", "count", "capacity",
                              "volume_capacity", "los", "screenline", "construction_code", "group_value",
-                             "volume_minus_count", "volume_count", "geh"}) {
+                             "volume_minus_count", "volume_count", "geh", "observed_speed"}) {
       if (!joined.empty() || std::string(name) != "a_node") joined += ',';
       joined += p[name].is_null() ? "" : p[name].text;
     }
