@@ -240,13 +240,14 @@ class FolderCheck {
     if (ids_wanted && m_inputs.back().present) attempt([&] { read_node_map(m_dir); });
     // The observed speeds and their periods, the road inventory and what it needs.
     const bool speeds_wanted = s.link_csv || s.link_geojson || fit_wanted;
-    add_input(k_period_map_file_name, speeds_wanted ? "a period of NXSPEEDS.CSV stops the run"
-                                                    : "nothing (read only with NXSPEEDS.CSV)");
-    PeriodMap periods;
-    if (speeds_wanted && m_inputs.back().present) attempt([&] { periods = read_period_map(m_dir, m_groups); });
     add_input(k_speeds_file_name, speeds_wanted ? "no observed speeds are compared"
                                                 : "nothing (read only for NXLINKS.CSV, LINKGEO, the page and NXFIT.CSV)");
-    if (speeds_wanted && m_inputs.back().present) attempt([&] { read_observed_speeds(m_dir, periods); });
+    const bool speeds_read = speeds_wanted && m_inputs.back().present;
+    add_input(k_period_map_file_name, speeds_read ? "a period of NXSPEEDS.CSV stops the run"
+                                                  : "nothing (read only with NXSPEEDS.CSV)");
+    PeriodMap periods;
+    if (speeds_read && m_inputs.back().present) attempt([&] { periods = read_period_map(m_dir, m_groups); });
+    if (speeds_read) attempt([&] { read_observed_speeds(m_dir, periods); });
     add_input(k_inventory_file_name, fit_wanted ? "no VMT is compared with a road inventory"
                                                 : "nothing (read only for NORAX.HTML or NXFIT.CSV of a validation run)");
     if (fit_wanted && m_inputs.back().present) {

@@ -301,7 +301,8 @@ void run_driver(Run& run) {
   // The observed speeds go into NXLINKS.CSV and the fit table; their periods
   // find their groups in the period map.
   ObservedSpeeds speeds;
-  if (settings.link_csv || settings.link_geojson || fit_wanted) {
+  if ((settings.link_csv || settings.link_geojson || fit_wanted) &&
+      input_present(dir / k_speeds_file_name, k_speeds_file_name)) {
     enter_stage(run, "reading the period map", k_period_map_file_name);
     const PeriodMap periods = read_period_map(dir, run.header.groups);
     enter_stage(run, "reading the observed speeds", k_speeds_file_name);

@@ -68,7 +68,7 @@ void DataChecks::add(const EvaluatedLink& link) {
   if (link.capacity < k_capacity_floor_per_lane * lanes) m_low_capacity.add(checked, k_listed_records);
   // The record's own volume/capacity (formed in double; against 2 it decides
   // as the rounded single-precision quotient did, both exactly).
-  if (link.capacity > 0.0f && link.volume_capacity > k_over_capacity_ratio)
+  if (link.capacity > 0.0f && link.volume_capacity > static_cast<double>(k_over_capacity_ratio))
     m_over_capacity.add(checked, k_listed_records);
   if (link.volume < k_no_volume_below) {
     m_no_volume.add(checked, k_listed_no_volume);

@@ -1,5 +1,8 @@
 #include "eval/fit_table.h"
 
+#include <iterator>
+#include <tuple>
+
 namespace norax {
 namespace {
 
@@ -155,6 +158,7 @@ std::vector<FitFigure> fit_figures(const FitReport& fit, const FitTargets& targe
       }
       constexpr const char* k_band_measures[] = {"gap_within_10_share", "gap_10_to_20_share", "gap_20_to_30_share",
                                                  "gap_30_to_40_share", "gap_above_40_share"};
+      static_assert(std::size(k_band_measures) == std::tuple_size_v<decltype(m.gap_shares)>);
       for (std::size_t b = 0; b < m.gap_shares.size(); ++b)
         list.add(kind, stratum, code, k_band_measures[b], m.gap_shares[b]);
       for (std::size_t f = stratum_first; f < figures.size(); ++f) figures[f].period = s.period;
