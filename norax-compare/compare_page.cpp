@@ -375,10 +375,13 @@ std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<C
     }
   if (shown.empty()) return "";
   Table table("Fit criteria by run", headings);
+  bool any_check = false;
   for (const ComparedFigure& f : figures) {
-    if (f.table != "fit" || std::find(std::begin(k_fit_criteria), std::end(k_fit_criteria), f.measure) ==
-                                std::end(k_fit_criteria))
+    const bool data_check = f.stratum_kind == "data_check";
+    if (f.table != "fit" || (!data_check && std::find(std::begin(k_fit_criteria), std::end(k_fit_criteria),
+                                                      f.measure) == std::end(k_fit_criteria)))
       continue;
+    any_check = any_check || data_check;
     table.row().text(f.stratum_kind + (f.stratum.empty() ? "" : ": " + f.stratum)).text(f.measure);
     const ComparedFigure::PerRun* targets = nullptr;
     for (std::size_t r : shown)
@@ -401,7 +404,9 @@ std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<C
       if (!p.verdict.empty()) cell += " (" + p.verdict + ")";
       std::vector<std::string> classes;
       if (r != 0 && base.present && p.present) {
-        const std::optional<double> before = miss(base), now = miss(p);
+        // A data check counts implausible links: each one is a miss.
+        auto miss_of = [&](const ComparedFigure::PerRun& run) { return data_check ? run.value : miss(run); };
+        const std::optional<double> before = miss_of(base), now = miss_of(p);
         if (before && now && *now > *before) classes.push_back("worse");
         if (before && now && *now < *before) classes.push_back("better");
         const std::string crossed = crossing(base.verdict, p.verdict);
@@ -422,7 +427,9 @@ std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<C
   }
   std::string note = "The criteria of the validation runs (NXFIT.CSV), each run against the base (" + runs[0].name +
                      "): red, further from its target than the base; green, closer to it; \"now meets\" and \"no "
-                     "longer meets\" mark a figure that crossed its target. COMPARE.CSV holds every fit figure.";
+                     "longer meets\" mark a figure that crossed its target.";
+  if (any_check) note += " The data checks count implausible links: red, more than the base; green, fewer.";
+  note += " COMPARE.CSV holds every fit figure.";
   if (!runs[0].has_fit) note += " The base has no fit figures, so no run is coloured against it.";
   for (const RunOutputs& run : runs)
     if (!run.has_fit) note += " " + run.name + " has no fit figures (" + mode_name(run.mode) + " run).";

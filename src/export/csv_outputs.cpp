@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "base/code_page.h"
@@ -172,6 +173,7 @@ constexpr LinkAttribute k_all_link_attributes[] = {
     {"screenline", true}, {"construction_code", true}, {"group_value", true}, {"volume_minus_count", true},
     {"volume_count", true}, {"geh", true},
     {links_csv::link_id, false}, {links_csv::name, false}, {links_csv::station, false},
+    {links_csv::observed_speed, true},
 };
 constexpr std::size_t k_id_attributes_at = 2;
 constexpr std::size_t k_id_attributes = 2;
@@ -236,6 +238,10 @@ void for_each_link_value(const EvaluatedLink& link, const NodeMap& node_ids, con
   text(named != nullptr ? std::string_view(named->link_id) : std::string_view());
   text(named != nullptr ? std::string_view(named->name) : std::string_view());
   text(named != nullptr ? std::string_view(named->station) : std::string_view());
+  if (std::isfinite(link.observed_speed))
+    real(link.observed_speed);
+  else
+    text({});
 }
 
 // Room for a whole row of numbers, each with its comma.

@@ -19,14 +19,16 @@
 //   a_node,b_node,ft_code,ft_cell,at_code,at_cell,lanes,lane_class,weight,
 //   miles,ff_minutes,minutes,speed,volume,count,capacity,volume_capacity,los,
 //   screenline,construction_code,group_value,volume_minus_count,
-//   volume_count,geh
-// volume_capacity is empty when the capacity is 0; the last three are empty
-// when the count is 0. When the run's folder holds NXNODEMAP.CSV, the
-// original ids of the nodes follow b_node as a_id,b_id (empty for a node the
-// map does not name). The last three columns, link_id,name,station, hold the
-// link id, street name and count station NXLINKMAP.CSV gives the record's
-// entry (input/link_names.h; for the B-A direction of a two-way entry, the
-// entry's); empty without the file or a row for the entry.
+//   volume_count,geh,link_id,name,station,observed_speed
+// volume_capacity is empty when the capacity is 0; volume_minus_count,
+// volume_count and geh are empty when the count is 0. When the run's folder
+// holds NXNODEMAP.CSV, the original ids of the nodes follow b_node as
+// a_id,b_id (empty for a node the map does not name). link_id,name,station
+// hold the link id, street name and count station NXLINKMAP.CSV gives the
+// record's entry (input/link_names.h; for the B-A direction of a two-way
+// entry, the entry's); empty without the file or a row for the entry.
+// observed_speed, the last column, is the link's observed speed of the whole
+// day (the row of NXSPEEDS.CSV without a period), empty without one.
 //
 // Both files end lines with CR LF and quote a field (RFC 4180) when it holds a
 // comma, a double quote, a line end or a leading or trailing blank. Numbers
@@ -94,6 +96,7 @@ inline constexpr std::string_view los = "los";
 inline constexpr std::string_view link_id = "link_id";
 inline constexpr std::string_view name = "name";
 inline constexpr std::string_view station = "station";
+inline constexpr std::string_view observed_speed = "observed_speed";
 }  // namespace links_csv
 
 struct Evaluation;

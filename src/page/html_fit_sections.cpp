@@ -134,6 +134,23 @@ std::string verdict_section(const std::vector<FitFigure>& figures, const TypeMap
       const double low = *f.target_low;
       figure = f.value ? decisive(*f.value, 1, f.verdict, [&](double x) { return x >= low; }) + " %" : "-";
       target = "at least " + target_text(low, f.target_low_given, 0) + " %";
+    } else if (f.kind == StratumKind::vmt || f.kind == StratumKind::vmt_geography ||
+               f.kind == StratumKind::vmt_urban_rural) {
+      criterion = "Daily VMT against the inventory, " +
+                  (f.kind == StratumKind::vmt_geography    ? "geography " + f.stratum
+                   : f.kind == StratumKind::vmt_urban_rural ? f.stratum + " roads"
+                   : f.stratum == "all"                    ? std::string("all functional systems")
+                                                           : "functional system " + f.stratum);
+      figure = f.value ? (*f.value > 0 ? "+" : "") + num(*f.value, 1) + " %" : "-";
+      target = "within \u00b1" + target_text(*f.target_high, f.target_high_given, 0) + " %";
+    } else if (f.measure == "speed_ratio") {
+      criterion = "Modelled/observed speed, " +
+                  (f.stratum == "all" ? std::string("all links with a speed") : "facility type " + ft_name(types, f.code)) +
+                  (f.kind == StratumKind::speed_count_match ? ", volume within 20 % of the count" : "") +
+                  (f.period.empty() ? std::string() : ", period " + f.period);
+      figure = f.value ? ratio_in_band(*f.value, f.verdict, *f.target_low, *f.target_high) : "-";
+      target = target_text(*f.target_low, f.target_low_given, 2) + " to " +
+               target_text(*f.target_high, f.target_high_given, 2);
     } else {
       criterion = "Screenline " + f.stratum;
       const std::string name = page_text(types.screenline_names[static_cast<std::size_t>(f.code)]);

@@ -337,11 +337,13 @@ tr.addEventListener('click',function(){if(show_nodes(parseInt(tr.cells[0].textCo
 s.scrollIntoView({block:'nearest'})})});
 })})();)JS";
 
-LinkMap::LinkMap(const NodeCoordinates& nodes, bool analysis, const NodeMap& node_ids, const LinkNames& link_names)
+LinkMap::LinkMap(const NodeCoordinates& nodes, bool analysis, const NodeMap& node_ids, const LinkNames& link_names,
+                 double speed_limit_mph)
     : m_nodes(nodes),
       m_analysis(analysis),
       m_node_ids(node_ids),
       m_link_names(link_names),
+      m_speed_limit(speed_limit_mph),
       m_projection(nodes, k_width - 2.0 * k_margin, k_max_height - 2.0 * k_margin),
       m_search_nodes(static_cast<std::size_t>(network_format::k_max_node_number) + 1, false) {
   const double drawn_width = m_projection.width(), drawn_height = m_projection.height();
@@ -399,6 +401,16 @@ std::string LinkMap::title_of(const EvaluatedLink& link) const {
             num(link.geh, 1);
   }
   if (link.screenline != 0) text += ", screenline " + std::to_string(link.screenline);
+  const unsigned failed = implausible_checks(link, m_speed_limit);
+  std::string checks;
+  for (std::size_t c = 0; c < k_implausible_checks.size(); ++c)
+    if ((failed >> c & 1u) != 0)
+      checks += (checks.empty() ? "" : "; ") + implausible_words(k_implausible_checks[c], m_speed_limit);
+  if (!checks.empty()) {
+    const double congested = congested_speed_mph(link), free_flow = free_flow_speed_mph(link);
+    text += ". Implausible: " + checks + " (congested " + num(congested, 1) + " mph, free-flow " +
+            num(free_flow, 1) + " mph)";
+  }
   return text;
 }
 
@@ -469,15 +481,22 @@ void LinkMap::add(const EvaluatedLink& link) {
   segment.marked = segment.marked || marked(link);
   segment.two_way = segment.two_way || (link.two_way && !m_merged);
 
-  const double priority = m_analysis ? link.volume_capacity : link.geh;
-  if (std::isnan(priority)) return;
-  auto later = [](const Featured& x, const Featured& y) { return x.priority > y.priority; };
+  const bool implausible = implausible_checks(link, m_speed_limit) != 0;
+  if (implausible) ++m_implausible_records;
+  double priority = m_analysis ? link.volume_capacity : link.geh;
+  if (std::isnan(priority)) {
+    if (!implausible) return;
+    // A record without the figure, featured for its implausibility, ranks by its volume.
+    priority = static_cast<double>(link.volume);
+  }
+  const Featured candidate{implausible, priority, link};
+  auto later = [](const Featured& x, const Featured& y) { return y.before(x); };
   if (m_featured.size() == k_featured_records) {
-    if (priority <= m_featured.front().priority) return;
+    if (!m_featured.front().before(candidate)) return;
     std::pop_heap(m_featured.begin(), m_featured.end(), later);
     m_featured.pop_back();
   }
-  m_featured.push_back({priority, link});
+  m_featured.push_back(candidate);
   std::push_heap(m_featured.begin(), m_featured.end(), later);
 }
 
@@ -564,7 +583,7 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   // The records that carry their figures, most important last (on top).
   std::vector<Featured> featured = m_featured;
   std::sort(featured.begin(), featured.end(), [](const Featured& x, const Featured& y) {
-    if (x.priority != y.priority) return x.priority < y.priority;
+    if (x.before(y) || y.before(x)) return x.before(y);
     return std::make_pair(x.link.a_node, x.link.b_node) < std::make_pair(y.link.a_node, y.link.b_node);
   });
   auto line_of = [&](const EvaluatedLink& link) -> std::optional<std::array<double, 4>> {
@@ -736,7 +755,10 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   if (static_cast<std::size_t>(m_records) > m_searchable)
     note += " The search finds the first " + num(static_cast<double>(m_searchable), 0) + " of the " +
             num(static_cast<double>(m_records), 0) + " records; NXLINKS.CSV holds every one.";
-  note += " Hover over a coloured line for its figures; with scripts on, a choice above the map colours it by "
+  note += " Hover over a coloured line for its figures";
+  if (m_implausible_records > 0)
+    note += " (an implausible link of the data checks, grey or not, carries them too, with the checks it fails)";
+  note += "; with scripts on, a choice above the map colours it by "
           "another measure, the search box finds a link by its A and B node (number or original id), link id or "
           "street name, the wheel zooms, dragging pans, a double click shows the whole map again and a tap shows "
           "the figures below the map.";

@@ -39,9 +39,11 @@
 // measure, directions merged. Records shorter than a lattice step are not
 // drawn. What the map holds is therefore bounded by the lattice, not by the
 // number of records, apart from the search's lines. The up to 2,000 records
-// that matter most (largest GEH, or highest volume/capacity) carry their
-// figures, shown on hover; the script adds zoom, pan, the figures on a tap,
-// the selector and the search, and the map is whole without it.
+// that matter most (the implausible links of the data checks first, then the
+// largest GEH, or highest volume/capacity) carry their figures, shown on
+// hover, an implausible link's with the checks it fails; the script adds
+// zoom, pan, the figures on a tap, the selector and the search, and the map
+// is whole without it.
 #pragma once
 
 #include <array>
@@ -52,6 +54,7 @@
 #include <utility>
 #include <vector>
 
+#include "eval/data_checks.h"
 #include "eval/evaluated_link.h"
 #include "input/link_names.h"
 #include "input/node_coordinates.h"
@@ -72,7 +75,8 @@ inline constexpr std::size_t k_searchable_records = 100000;
 
 class LinkMap : public LinkObserver {
  public:
-  LinkMap(const NodeCoordinates& nodes, bool analysis, const NodeMap& node_ids, const LinkNames& link_names);
+  LinkMap(const NodeCoordinates& nodes, bool analysis, const NodeMap& node_ids, const LinkNames& link_names,
+          double speed_limit_mph = k_default_speed_limit_mph);
   void add(const EvaluatedLink& link) override;
 
   // The map's section of the page. `ranked` are the records of the page's
@@ -104,8 +108,12 @@ class LinkMap : public LinkObserver {
     float volume = 0.0f;
   };
   struct Featured {
+    bool implausible;  // ahead of every other record
     double priority;
     EvaluatedLink link;
+    bool before(const Featured& other) const {
+      return implausible != other.implausible ? !implausible : priority < other.priority;
+    }
   };
 
   Classes classes_of(const EvaluatedLink& link) const;
@@ -117,6 +125,7 @@ class LinkMap : public LinkObserver {
   bool m_analysis;
   const NodeMap& m_node_ids;
   const LinkNames& m_link_names;
+  double m_speed_limit;
   // Map x = m_left + projected x, map y = m_top + projected y: the points'
   // box centred on the map.
   MapProjection m_projection;
@@ -132,6 +141,7 @@ class LinkMap : public LinkObserver {
   std::array<std::array<std::int64_t, 8>, k_map_measures> m_class_records{};
   std::int64_t m_marked_records = 0;  // drawn dashed (screenline or construction code)
   std::int64_t m_two_way_records = 0;
+  std::int64_t m_implausible_records = 0;
   float m_max_volume = 0.0f;  // of the records drawn
   // The search: one line a record, tab-separated, and the nodes they name.
   std::string m_search;

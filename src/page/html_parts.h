@@ -16,6 +16,12 @@ namespace norax {
 // The page's style sheet: screen and print.
 extern const std::string_view k_page_style;
 
+// The script that sorts the tables of a <div class="sortable"> by the column
+// whose heading is clicked (numbers by value, a cell that is none last), the
+// rows of all its tables as one list; without it the tables stay in file order.
+extern const std::string_view k_sort_script;
+extern const std::string_view k_sort_style;
+
 // Text with &, <, > and " as entities.
 std::string escape(std::string_view text);
 // A number for reading: `decimals` places, thousands separated by commas; "-"

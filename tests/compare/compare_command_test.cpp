@@ -665,6 +665,36 @@ TEST(CompareCommand, OneNameForEachFacilityClassAcrossTheTables) {
   EXPECT_EQ("12", figure(table(dir.path() / "COMPARE.CSV"), "facility_class", "Freeway", k_delay, "future").at("value"));
 }
 
+// The strata of the speeds, the VMT and the data checks pass through by
+// their kinds; a figure of a period is a stratum of its own, beside the same
+// stratum of the whole day.
+TEST(CompareCommand, SpeedVmtAndCheckStrataPassThrough) {
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "next", k_next_stats, k_next_links);
+  const std::string header = "stratum_kind,stratum,measure,value,target_low,target_high,verdict,period,class\n";
+  dir.write("base/NXFIT.CSV", header + "speed,all,speed_ratio,1.05,,,,,\nspeed,all,speed_ratio,0.9,,,,AM,\n" +
+                                  "vmt,1,percent_difference,4,-7,7,meets,,\n" +
+                                  "data_check,all,volume_capacity_above_3,2,,,,,\n");
+  dir.write("next/NXFIT.CSV", header + "speed,all,speed_ratio,1.01,,,,,\nspeed,all,speed_ratio,0.95,,,,AM,\n" +
+                                  "vmt,1,percent_difference,9,-7,7,does not meet,,\n" +
+                                  "data_check,all,volume_capacity_above_3,0,,,,,\n");
+  const Outcome outcome = compare(dir, {"base", "next", "--out", dir.path().string()});
+  ASSERT_EQ(0, outcome.status) << outcome.err;
+  const auto rows = table(dir.path() / "COMPARE.CSV");
+  EXPECT_EQ("1.01", figure(rows, "speed", "all", "", "next").at("value"));
+  EXPECT_EQ("0.95", figure(rows, "speed", "all, period AM", "", "next").at("value"));
+  EXPECT_EQ("0.05", figure(rows, "speed", "all, period AM", "", "next").at("difference"));
+  EXPECT_EQ("does not meet", figure(rows, "vmt", "1", "", "next").at("verdict"));
+  EXPECT_EQ("-2", figure(rows, "data_check", "all", "", "next").at("difference"));
+  // On the page a data check is a count of implausible links: 2 to 0 is
+  // fewer (green), and -100 % is past the default flag of 10 %.
+  const std::string page = dir.read("COMPARE.HTML");
+  EXPECT_NE(std::string::npos, page.find("<td>data_check: all</td><td>volume_capacity_above_3</td>")) << page;
+  EXPECT_NE(std::string::npos, page.find("<td class=\"better flag\">0, -100.0 % (flagged)</td>")) << page;
+  EXPECT_NE(std::string::npos, page.find("The data checks count implausible links"));
+}
+
 TEST(CompareCommand, AFolderWithoutTheCsvFilesNamesTheFolderAndTheProfileKey) {
   ScratchDir dir;
   write_run(dir, "base", k_base_stats, k_base_links);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -130,7 +131,7 @@ TEST(CsvOutputs, LinkFileHasOneRowPerRecord) {
       "a_node", "b_node", "ft_code", "ft_cell", "at_code", "at_cell", "lanes", "lane_class",
       "weight", "miles", "ff_minutes", "minutes", "speed", "volume", "count", "capacity",
       "volume_capacity", "los", "screenline", "construction_code", "group_value", "volume_minus_count",
-      "volume_count", "geh", "link_id", "name", "station"};
+      "volume_count", "geh", "link_id", "name", "station", "observed_speed"};
   ASSERT_EQ(header, rows[0]);
   auto column = [&](const std::string& name) {
     for (std::size_t c = 0; c < header.size(); ++c)
@@ -194,7 +195,7 @@ TEST(CsvOutputs, LinkFileCarriesTheOriginalIdsOfTheNodeMap) {
   EXPECT_EQ("norax: NXNODEMAP.CSV: line 3: node 1 is given twice\n", result.err);
 }
 
-// With NXLINKMAP.CSV in the folder, the last three columns carry each
+// With NXLINKMAP.CSV in the folder, link_id,name,station carry each
 // entry's link id, street name and count station; the B-A direction of a
 // two-way entry carries the entry's. Without a row the cells are empty, and
 // nothing else of the file or the report changes.
@@ -216,13 +217,23 @@ TEST(CsvOutputs, LinkFileCarriesTheTextsOfTheLinkMap) {
                                             {"L12;L21", "Main St, north", "S-7"},
                                             {"", "", ""},
                                             {"L34", "Z\u00fcrich Ost", ""}};
+  // The three texts stand where the header names them (before observed_speed,
+  // the last column); every other cell is as without the file.
+  const auto at = std::find(rows[0].begin(), rows[0].end(), "link_id") - rows[0].begin();
+  ASSERT_EQ(static_cast<std::ptrdiff_t>(rows[0].size()) - 4, at);
+  auto texts_of = [&](const std::vector<std::string>& row) {
+    return std::vector<std::string>(row.begin() + at, row.begin() + at + 3);
+  };
+  auto others_of = [&](std::vector<std::string> row) {
+    row.erase(row.begin() + at, row.begin() + at + 3);
+    return row;
+  };
   for (std::size_t r = 0; r < rows.size(); ++r) {
     ASSERT_EQ(without[r].size(), rows[r].size());
-    EXPECT_EQ(texts[r], std::vector<std::string>(rows[r].end() - 3, rows[r].end())) << "row " << r;
-    EXPECT_EQ(std::vector<std::string>(without[r].begin(), without[r].end() - 3),
-              std::vector<std::string>(rows[r].begin(), rows[r].end() - 3));
+    EXPECT_EQ(texts[r], texts_of(rows[r])) << "row " << r;
+    EXPECT_EQ(others_of(without[r]), others_of(rows[r]));
     if (r > 0) {
-      EXPECT_EQ((std::vector<std::string>{"", "", ""}), std::vector<std::string>(without[r].end() - 3, without[r].end()));
+      EXPECT_EQ((std::vector<std::string>{"", "", ""}), texts_of(without[r]));
     }
   }
   named.write("NXLINKMAP.CSV", "a,b,name\r\n1,2,x\r\n1,x,y\r\n");

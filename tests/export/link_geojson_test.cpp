@@ -102,7 +102,8 @@ TEST(LinkGeoJson, OneFeaturePerRecordWithTheNodePointsAndTheLinkAttributes) {
     for (const char* name : {"a_node", "b_node", "ft_code", "ft_cell", "at_code", "at_cell", "lanes", "lane_class",
                              "weight", "miles", "ff_minutes", "minutes", "speed", "volume", "count", "capacity",
                              "volume_capacity", "los", "screenline", "construction_code", "group_value",
-                             "volume_minus_count", "volume_count", "geh", "link_id", "name", "station"}) {
+                             "volume_minus_count", "volume_count", "geh", "link_id", "name", "station",
+                             "observed_speed"}) {
       if (!joined.empty() || std::string(name) != "a_node") joined += ',';
       joined += p[name].is_null() ? "" : p[name].text;
     }
