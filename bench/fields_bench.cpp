@@ -99,7 +99,8 @@ void BM_LinkCsvRow(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "norax-bench-link-csv";
   std::filesystem::create_directories(dir);
   const norax::NodeMap no_ids;
-  norax::LinkCsvWriter writer(dir, no_ids);
+  const norax::LinkNames no_names;
+  norax::LinkCsvWriter writer(dir, no_ids, no_names);
   norax::EvaluatedLink link{};
   link.ft_code = 11;
   link.ft_cell = 1;

@@ -153,6 +153,17 @@ void node_map_seeds(const std::filesystem::path& folder) {
   write_seed(folder, "node_map_fuzz", 2, "\xEF\xBB\xBFnode,id\n40000,A-7\n\n7,B\n");
 }
 
+void link_names_seeds(const std::filesystem::path& folder) {
+  write_seed(folder, "link_names_fuzz", 1,
+             "a,b,link_id,name,station,geography\r\n1,2,L12;L21,\"Main St, north\",S-7,North\r\n2,3,,Elm,,\r\n");
+  write_seed(folder, "link_names_fuzz", 2, "\xEF\xBB\xBFname,b,a\nOak,5,4\n\n,7,6\n");
+}
+
+void beside_tables_seeds(const std::filesystem::path& folder) {
+  write_seed(folder, "beside_tables_fuzz", 1, "period,group,hours\r\nAM,1,3\r\nDaily,,\r\n\n@@\na,b,period,speed_mph,epochs,matched_share\r\n1,2,,55.5,96,1\r\n1,2,AM,40,12,0.8\r\n2,3,Daily,30,,\r\n\n@@\nf_system,geography,urban_rural,daily_vmt,lane_miles\r\n1,North,urban,19000,4\r\n7,,,5000,\r\n\n@@\n* map\nFT 1 1\nFT 2 3\nURBAN 1 3\nRURAL 2\n\n@@\na,b,link_id,name,station,geography\r\n1,2,L1;L2,Main St,S7,North\r\n");
+  write_seed(folder, "beside_tables_fuzz", 2, "period,group\nAM,9\n\n@@\na,b,speed_mph\n1,2,1e308\n1,2,-0\n\n@@\nf_system,geography,urban_rural,daily_vmt\n1.5,\"A, B\",URBAN,1e300\n\n@@\nFT 255 7\nURBAN\n\n@@\na,b\n1,2\n");
+}
+
 void rates_seeds(const std::filesystem::path& folder) {
   std::string text;
   for (int line = 1; line <= 75; ++line) {
@@ -368,8 +379,10 @@ int main(int argc, char** argv) {
   two_way_seeds(folder);
   node_coordinates_seeds(folder);
   node_map_seeds(folder);
+  link_names_seeds(folder);
   csv_records_seeds(folder);
   fit_targets_seeds(folder);
+  beside_tables_seeds(folder);
   net_build_seeds(folder);
   net_joins_seeds(folder);
   net_nodes_seeds(folder);

@@ -9,6 +9,7 @@
 #include "figure_table.h"
 #include "link_join.h"
 #include "base/console.h"
+#include "base/number_fields.h"
 #include "base/run_exit.h"
 #include "base/output_set.h"
 #include "base/report.h"
@@ -22,10 +23,11 @@
 namespace norax::compare {
 namespace {
 
-constexpr const char* k_usage = "usage: norax-compare DIR DIR [DIR ...] [--out DIR] [--names NAME,NAME,...]\n";
+constexpr const char* k_usage =
+    "usage: norax-compare DIR DIR [DIR ...] [--out DIR] [--names NAME,NAME,...] [--flag-change PCT]\n";
 
 constexpr const char* k_help =
-    "usage: norax-compare DIR DIR [DIR ...] [--out DIR] [--names NAME,NAME,...]\n"
+    "usage: norax-compare DIR DIR [DIR ...] [--out DIR] [--names NAME,NAME,...] [--flag-change PCT]\n"
     "\n"
     "Compares finished NORAX runs: alternatives, forecast years, calibration\n"
     "iterations. Each DIR is a run folder holding NXSTATS.CSV and NXLINKS.CSV\n"
@@ -36,6 +38,8 @@ constexpr const char* k_help =
     "  --out DIR     where to write (default: the current folder; made if missing)\n"
     "  --names LIST  the runs' names, comma-separated, one per DIR (default: the\n"
     "                folders' names)\n"
+    "  --flag-change PCT  on the page, mark a change from the base of more than\n"
+    "                PCT percent (default 10)\n"
     "  --help        this text\n"
     "  --version     the version\n"
     "\n"
@@ -61,6 +65,7 @@ struct Arguments {
   std::filesystem::path out = ".";
   std::vector<std::string> names;
   bool names_given = false;
+  double flag_change_percent = k_default_flag_change_percent;
 };
 
 [[noreturn]] void usage_error(const std::string& message) { file_error(message); }
@@ -80,10 +85,14 @@ Arguments parse(const std::vector<std::string>& args) {
   Arguments a;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--out" || arg == "--names") {
+    if (arg == "--out" || arg == "--names" || arg == "--flag-change") {
       if (i + 1 == args.size()) usage_error(arg + " needs a value");
       if (arg == "--out") {
         a.out = args[++i];
+      } else if (arg == "--flag-change") {
+        const std::string& value = args[++i];
+        if (!parse_decimal_number(value, a.flag_change_percent) || a.flag_change_percent < 0.0)
+          usage_error("--flag-change: \"" + outside_text(value) + "\" is not a percentage (a number, 0 or more)");
       } else {
         a.names = split_names(args[++i]);
         a.names_given = true;
@@ -178,7 +187,7 @@ void compare(const Arguments& a, std::ostream& out, std::string& stage) {
     const std::vector<ComparedFigure> figures = compare_figures(runs);
     write_compare_csv(files[1], runs, figures);
     stage = "writing " + files[2].string();
-    write_lines(files[2], compare_page(runs, figures, join, nodes));
+    write_lines(files[2], compare_page(runs, figures, join, nodes, a.flag_change_percent));
     stage = "renaming the files in " + a.out.string();
     commit_pending_set();
     out << printable_text("norax-compare: " + std::to_string(runs.size()) + " runs, " +

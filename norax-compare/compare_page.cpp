@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "base/csv_text.h"
 #include "eval/slots.h"
 #include "page/html_parts.h"
 #include "page/map_projection.h"
@@ -17,6 +18,7 @@ struct PageMeasure {
   Slot slot;
   const char* title;
   int decimals;
+  bool count = false;  // a count of things: no decimals when whole
 };
 
 constexpr PageMeasure k_system_measures[] = {
@@ -28,7 +30,7 @@ constexpr PageMeasure k_system_measures[] = {
     {Slot::sys_miles, "System miles", 2},
     {Slot::lane_miles, "Lane miles", 2},
     {Slot::vol_all, "Total volume", 0},
-    {Slot::links, "Links (roads)", 1},
+    {Slot::links, "Links (roads)", 1, true},
     {Slot::accidents, "Accidents", 2},
     {Slot::injuries, "Injuries", 2},
     {Slot::fatalities, "Fatalities", 3},
@@ -51,7 +53,9 @@ constexpr PageMeasure k_class_measures[] = {
 constexpr std::string_view k_increase = "#b2182b";
 constexpr std::string_view k_decrease = "#2166ac";
 constexpr std::string_view k_style_extra =
-    "td.worse{background:#f8d4d4}td.better{background:#d8ecd8}.runs td{vertical-align:top}";
+    "td.worse{background:#f8d4d4}td.better{background:#d8ecd8}.runs td{vertical-align:top}"
+    "td.flag{background:#fde0b6;font-weight:bold}td.worse.flag{background:#f4b4b4}td.better.flag{background:#b8dcb8}"
+    "td.crossed{font-weight:bold}";
 
 // Headings of a table of figures: the first columns, then each run's value,
 // then each later run's change and percent change.
@@ -64,11 +68,23 @@ std::vector<std::string> figure_headings(const std::vector<RunOutputs>& runs, st
   return first;
 }
 
-void figure_cells(Table& table, const ComparedFigure& f, int decimals) {
-  for (const ComparedFigure::PerRun& p : f.runs) table.number(p.present ? num(p.value, decimals) : "not in run");
+// Whether a percent change from the base is past the flag.
+bool flagged(const std::optional<double>& percent, double flag_percent) {
+  return percent && std::fabs(*percent) > flag_percent;
+}
+
+void figure_cells(Table& table, const ComparedFigure& f, int decimals, double flag_percent, bool count = false) {
+  auto text = [&](const std::optional<double>& value) {
+    return count && value ? count_num(*value, decimals) : num(value, decimals);
+  };
+  for (const ComparedFigure::PerRun& p : f.runs) table.number(p.present ? text(p.value) : "not in run");
   for (std::size_t r = 1; r < f.runs.size(); ++r) {
-    table.number(num(f.difference(r), decimals));
-    table.number(num(f.percent_change(r), 1));
+    table.number(text(f.difference(r)));
+    const std::optional<double> percent = f.percent_change(r);
+    if (flagged(percent, flag_percent))
+      table.markup(escape(num(percent, 1)) + " (flagged)", "n flag");
+    else
+      table.number(num(percent, 1));
   }
 }
 
@@ -174,7 +190,8 @@ std::string change_chart(const std::vector<RunOutputs>& runs, const std::vector<
   return svg.finish();
 }
 
-std::string system_section(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures) {
+std::string system_section(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures,
+                           double flag) {
   Table table("System figures", figure_headings(runs, {"Figure"}));
   std::vector<const ComparedFigure*> shown;
   std::vector<std::string> titles;
@@ -182,7 +199,7 @@ std::string system_section(const std::vector<RunOutputs>& runs, const std::vecto
     const ComparedFigure* f = find_figure(figures, "stats", "system", "", slot_number(m.slot));
     if (f == nullptr) continue;
     table.row().text(m.title);
-    figure_cells(table, *f, m.decimals);
+    figure_cells(table, *f, m.decimals, flag, m.count);
     shown.push_back(f);
     titles.push_back(m.title);
   }
@@ -190,7 +207,7 @@ std::string system_section(const std::vector<RunOutputs>& runs, const std::vecto
     if (f.table != "los_miles" || f.stratum_kind != "system") continue;
     const std::string level = upper(f.measure);
     table.row().text(level == "TOTAL" ? "Miles, every level of service" : "Miles at level of service " + level);
-    figure_cells(table, f, 2);
+    figure_cells(table, f, 2, flag);
   }
   const std::string chart = runs.size() > 1 ? change_chart(runs, shown, titles) : std::string();
   return section("System figures", table.finish(), chart,
@@ -198,7 +215,8 @@ std::string system_section(const std::vector<RunOutputs>& runs, const std::vecto
                  "at each level of service are by the ratio of volume over capacity.");
 }
 
-std::string class_section(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures) {
+std::string class_section(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures,
+                          double flag) {
   std::string tables;
   for (const PageMeasure& m : k_class_measures) {
     Table table(std::string(m.title) + " by facility class", figure_headings(runs, {m.title}));
@@ -206,7 +224,7 @@ std::string class_section(const std::vector<RunOutputs>& runs, const std::vector
     for (const ComparedFigure& f : figures) {
       if (f.table != "stats" || f.stratum_kind != "facility_class" || f.slot != slot_number(m.slot)) continue;
       table.row().text(f.stratum);
-      figure_cells(table, f, m.decimals);
+      figure_cells(table, f, m.decimals, flag);
       any = true;
     }
     if (any) tables += table.finish();
@@ -215,14 +233,15 @@ std::string class_section(const std::vector<RunOutputs>& runs, const std::vector
   return "<section><h2>By facility class</h2><div class=\"pair\">" + tables + "</div></section>";
 }
 
-std::string screenline_section(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures) {
+std::string screenline_section(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures,
+                               double flag) {
   Table table("Screenline totals", figure_headings(runs, {"Screenline", "Name", "Figure"}));
   bool any = false;
   for (const ComparedFigure& f : figures) {
     if (f.table != "screenline") continue;
     table.row().text(f.stratum).text(f.stratum_name).text(f.label.empty() ? f.measure : f.label);
     const bool ratio = upper(f.measure).find("RATIO") != std::string::npos;
-    figure_cells(table, f, ratio ? 3 : 0);
+    figure_cells(table, f, ratio ? 3 : 0, flag);
     any = true;
   }
   return section("Screenlines", any ? table.finish() : "<p>No screenline carries volume in any run.</p>", "",
@@ -336,7 +355,17 @@ std::optional<double> miss(const ComparedFigure::PerRun& p) {
 constexpr std::string_view k_fit_criteria[] = {"volume_count_ratio", "percent_rmse", "geh_below_5_share",
                                                "percent_deviation"};
 
-std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures) {
+// The words of a verdict that differs from the base's: a figure that crossed
+// its target.
+std::string crossing(const std::string& base_verdict, const std::string& verdict) {
+  if (base_verdict == verdict || base_verdict.empty() || verdict.empty()) return "";
+  if (verdict == "meets") return "now meets";
+  if (base_verdict == "meets") return "no longer meets";
+  return "";
+}
+
+std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures,
+                        double flag) {
   std::vector<std::string> headings = {"Stratum", "Measure", "Target"};
   std::vector<std::size_t> shown;
   for (std::size_t r = 0; r < runs.size(); ++r)
@@ -346,10 +375,13 @@ std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<C
     }
   if (shown.empty()) return "";
   Table table("Fit criteria by run", headings);
+  bool any_check = false;
   for (const ComparedFigure& f : figures) {
-    if (f.table != "fit" || std::find(std::begin(k_fit_criteria), std::end(k_fit_criteria), f.measure) ==
-                                std::end(k_fit_criteria))
+    const bool data_check = f.stratum_kind == "data_check";
+    if (f.table != "fit" || (!data_check && std::find(std::begin(k_fit_criteria), std::end(k_fit_criteria),
+                                                      f.measure) == std::end(k_fit_criteria)))
       continue;
+    any_check = any_check || data_check;
     table.row().text(f.stratum_kind + (f.stratum.empty() ? "" : ": " + f.stratum)).text(f.measure);
     const ComparedFigure::PerRun* targets = nullptr;
     for (std::size_t r : shown)
@@ -362,28 +394,54 @@ std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<C
       band = (targets->target_low ? num(targets->target_low, 2) : "") + " \u2013 " +
              (targets->target_high ? num(targets->target_high, 2) : "");
     table.text(band);
-    const ComparedFigure::PerRun* previous = nullptr;
+    // Each run against the base: red when further from its target, green
+    // when closer; a verdict that changed says so; a change past the flag is
+    // marked.
+    const ComparedFigure::PerRun& base = f.runs[0];
     for (std::size_t r : shown) {
       const ComparedFigure::PerRun& p = f.runs[r];
       std::string cell = p.present ? num(p.value, std::min(p.decimals, 3)) : "not in run";
       if (!p.verdict.empty()) cell += " (" + p.verdict + ")";
-      // Against the run before it: worse when it moved out of (or further
-      // from) its band.
-      std::string mark;
-      if (previous != nullptr) {
-        const std::optional<double> before = miss(*previous), now = miss(p);
-        if (before && now && *now > *before) mark = "worse";
-        if (before && now && *now < *before) mark = "better";
+      std::vector<std::string> classes;
+      if (r != 0 && base.present && p.present) {
+        // A data check counts implausible links: each one is a miss.
+        auto miss_of = [&](const ComparedFigure::PerRun& run) { return data_check ? run.value : miss(run); };
+        const std::optional<double> before = miss_of(base), now = miss_of(p);
+        if (before && now && *now > *before) classes.push_back("worse");
+        if (before && now && *now < *before) classes.push_back("better");
+        const std::string crossed = crossing(base.verdict, p.verdict);
+        if (!crossed.empty()) {
+          cell += ": " + crossed;
+          classes.push_back("crossed");
+        }
+        const std::optional<double> percent = f.percent_change(r);
+        if (flagged(percent, flag)) {
+          cell += ", " + num(percent, 1) + " % (flagged)";
+          classes.push_back("flag");
+        }
       }
-      table.markup(escape(cell), mark);
-      previous = &p;
+      std::string css;
+      for (const std::string& c : classes) css += (css.empty() ? "" : " ") + c;
+      table.markup(escape(cell), css);
     }
   }
-  std::string note = "The criteria of the validation runs (NXFIT.CSV), each run against the one before it: red, "
-                     "further from its target; green, closer to it. COMPARE.CSV holds every fit figure.";
+  std::string note = "The criteria of the validation runs (NXFIT.CSV), each run against the base (" + runs[0].name +
+                     "): red, further from its target than the base; green, closer to it; \"now meets\" and \"no "
+                     "longer meets\" mark a figure that crossed its target.";
+  if (any_check) note += " The data checks count implausible links: red, more than the base; green, fewer.";
+  note += " COMPARE.CSV holds every fit figure.";
+  if (!runs[0].has_fit) note += " The base has no fit figures, so no run is coloured against it.";
   for (const RunOutputs& run : runs)
     if (!run.has_fit) note += " " + run.name + " has no fit figures (" + mode_name(run.mode) + " run).";
   return section("Fit to counts", table.finish(), "", note);
+}
+
+// What the marks of changes mean.
+std::string flag_note(const std::vector<RunOutputs>& runs, double flag) {
+  if (runs.size() < 2) return "";
+  return "<p class=\"note\">Changes of more than " + csv_number(flag) +
+         " % from the base are marked \u201cflagged\u201d, in bold on orange (norax-compare --flag-change sets the "
+         "share).</p>";
 }
 
 std::string map_section(const std::vector<RunOutputs>& runs, const LinkJoin& join, const NodeCoordinates& nodes) {
@@ -437,7 +495,8 @@ std::string map_section(const std::vector<RunOutputs>& runs, const LinkJoin& joi
 }  // namespace
 
 std::vector<std::string> compare_page(const std::vector<RunOutputs>& runs, const std::vector<ComparedFigure>& figures,
-                                      const LinkJoin& join, const NodeCoordinates& nodes) {
+                                      const LinkJoin& join, const NodeCoordinates& nodes,
+                                      double flag_change_percent) {
   std::vector<std::string> page;
   page.push_back("<!DOCTYPE html>");
   page.push_back("<html lang=\"en\"><head><meta charset=\"utf-8\">");
@@ -448,15 +507,16 @@ std::vector<std::string> compare_page(const std::vector<RunOutputs>& runs, const
   page.push_back("<h1>Comparison of " + std::to_string(runs.size()) + " runs</h1>");
   page.push_back("<p class=\"sub\">" + escape(names) + " -- base: " + escape(runs[0].name) + "</p>");
   page.push_back(runs_section(runs, join));
-  page.push_back(system_section(runs, figures));
-  page.push_back(class_section(runs, figures));
-  page.push_back(screenline_section(runs, figures));
+  page.push_back(flag_note(runs, flag_change_percent));
+  page.push_back(system_section(runs, figures, flag_change_percent));
+  page.push_back(class_section(runs, figures, flag_change_percent));
+  page.push_back(screenline_section(runs, figures, flag_change_percent));
   if (runs.size() > 1) {
     page.push_back(scatter_section(runs, join));
     page.push_back(largest_section(runs, join));
     page.push_back(added_removed_section(runs, join));
   }
-  page.push_back(fit_section(runs, figures));
+  page.push_back(fit_section(runs, figures, flag_change_percent));
   page.push_back(map_section(runs, join, nodes));
   page.push_back(left_out_section(runs, figures));
   page.push_back("</body></html>");

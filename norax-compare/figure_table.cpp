@@ -55,6 +55,7 @@ std::vector<ComparedFigure> compare_figures(const std::vector<RunOutputs>& runs)
         c.label = f.label;
         c.basis = f.basis;
         c.slot = f.slot;
+        c.ft_cell = f.ft_cell;
         c.runs.resize(runs.size());
         figures.push_back(std::move(c));
       }
@@ -67,6 +68,14 @@ std::vector<ComparedFigure> compare_figures(const std::vector<RunOutputs>& runs)
       p.verdict = f.verdict;
     }
   }
+  // One name for each facility class across the tables: the one the
+  // earliest run that has the class gives it (a validation run's long label
+  // names the delay of an analysis run too).
+  std::map<int, std::string> class_names;
+  for (const ComparedFigure& f : figures)
+    if (f.ft_cell != 0) class_names.try_emplace(f.ft_cell, f.stratum);
+  for (ComparedFigure& f : figures)
+    if (f.ft_cell != 0) f.stratum = class_names.at(f.ft_cell);
   return figures;
 }
 

@@ -33,6 +33,7 @@ inline constexpr const char* k_compare_file = "COMPARE.CSV";
 struct ComparedFigure {
   std::string table, stratum_kind, stratum, stratum_name, measure, label, basis;
   int slot = 0;
+  int ft_cell = 0;  // a facility class's cell; 0 for any other stratum
   struct PerRun {
     bool present = false;
     std::optional<double> value, target_low, target_high;

@@ -176,6 +176,8 @@ void read_fit(RunOutputs& run) {
   const int c_low = file.column(fit_csv::target_low);
   const int c_high = file.column(fit_csv::target_high);
   const int c_verdict = file.column(fit_csv::verdict);
+  const int c_period = file.column(fit_csv::period);
+  const int c_class = file.column(fit_csv::vehicle_class);
   while (file.next()) {
     // A setting given in words (the divisor of the RMSE, "n-1") is the same
     // in every run the program writes: it is not a figure to compare.
@@ -188,6 +190,10 @@ void read_fit(RunOutputs& run) {
     figure.table = "fit";
     figure.stratum_kind = outside_text(file.field(c_kind));
     figure.stratum = outside_text(file.field(c_stratum));
+    // A figure of a time period or vehicle class is a stratum of its own:
+    // "all, period AM, class HGV".
+    for (const auto& [column, word] : {std::pair{c_period, ", period "}, std::pair{c_class, ", class "}})
+      if (column >= 0 && !file.field(column).empty()) figure.stratum += word + outside_text(file.field(column));
     figure.measure = outside_text(file.field(c_measure));
     figure.value = file.number(c_value);
     figure.decimals = decimals_of(file.field(c_value));

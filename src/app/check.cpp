@@ -19,7 +19,11 @@
 #include "input/control_file.h"
 #include "input/dbf_reader.h"
 #include "input/node_coordinates.h"
+#include "input/inventory.h"
+#include "input/link_names.h"
 #include "input/node_map.h"
+#include "input/observed_speeds.h"
+#include "input/period_map.h"
 #include "input/rates.h"
 
 namespace norax {
@@ -115,6 +119,7 @@ class FolderCheck {
           header = read_network_header(network);
         }))
       return;
+    m_groups = header.groups;
     read_labels_file();
     if (!m_labels_read) return;
     attempt([&] {
@@ -233,6 +238,27 @@ class FolderCheck {
     add_input(k_node_map_file_name, ids_wanted ? "links are named by the network's node numbers only"
                                                : "nothing (read only for NXLINKS.CSV, LINKGEO and the page)");
     if (ids_wanted && m_inputs.back().present) attempt([&] { read_node_map(m_dir); });
+    // NXLINKMAP.CSV's texts name the links, and its geography is what the VMT
+    // is compared with the road inventory by.
+    add_input(k_link_names_file_name, ids_wanted ? "links have no link id, street name or count station"
+                                                 : "nothing (read only for NXLINKS.CSV, LINKGEO and the page)");
+    if ((ids_wanted || fit_wanted) && m_inputs.back().present) attempt([&] { read_link_names(m_dir); });
+    // The observed speeds and their periods, the road inventory and what it needs.
+    const bool speeds_wanted = s.link_csv || s.link_geojson || fit_wanted;
+    add_input(k_speeds_file_name, speeds_wanted ? "no observed speeds are compared"
+                                                : "nothing (read only for NXLINKS.CSV, LINKGEO, the page and NXFIT.CSV)");
+    const bool speeds_read = speeds_wanted && m_inputs.back().present;
+    add_input(k_period_map_file_name, speeds_read ? "a period of NXSPEEDS.CSV stops the run"
+                                                  : "nothing (read only with NXSPEEDS.CSV)");
+    PeriodMap periods;
+    if (speeds_read && m_inputs.back().present) attempt([&] { periods = read_period_map(m_dir, m_groups); });
+    if (speeds_read) attempt([&] { read_observed_speeds(m_dir, periods); });
+    add_input(k_inventory_file_name, fit_wanted ? "no VMT is compared with a road inventory"
+                                                : "nothing (read only for NORAX.HTML or NXFIT.CSV of a validation run)");
+    if (fit_wanted && m_inputs.back().present) {
+      attempt([&] { read_inventory(m_dir); });
+      attempt([&] { load_functional_systems(m_dir, true); });
+    }
   }
 
   void print_inputs() {
@@ -327,6 +353,7 @@ class FolderCheck {
   TypeMaps m_types;
   LabelFile m_labels;
   bool m_labels_read = false;
+  int m_groups = network_format::k_max_groups;  // the network's, once its header is read
   std::int64_t m_links = 0;
   std::int64_t m_skipped = 0;
   SkipCounts m_skipped_ft;

@@ -14,8 +14,14 @@
 #include "eval/fit_statistics.h"
 #include "eval/fit_table.h"
 #include "eval/link_pass.h"
+#include "eval/speed_fit.h"
+#include "eval/vmt_fit.h"
+#include "input/inventory.h"
+#include "input/observed_speeds.h"
+#include "input/period_map.h"
 #include "eval/totals.h"
 #include "input/node_coordinates.h"
+#include "input/link_names.h"
 #include "input/node_map.h"
 #include "export/csv_outputs.h"
 #include "report/dbf_listing.h"
@@ -266,24 +272,32 @@ void run_driver(Run& run) {
   std::unique_ptr<HtmlLinkCollector> html_links;
   std::unique_ptr<LinkMap> link_map;
   std::unique_ptr<FitCollector> fit_links;
-  DataChecks checks;
+  std::unique_ptr<SpeedCollector> speed_links;
+  std::unique_ptr<VmtCollector> vmt_links;
   LinkFanOut observers;
   NodeMap node_ids;
-  if (settings.link_csv || settings.link_geojson || settings.html_report) {
+  LinkNames link_names;
+  const bool ids_wanted = settings.link_csv || settings.link_geojson || settings.html_report;
+  if (ids_wanted) {
+    // The outputs say they are UTF-8, and are: what was replaced is said.
+    auto say_replaced = [&](const char* file, const char* texts, std::size_t bytes) {
+      if (bytes > 0)
+        run.env.console.error(std::string(file) + ": replaced by U+FFFD in " + texts + ": " + std::to_string(bytes) +
+                              " (bytes that are not UTF-8 text, and control characters)");
+    };
     enter_stage(run, "reading the node map", k_node_map_file_name);
     node_ids = read_node_map(dir);
-    // The outputs say they are UTF-8, and are.
-    if (node_ids.replaced_bytes() > 0)
-      run.env.console.error(std::string(k_node_map_file_name) + ": replaced by U+FFFD in node ids: " +
-                            std::to_string(node_ids.replaced_bytes()) +
-                            " (bytes that are not UTF-8 text, and control characters)");
+    say_replaced(k_node_map_file_name, "node ids", node_ids.replaced_bytes());
+    enter_stage(run, "reading the link map", k_link_names_file_name);
+    link_names = read_link_names(dir);
+    say_replaced(k_link_names_file_name, "link texts", link_names.replaced_bytes());
   }
   if (settings.link_csv) {
-    link_csv = std::make_unique<LinkCsvWriter>(dir, node_ids);
+    link_csv = std::make_unique<LinkCsvWriter>(dir, node_ids, link_names);
     observers.attach(*link_csv);
   }
   if (settings.link_geojson) {
-    link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, node_ids);
+    link_geojson = std::make_unique<LinkGeoJsonWriter>(dir, nodes, node_ids, link_names);
     observers.attach(*link_geojson);
   }
   // The targets are read before the link pass, so a faulty NXTARGET.SYN stops
@@ -291,26 +305,61 @@ void run_driver(Run& run) {
   const bool fit_wanted = !settings.analysis && (settings.html_report || settings.fit_csv);
   enter_stage(run, "reading the fit targets", k_target_file_name);
   const FitTargets targets = fit_wanted ? load_fit_targets(dir) : FitTargets{};
+  // The observed speeds go into NXLINKS.CSV and the fit table; their periods
+  // find their groups in the period map.
+  ObservedSpeeds speeds;
+  if ((settings.link_csv || settings.link_geojson || fit_wanted) &&
+      input_present(dir / k_speeds_file_name, k_speeds_file_name)) {
+    enter_stage(run, "reading the period map", k_period_map_file_name);
+    const PeriodMap periods = read_period_map(dir, run.header.groups);
+    enter_stage(run, "reading the observed speeds", k_speeds_file_name);
+    speeds = read_observed_speeds(dir, periods);
+    if (speeds.present()) run.eval.observed_speeds = &speeds;
+  }
+  // The road inventory, with the functional systems of the facility types and
+  // the links' geographies.
+  Inventory inventory;
+  FunctionalSystems systems;
+  if (fit_wanted) {
+    enter_stage(run, "reading the road inventory", k_inventory_file_name);
+    inventory = read_inventory(dir);
+    enter_stage(run, "reading the functional systems", k_functional_systems_file_name);
+    if (inventory.present) systems = load_functional_systems(dir, true);
+    // The geographies come from the link map, read above when the links are named.
+    enter_stage(run, "reading the link map", k_link_names_file_name);
+    if (inventory.present && !ids_wanted) link_names = read_link_names(dir);
+  }
+  // The data checks' speed limit is NXTARGET.SYN's in a validation run.
+  DataChecks checks(fit_wanted ? targets.speed_limit_mph : k_default_speed_limit_mph);
+  if (settings.html_report || (fit_wanted && settings.fit_csv)) observers.attach(checks);
   if (settings.html_report) {
-    observers.attach(checks);
     if (settings.analysis) {
       html_links = std::make_unique<HtmlLinkCollector>(run.eval.rates);
       observers.attach(*html_links);
     }
     if (!nodes.empty()) {
-      link_map = std::make_unique<LinkMap>(nodes, settings.analysis);
+      link_map = std::make_unique<LinkMap>(nodes, settings.analysis, node_ids, link_names, checks.speed_limit());
       observers.attach(*link_map);
     }
   }
   if (fit_wanted) {
     fit_links = std::make_unique<FitCollector>(targets);
     observers.attach(*fit_links);
+    if (speeds.present()) {
+      speed_links = std::make_unique<SpeedCollector>(speeds);
+      observers.attach(*speed_links);
+    }
+    if (inventory.present) {
+      vmt_links = std::make_unique<VmtCollector>(inventory, systems, link_names);
+      observers.attach(*vmt_links);
+    }
   }
   if (!observers.empty()) run.eval.link_observer = &observers;
   // NXSTATS.CSV and the page show the sums in double precision.
   run.eval.exact.wanted = settings.stat_csv || settings.html_report;
   evaluate(run);
   run.eval.link_observer = nullptr;
+  run.eval.observed_speeds = nullptr;
   enter_stage(run, "writing the link table", k_links_csv_file_name);
   if (link_csv) link_csv->close();
   enter_stage(run, "writing the link map", k_links_geojson_file_name);
@@ -320,11 +369,18 @@ void run_driver(Run& run) {
   std::optional<FitReport> fit;
   enter_stage(run, "writing the fit table", k_fit_csv_file_name);
   if (fit_links) fit = fit_links->report(run.eval.screenlines);
-  if (fit && settings.fit_csv) write_fit_csv(dir, fit_figures(*fit, targets, settings.geh_percent));
+  std::optional<SpeedReport> speed_report;
+  if (speed_links) speed_report = speed_links->report();
+  std::optional<VmtReport> vmt_report;
+  if (vmt_links) vmt_report = vmt_links->report();
+  const FitExtras extras{&checks, speed_report ? &*speed_report : nullptr, vmt_report ? &*vmt_report : nullptr};
+  if (fit && settings.fit_csv) write_fit_csv(dir, fit_figures(*fit, targets, settings.geh_percent, extras));
   enter_stage(run, "writing the page", k_html_file_name);
-  if (settings.html_report)
-    write_html_report(html_run(run), PageInputs{checks, html_links.get(), fit ? &*fit : nullptr, &targets, &node_ids,
-                                                link_map.get(), &findings});
+  if (settings.html_report) {
+    PageInputs inputs{checks,   html_links.get(), fit ? &*fit : nullptr, &targets, &node_ids, &link_names,
+                      link_map.get(), &findings, extras};
+    write_html_report(html_run(run), inputs);
+  }
 
   // The two-way export.
   enter_stage(run, "writing the two-way export", k_two_way_export_file_name);

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace norax {
+
+struct SpeedObservation;
 
 struct EvaluatedLink {
   std::int32_t a_node = 0;
@@ -41,6 +44,15 @@ struct EvaluatedLink {
   double volume_minus_count = std::numeric_limits<double>::quiet_NaN();  // with a count
   double volume_count = std::numeric_limits<double>::quiet_NaN();        // with a count
   double geh = std::numeric_limits<double>::quiet_NaN();                 // with a count
+  // The link's observed speeds of NXSPEEDS.CSV (none without the file or a
+  // row of the link), and among them the speed of the whole day without a
+  // period (NaN without one).
+  const std::vector<SpeedObservation>* speeds = nullptr;
+  double observed_speed = std::numeric_limits<double>::quiet_NaN();
+  // The congested time of each of the network's groups, hundredths of a
+  // minute as stored: valid only while the record is handed over.
+  const std::int16_t* group_times = nullptr;
+  int groups = 0;
 
   bool counted() const { return count != 0.0f; }
   bool has_capacity() const { return capacity != 0.0f; }

@@ -8,6 +8,7 @@
 
 #include "eval/evaluated_link.h"
 #include "input/auxiliary.h"
+#include "input/observed_speeds.h"
 #include "input/rates.h"
 #include "eval/screenlines.h"
 #include "eval/stats.h"
@@ -54,6 +55,8 @@ struct Evaluation {
   // Told of every evaluated record when set (the optional machine-readable
   // outputs); not owned.
   LinkObserver* link_observer = nullptr;
+  // Looked up for every evaluated record when set (NXSPEEDS.CSV); not owned.
+  const ObservedSpeeds* observed_speeds = nullptr;
 };
 
 }  // namespace norax

@@ -1,5 +1,8 @@
 #include "eval/fit_table.h"
 
+#include <iterator>
+#include <tuple>
+
 namespace norax {
 namespace {
 
@@ -61,6 +64,12 @@ std::string_view stratum_kind_name(StratumKind kind) {
     case StratumKind::volume_group: return "volume_group";
     case StratumKind::screenline: return "screenline";
     case StratumKind::parameter: return "parameter";
+    case StratumKind::data_check: return "data_check";
+    case StratumKind::speed: return "speed";
+    case StratumKind::speed_count_match: return "speed_count_match";
+    case StratumKind::vmt: return "vmt";
+    case StratumKind::vmt_geography: return "vmt_geography";
+    case StratumKind::vmt_urban_rural: return "vmt_urban_rural";
   }
   return "";
 }
@@ -74,7 +83,8 @@ std::string_view verdict_text(Verdict verdict) {
   return "";
 }
 
-std::vector<FitFigure> fit_figures(const FitReport& fit, const FitTargets& targets, double geh_percent) {
+std::vector<FitFigure> fit_figures(const FitReport& fit, const FitTargets& targets, double geh_percent,
+                                   const FitExtras& extras) {
   std::vector<FitFigure> figures;
   FigureList list(figures);
 
@@ -121,6 +131,61 @@ std::vector<FitFigure> fit_figures(const FitReport& fit, const FitTargets& targe
   list.add(StratumKind::parameter, "", 0, "geh_percent", geh_percent);
   list.add(StratumKind::parameter, "", 0, "geh_limit", k_geh_limit);
   list.add(StratumKind::parameter, "", 0, "rmse_divisor", std::nullopt).value_text = "n-1";
+
+  if (extras.checks != nullptr) {
+    list.add(StratumKind::parameter, "", 0, "speed_limit_mph", extras.checks->speed_limit());
+    for (std::size_t c = 0; c < k_implausible_checks.size(); ++c)
+      list.add(StratumKind::data_check, "all", 0, std::string(k_implausible_checks[c].measure),
+               static_cast<double>(extras.checks->implausible()[c].count));
+  }
+  if (extras.speeds != nullptr)
+    for (const SpeedStratum& s : extras.speeds->strata) {
+      const StratumKind kind = s.count_match ? StratumKind::speed_count_match : StratumKind::speed;
+      const std::string stratum = s.ft_code < 0 ? "all" : std::to_string(s.ft_code);
+      const int code = s.ft_code < 0 ? 0 : s.ft_code;
+      const std::size_t stratum_first = figures.size();
+      const SpeedSummary& m = s.summary;
+      list.add(kind, stratum, code, "count_links", m.links);
+      list.add(kind, stratum, code, "total_miles", m.miles);
+      list.add(kind, stratum, code, "modelled_mean_speed", m.modelled_mean);
+      list.add(kind, stratum, code, "observed_mean_speed", m.observed_mean);
+      FitFigure& ratio = list.add(kind, stratum, code, "speed_ratio", m.ratio);
+      if (const VolumeCountBand* band = targets.speed_band_for(code)) {
+        ratio.target_low = band->low;
+        ratio.target_high = band->high;
+        ratio.target_low_given = band->low_given;
+        ratio.target_high_given = band->high_given;
+      }
+      constexpr const char* k_band_measures[] = {"gap_within_10_share", "gap_10_to_20_share", "gap_20_to_30_share",
+                                                 "gap_30_to_40_share", "gap_above_40_share"};
+      static_assert(std::size(k_band_measures) == std::tuple_size_v<decltype(m.gap_shares)>);
+      for (std::size_t b = 0; b < m.gap_shares.size(); ++b)
+        list.add(kind, stratum, code, k_band_measures[b], m.gap_shares[b]);
+      for (std::size_t f = stratum_first; f < figures.size(); ++f) figures[f].period = s.period;
+    }
+  if (extras.vmt != nullptr)
+    for (const VmtComparison& c : extras.vmt->comparisons) {
+      const StratumKind kind = c.by == VmtBy::f_system   ? StratumKind::vmt
+                               : c.by == VmtBy::geography ? StratumKind::vmt_geography
+                                                          : StratumKind::vmt_urban_rural;
+      list.add(kind, c.stratum, c.f_system, "count_links", static_cast<double>(c.links));
+      list.add(kind, c.stratum, c.f_system, "model_daily_vmt", c.model_vmt);
+      list.add(kind, c.stratum, c.f_system, "inventory_daily_vmt", c.inventory_vmt);
+      FitFigure& difference = list.add(kind, c.stratum, c.f_system, "percent_difference", c.vmt_percent_difference);
+      if (const VmtTarget* target = targets.vmt_target_for(c.f_system)) {
+        difference.target_low = -target->percent;
+        difference.target_high = target->percent;
+        difference.target_low_given = "-" + target->percent_given;
+        difference.target_high_given = target->percent_given;
+      }
+      list.add(kind, c.stratum, c.f_system, "model_lane_miles", c.model_lane_miles);
+      list.add(kind, c.stratum, c.f_system, "inventory_lane_miles", c.inventory_lane_miles);
+      list.add(kind, c.stratum, c.f_system, "lane_miles_percent_difference", c.lane_miles_percent_difference);
+      if (kind == StratumKind::vmt && c.stratum == "all") {
+        list.add(kind, c.stratum, 0, "unmapped_links", static_cast<double>(extras.vmt->unmapped_links));
+        list.add(kind, c.stratum, 0, "unmapped_daily_vmt", extras.vmt->unmapped_vmt);
+      }
+    }
 
   for (FitFigure& figure : figures) figure.verdict = judge(figure);
   return figures;

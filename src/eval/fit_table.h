@@ -9,13 +9,42 @@
 //   geh_below_5_share
 //   screenline (by number): crossing_links, count_links, volume, count,
 //   percent_deviation
-//   parameter: geh_percent, geh_limit, rmse_divisor ("n-1")
+//   parameter: geh_percent, geh_limit, rmse_divisor ("n-1"); with the data
+//   checks also speed_limit_mph
+//   data_check ("all"): the number of link records each implausible-link check
+//   finds (eval/data_checks.h): congested_speed_above_limit,
+//   congested_speed_below_2, free_flow_speed_above_limit,
+//   capacity_0_with_volume, volume_capacity_above_3,
+//   congested_time_below_free_flow
+//   speed and speed_count_match ("all", or a facility-type code), with
+//   NXSPEEDS.CSV, once for the whole day and once per period (the period
+//   column): the observed speeds against the modelled ones over every link
+//   with a speed (speed) and over those whose volume lies within 20 % of their
+//   count (speed_count_match), eval/speed_fit.h: count_links, total_miles,
+//   modelled_mean_speed, observed_mean_speed (mph, length-weighted harmonic),
+//   speed_ratio (modelled over observed mean), gap_within_10_share,
+//   gap_10_to_20_share, gap_20_to_30_share, gap_30_to_40_share,
+//   gap_above_40_share (percent of the links)
+//   vmt (a functional system 1..7, or "all"), vmt_geography (a geography of
+//   NXHPMS.CSV), vmt_urban_rural ("urban", "rural"), with NXHPMS.CSV
+//   (eval/vmt_fit.h): count_links, model_daily_vmt, inventory_daily_vmt,
+//   percent_difference (of the VMT), model_lane_miles, inventory_lane_miles,
+//   lane_miles_percent_difference; vmt "all" also unmapped_links and
+//   unmapped_daily_vmt (records whose facility type has no functional system)
 // Targets:
 //   volume_count_ratio of the system and of each facility type: its band
 //   percent_rmse of each volume group: at most the group's target
 //   geh_below_5_share of the system: at least the GEH target
 //   percent_deviation of each screenline with counts: within plus or minus
 //   the maximum desirable deviation
+//   speed_ratio of a facility type (and "all"): the SPB band of NXTARGET.SYN
+//   for it, when the file gives one; no verdict otherwise
+//   percent_difference of the VMT: within plus or minus the VMT target of its
+//   functional system (NXTARGET.SYN's VMT records or their defaults; system
+//   0's for "all", each geography and urban and rural)
+// The kinds added after the first (data_check, speed, ...) follow the
+// parameters, so a run without their inputs writes the rows it always wrote
+// first.
 #pragma once
 
 #include <optional>
@@ -23,11 +52,27 @@
 #include <string_view>
 #include <vector>
 
+#include "eval/data_checks.h"
 #include "eval/fit_statistics.h"
+#include "eval/speed_fit.h"
+#include "eval/vmt_fit.h"
 
 namespace norax {
 
-enum class StratumKind { system, facility_type, area_type, volume_group, screenline, parameter };
+enum class StratumKind {
+  system,
+  facility_type,
+  area_type,
+  volume_group,
+  screenline,
+  parameter,
+  data_check,
+  speed,
+  speed_count_match,
+  vmt,
+  vmt_geography,
+  vmt_urban_rural,
+};
 enum class Verdict { none, meets, does_not_meet };  // none: no target, or no figure to judge
 
 struct FitFigure {
@@ -56,6 +101,14 @@ std::string_view stratum_kind_name(StratumKind kind);
 // "meets", "does not meet", or empty.
 std::string_view verdict_text(Verdict verdict);
 
-std::vector<FitFigure> fit_figures(const FitReport& fit, const FitTargets& targets, double geh_percent);
+// What the table holds beside the fit of the counts, when the run has it.
+struct FitExtras {
+  const DataChecks* checks = nullptr;
+  const SpeedReport* speeds = nullptr;
+  const VmtReport* vmt = nullptr;
+};
+
+std::vector<FitFigure> fit_figures(const FitReport& fit, const FitTargets& targets, double geh_percent,
+                                   const FitExtras& extras = {});
 
 }  // namespace norax

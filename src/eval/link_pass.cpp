@@ -382,6 +382,14 @@ struct Pass {
       evaluated.construction_code = aux_values.construction_code;
       evaluated.group_value = aux_values.group_value;
       form_link_figures(evaluated, hour_percent);
+      evaluated.group_times = link.congested.data();
+      evaluated.groups = groups;
+      if (eval.observed_speeds != nullptr) {
+        evaluated.speeds = eval.observed_speeds->find(link.a_node, link.b_node);
+        if (evaluated.speeds != nullptr)
+          for (const SpeedObservation& observation : *evaluated.speeds)
+            if (observation.period < 0) evaluated.observed_speed = observation.speed_mph;
+      }
       eval.link_observer->add(evaluated);
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "base/code_page.h"
@@ -171,6 +172,8 @@ constexpr LinkAttribute k_all_link_attributes[] = {
     {links_csv::count, true}, {"capacity", true}, {links_csv::volume_capacity, true}, {links_csv::los, false},
     {"screenline", true}, {"construction_code", true}, {"group_value", true}, {"volume_minus_count", true},
     {"volume_count", true}, {"geh", true},
+    {links_csv::link_id, false}, {links_csv::name, false}, {links_csv::station, false},
+    {links_csv::observed_speed, true},
 };
 constexpr std::size_t k_id_attributes_at = 2;
 constexpr std::size_t k_id_attributes = 2;
@@ -192,7 +195,8 @@ namespace {
 // its value to `sink`, which has LinkValueSink's members (the writers of
 // millions of rows call theirs directly).
 template <typename Sink>
-void for_each_link_value(const EvaluatedLink& link, const NodeMap& node_ids, Sink& sink) {
+void for_each_link_value(const EvaluatedLink& link, const NodeMap& node_ids, const LinkNames& link_names,
+                         Sink& sink) {
   std::size_t next = 0;
   auto attribute = [&]() -> const LinkAttribute& { return k_all_link_attributes[next++]; };
   auto whole = [&](std::int32_t value) {
@@ -230,6 +234,14 @@ void for_each_link_value(const EvaluatedLink& link, const NodeMap& node_ids, Sin
     text({});
     text({});
   }
+  const LinkName* named = link_names.find(link.a_node, link.b_node, link.two_way);
+  text(named != nullptr ? std::string_view(named->link_id) : std::string_view());
+  text(named != nullptr ? std::string_view(named->name) : std::string_view());
+  text(named != nullptr ? std::string_view(named->station) : std::string_view());
+  if (std::isfinite(link.observed_speed))
+    real(link.observed_speed);
+  else
+    text({});
 }
 
 // Room for a whole row of numbers, each with its comma.
@@ -274,11 +286,13 @@ class CsvRowSink {
 
 }  // namespace
 
-void visit_link_attributes(const EvaluatedLink& link, const NodeMap& node_ids, LinkValueSink& sink) {
-  for_each_link_value(link, node_ids, sink);
+void visit_link_attributes(const EvaluatedLink& link, const NodeMap& node_ids, const LinkNames& link_names,
+                           LinkValueSink& sink) {
+  for_each_link_value(link, node_ids, link_names, sink);
 }
 
-LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, const NodeMap& node_ids) : m_node_ids(node_ids) {
+LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, const NodeMap& node_ids, const LinkNames& link_names)
+    : m_node_ids(node_ids), m_link_names(link_names) {
   create_optional_output(m_file, dir, k_links_csv_file_name);
   Row header(m_line);
   for (const LinkAttribute& attribute : link_attributes(!m_node_ids.empty())) header.text(attribute.name);
@@ -287,7 +301,7 @@ LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, const NodeMap& no
 
 void LinkCsvWriter::add(const EvaluatedLink& link) {
   CsvRowSink row(m_line, m_field);
-  for_each_link_value(link, m_node_ids, row);
+  for_each_link_value(link, m_node_ids, m_link_names, row);
   m_file.line(row.row());
 }
 

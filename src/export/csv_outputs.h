@@ -19,11 +19,16 @@
 //   a_node,b_node,ft_code,ft_cell,at_code,at_cell,lanes,lane_class,weight,
 //   miles,ff_minutes,minutes,speed,volume,count,capacity,volume_capacity,los,
 //   screenline,construction_code,group_value,volume_minus_count,
-//   volume_count,geh
-// volume_capacity is empty when the capacity is 0; the last three are empty
-// when the count is 0. When the run's folder holds NXNODEMAP.CSV, the
-// original ids of the nodes follow b_node as a_id,b_id (empty for a node the
-// map does not name).
+//   volume_count,geh,link_id,name,station,observed_speed
+// volume_capacity is empty when the capacity is 0; volume_minus_count,
+// volume_count and geh are empty when the count is 0. When the run's folder
+// holds NXNODEMAP.CSV, the original ids of the nodes follow b_node as
+// a_id,b_id (empty for a node the map does not name). link_id,name,station
+// hold the link id, street name and count station NXLINKMAP.CSV gives the
+// record's entry (input/link_names.h; for the B-A direction of a two-way
+// entry, the entry's); empty without the file or a row for the entry.
+// observed_speed, the last column, is the link's observed speed of the whole
+// day (the row of NXSPEEDS.CSV without a period), empty without one.
 //
 // Both files end lines with CR LF and quote a field (RFC 4180) when it holds a
 // comma, a double quote, a line end or a leading or trailing blank. Numbers
@@ -38,6 +43,7 @@
 #include "export/output_files.h"
 #include "base/text_output.h"
 #include "eval/evaluated_link.h"
+#include "input/link_names.h"
 #include "input/node_map.h"
 #include "base/csv_text.h"
 #include "base/shortest_text.h"
@@ -87,6 +93,10 @@ inline constexpr std::string_view volume = "volume";
 inline constexpr std::string_view count = "count";
 inline constexpr std::string_view volume_capacity = "volume_capacity";
 inline constexpr std::string_view los = "los";
+inline constexpr std::string_view link_id = "link_id";
+inline constexpr std::string_view name = "name";
+inline constexpr std::string_view station = "station";
+inline constexpr std::string_view observed_speed = "observed_speed";
 }  // namespace links_csv
 
 struct Evaluation;
@@ -122,7 +132,8 @@ class LinkValueSink {
 // Hands each attribute value of one record to `sink`, numbers in the shortest
 // form that reads back to the same value (as csv_number writes them).
 // The figures are the record's own (eval/link_figures.h).
-void visit_link_attributes(const EvaluatedLink& link, const NodeMap& node_ids, LinkValueSink& sink);
+void visit_link_attributes(const EvaluatedLink& link, const NodeMap& node_ids, const LinkNames& link_names,
+                           LinkValueSink& sink);
 
 // Writes NXSTATS.CSV in `dir` from the completed evaluation.
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,
@@ -131,13 +142,14 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
 // NXLINKS.CSV, written row by row as the link pass hands over its records.
 class LinkCsvWriter : public LinkObserver {
  public:
-  LinkCsvWriter(const std::filesystem::path& dir, const NodeMap& node_ids);
+  LinkCsvWriter(const std::filesystem::path& dir, const NodeMap& node_ids, const LinkNames& link_names);
   void add(const EvaluatedLink& link) override;
   void close() { m_file.close(); }
 
  private:
   TextOutput m_file;
   const NodeMap& m_node_ids;
+  const LinkNames& m_link_names;
   std::string m_line;   // the storage of the row being written
   std::string m_field;  // a quoted text field being formed
 };

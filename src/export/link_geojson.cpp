@@ -123,8 +123,8 @@ class LinkGeoJsonWriter::Properties final : public LinkValueSink {
 };
 
 LinkGeoJsonWriter::LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes,
-                                     const NodeMap& node_ids)
-    : m_nodes(nodes), m_node_ids(node_ids) {
+                                     const NodeMap& node_ids, const LinkNames& link_names)
+    : m_nodes(nodes), m_node_ids(node_ids), m_link_names(link_names) {
   create_optional_output(m_file, dir, k_links_geojson_file_name);
   m_file.line(k_collection_start);
   // Each attribute's name once, as "name": with the comma before it.
@@ -178,7 +178,7 @@ void LinkGeoJsonWriter::add(const EvaluatedLink& link) {
   }
   out = put(out, k_properties_start);
   properties.start(out);
-  visit_link_attributes(link, m_node_ids, properties);
+  visit_link_attributes(link, m_node_ids, m_link_names, properties);
   properties.m_out = put(properties.m_out, k_feature_end);  // room kept by every value
 }
 

@@ -3,7 +3,8 @@
 //
 // Each feature's properties are the columns of NXLINKS.CSV, with the same
 // numbers (shortest text that reads back) and the original ids as texts when
-// the run's folder holds NXNODEMAP.CSV; an undefined value is null. A
+// the run's folder holds NXNODEMAP.CSV; an undefined value is null. link_id,
+// name and station (NXLINKMAP.CSV) are texts or null in every feature. A
 // record whose node has no point in NXNODES.CSV keeps its feature with a null
 // geometry, so the file holds every record NXLINKS.CSV holds. Coordinates are
 // written as NXNODES.CSV gives them: longitude and latitude make a file as
@@ -25,6 +26,7 @@
 #include "export/output_files.h"
 #include "eval/evaluated_link.h"
 #include "input/node_coordinates.h"
+#include "input/link_names.h"
 #include "input/node_map.h"
 #include "base/text_output.h"
 
@@ -36,7 +38,8 @@ std::string json_string(std::string_view text);
 
 class LinkGeoJsonWriter : public LinkObserver {
  public:
-  LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes, const NodeMap& node_ids);
+  LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes, const NodeMap& node_ids,
+                    const LinkNames& link_names);
   ~LinkGeoJsonWriter();
   void add(const EvaluatedLink& link) override;
   void close();
@@ -49,6 +52,7 @@ class LinkGeoJsonWriter : public LinkObserver {
   TextOutput m_file;
   const NodeCoordinates& m_nodes;
   const NodeMap& m_node_ids;
+  const LinkNames& m_link_names;
   // Features are formed in place in the file's buffer; a feature after the
   // first starts by ending the line of the one before it with a comma.
   std::size_t m_features = 0;

@@ -82,6 +82,22 @@ class TargetRecord {
   std::string m_given;
 };
 
+// A band record (VCB, SPB): the facility-type code, the lowest and highest
+// acceptable ratio; it replaces the band of its code in `bands`.
+void read_band(TargetRecord& record, const TextFile& file, const std::string& ratio, const std::string& band_name,
+               std::vector<VolumeCountBand>& bands) {
+  const int code = static_cast<int>(record.whole(5, 14, "facility-type code", 0.0, k_type_codes));
+  const double low = record.number(15, 24, "lowest " + ratio);
+  const std::string low_given = record.given();
+  const double high = record.number(25, 34, "highest " + ratio);
+  const std::string high_given = record.given();
+  if (low <= 0.0 || low > high)
+    file.fail(band_name + " " + number_text(low) + " to " + number_text(high) +
+              ": the lowest must lie above 0 and not above the highest");
+  std::erase_if(bands, [&](const VolumeCountBand& band) { return band.ft_code == code; });
+  bands.push_back({code, low, high, low_given, high_given});
+}
+
 }  // namespace
 
 VolumeCountBand FitTargets::band_for(int ft_code) const {
@@ -92,6 +108,21 @@ VolumeCountBand FitTargets::band_for(int ft_code) const {
   }
   every_type.ft_code = ft_code;
   return every_type;
+}
+
+const VolumeCountBand* FitTargets::speed_band_for(int ft_code) const {
+  const VolumeCountBand* every_type = nullptr;
+  for (const VolumeCountBand& band : speed_bands) {
+    if (band.ft_code == ft_code) return &band;
+    if (band.ft_code == 0) every_type = &band;
+  }
+  return every_type;
+}
+
+const VmtTarget* FitTargets::vmt_target_for(int f_system) const {
+  for (const VmtTarget& target : vmt_targets)
+    if (target.f_system == f_system) return &target;
+  return nullptr;
 }
 
 std::size_t FitTargets::group_of(double count) const {
@@ -129,6 +160,8 @@ FitTargets default_fit_targets() {
                    {50000.0, 21.0},  {100000.0, 17.0}, {150000.0, 15.0}, {200000.0, 13.0}};
   targets.geh_share_target = 85.0;
   targets.geh_share_target_given = "85";
+  targets.vmt_targets = {{0, 10.0, "10"}, {1, 7.0, "7"},   {2, 7.0, "7"},   {3, 10.0, "10"},
+                         {4, 10.0, "10"}, {5, 15.0, "15"}, {6, 15.0, "15"}};
   return targets;
 }
 
@@ -151,16 +184,7 @@ FitTargets read_fit_targets(TextFile& file) {
       read.groups.push_back({lowest, target, target_given});
       have_groups = true;
     } else if (kind == "VCB") {
-      const int code = static_cast<int>(record.whole(5, 14, "facility-type code", 0.0, k_type_codes));
-      const double low = record.number(15, 24, "lowest volume/count");
-      const std::string low_given = record.given();
-      const double high = record.number(25, 34, "highest volume/count");
-      const std::string high_given = record.given();
-      if (low <= 0.0 || low > high)
-        file.fail("volume/count band " + number_text(low) + " to " + number_text(high) +
-                  ": the lowest must lie above 0 and not above the highest");
-      std::erase_if(bands, [&](const VolumeCountBand& band) { return band.ft_code == code; });
-      bands.push_back({code, low, high, low_given, high_given});
+      read_band(record, file, "volume/count", "volume/count band", bands);
     } else if (kind == "MDD") {
       const double count = record.whole(5, 14, "screenline count", 0.0, 1e9);
       const double deviation = record.percent(15, 24, "maximum desirable deviation");
@@ -173,8 +197,20 @@ FitTargets read_fit_targets(TextFile& file) {
     } else if (kind == "GEH") {
       read.geh_share_target = record.percent(15, 24, "share of links with GEH below 5");
       read.geh_share_target_given = record.given();
+    } else if (kind == "SPL") {
+      const double limit = record.number(15, 24, "speed limit, mph");
+      if (!(limit > 2.0)) file.fail("speed limit " + number_text(limit) + " mph must lie above 2");
+      read.speed_limit_mph = limit;
+      read.speed_limit_given = record.given();
+    } else if (kind == "SPB") {
+      read_band(record, file, "modelled/observed speed", "speed band", read.speed_bands);
+    } else if (kind == "VMT") {
+      const int f_system = static_cast<int>(record.whole(5, 14, "functional system", 0.0, k_functional_systems));
+      const double percent = record.percent(15, 24, "VMT difference, percent");
+      std::erase_if(read.vmt_targets, [&](const VmtTarget& target) { return target.f_system == f_system; });
+      read.vmt_targets.push_back({f_system, percent, record.given()});
     } else {
-      file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD or GEH)");
+      file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD, GEH, SPL, SPB or VMT)");
     }
     record.check_rest(kind);
   }

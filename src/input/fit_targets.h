@@ -12,11 +12,24 @@
 //        desirable deviation in percent (the curve runs straight between
 //        points, level beyond them)
 //   GEH  cols 15-24 share of links with GEH below 5 that is aimed for, percent
+//   SPL  cols 15-24 speed limit of the data checks, mph (above 2): a link
+//        whose congested or free-flow speed is above it is implausible
+//        (default 85)
+//   SPB  cols 5-14 facility-type code (0: the whole system and every type
+//        without a band of its own), cols 15-24 lowest and cols 25-34
+//        highest acceptable ratio of modelled over observed mean speed (as
+//        VCB); without SPB records the speed comparison has no verdict
+//   VMT  cols 5-14 functional system 1..7 (0: the totals over the systems:
+//        the whole network, each geography, urban and rural), cols 15-24
+//        the largest acceptable difference of modelled from inventory daily
+//        VMT, percent either way (defaults: 7 for systems 1 and 2, 10 for 3
+//        and 4, 15 for 5 and 6, none for 7, 10 for the totals)
 // Targets and deviations lie within 0..100. Every field of a kind must be
 // filled with one number and nothing may stand outside the kind's fields.
 // Blank records and records starting with "*" are comments. The RNG, MDD and
 // GEH records replace all defaults of their kind; VCB records replace the
-// default band of the types they name (code 0: the band of every other type).
+// default band of the types they name (code 0: the band of every other type);
+// SPL replaces the limit, each VMT record the target of its system.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +59,15 @@ struct VolumeCountBand {
   std::string high_given;
 };
 
+// The VMT target of a functional system (0: the totals over systems).
+struct VmtTarget {
+  int f_system = 0;
+  double percent = 0.0;  // the difference may lie within plus or minus this
+  std::string percent_given;
+};
+
+inline constexpr int k_functional_systems = 7;
+
 struct CurvePoint {
   double count = 0.0;
   double deviation = 0.0;  // percent
@@ -57,6 +79,16 @@ struct FitTargets {
   std::vector<CurvePoint> curve;    // ascending counts
   double geh_share_target = 85.0;
   std::string geh_share_target_given = "85";
+  double speed_limit_mph = 85.0;
+  std::string speed_limit_given = "85";
+  std::vector<VolumeCountBand> speed_bands;  // ratio of modelled over observed mean speed
+  std::vector<VmtTarget> vmt_targets;
+
+  // The band of modelled over observed mean speed of facility-type code
+  // `ft_code` (0: of the system), if NXTARGET.SYN sets one.
+  const VolumeCountBand* speed_band_for(int ft_code) const;
+  // The VMT target of functional system `f_system` (0: of a total), if any.
+  const VmtTarget* vmt_target_for(int f_system) const;
 
   // The acceptable volume/count band of facility-type code `ft_code` (0: of
   // the system).
@@ -72,7 +104,9 @@ struct FitTargets {
 // The defaults: volume groups and %RMSE targets of the Florida DOT model
 // validation standards, a volume/count band of 0.90 to 1.10, the maximum
 // desirable deviation curve read from NCHRP Report 255, and 85 % of links
-// with GEH below 5.
+// with GEH below 5; a speed limit of 85 mph; no speed band; VMT within 7 %
+// on freeways and expressways, 10 % on arterials, 15 % on collectors and 10 %
+// for each total over systems.
 FitTargets default_fit_targets();
 
 // Reads the targets from a NXTARGET.SYN text; a record that breaks the layout

@@ -42,12 +42,7 @@ NodeMap node_map_from(CsvRecordReader& records, const std::string& display_name)
     if (records.size() != 2) fail(std::to_string(records.size()) + " cells, 2 expected (node,id)");
     const std::string node_text(records.field(0));
     std::int32_t node = 0;
-    if (node_text.empty() || node_text.size() > 9 || node_text.find_first_not_of("0123456789") != std::string::npos ||
-        !parse_whole_number(node_text, node))
-      fail("node \"" + node_text + "\" is not a node number");
-    if (node > network_format::k_max_node_number)
-      fail("node " + node_text + " is past " + std::to_string(network_format::k_max_node_number) +
-           ", the largest node number of a network");
+    if (const std::string problem = node_number_problem("node", node_text, node); !problem.empty()) fail(problem);
     if (records.field(1).empty()) fail("node " + node_text + " has no id");
     std::string id;
     map.count_replaced(append_clean_utf8(id, records.field(1)));
@@ -58,6 +53,17 @@ NodeMap node_map_from(CsvRecordReader& records, const std::string& display_name)
 }
 
 }  // namespace
+
+std::string node_number_problem(std::string_view column, std::string_view text, std::int32_t& node) {
+  const std::string shown(text);
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos ||
+      !parse_whole_number(shown, node))
+    return std::string(column) + " \"" + shown + "\" is not a node number";
+  if (node > network_format::k_max_node_number)
+    return std::string(column) + " " + shown + " is past " + std::to_string(network_format::k_max_node_number) +
+           ", the largest node number of a network";
+  return {};
+}
 
 NodeMap parse_node_map(std::string_view contents, const std::string& display_name) {
   CsvRecordReader records(contents, node_map_options());

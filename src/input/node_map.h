@@ -40,6 +40,11 @@ class NodeMap {
   std::size_t m_replaced_bytes = 0;
 };
 
+// The node number a cell of a node file holds (NXNODEMAP.CSV, NXLINKMAP.CSV):
+// digits only, at most k_max_node_number. Empty when it is one, else what is
+// wrong, naming the cell as `column`.
+std::string node_number_problem(std::string_view column, std::string_view text, std::int32_t& node);
+
 // The map of NXNODEMAP.CSV in `dir`; an empty map when there is no such file.
 // A malformed file ends the run with a file error naming the line.
 NodeMap read_node_map(const std::filesystem::path& dir);

@@ -16,7 +16,7 @@ constexpr std::size_t k_rows_shown = 10;
 // first rows shown, the other listed rows folded under <details>, and a line
 // for the records beyond those the check keeps.
 std::string record_list(const std::string& caption, std::int64_t count, const std::vector<std::string>& headings,
-                        const std::vector<std::vector<std::string>>& rows) {
+                        const std::vector<std::vector<std::string>>& rows, bool sortable = false) {
   auto table = [&](std::size_t from, std::size_t to, const std::string& title) {
     Table list(title, headings);
     for (std::size_t r = from; r < to; ++r) {
@@ -37,7 +37,8 @@ std::string record_list(const std::string& caption, std::int64_t count, const st
   if (count > static_cast<std::int64_t>(rows.size()))
     text += "<p class=\"note\">" + whole(count - static_cast<std::int64_t>(rows.size())) +
             " more records are not listed here.</p>";
-  return text;
+  // A sortable list sorts its shown and its folded rows as one.
+  return sortable ? "<div class=\"sortable\">" + text + "</div>" : text;
 }
 
 std::string link_list(const std::string& caption, const CheckedLinks& links, const NodeMap& node_ids) {
@@ -46,6 +47,23 @@ std::string link_list(const std::string& caption, const CheckedLinks& links, con
     rows.push_back({node_text(node_ids, l.a_node), node_text(node_ids, l.b_node), num(l.volume, 0),
                     l.count != 0.0f ? num(l.count, 0) : "-", num(l.capacity, 0), std::to_string(l.lanes)});
   return record_list(caption, links.count, {"A node", "B node", "Volume", "Count", "Capacity", "Lanes"}, rows);
+}
+
+// The records of an implausible-link check, with the figures that make them so.
+std::string implausible_list(const std::string& caption, const CheckedLinks& links, const NodeMap& node_ids) {
+  std::vector<std::vector<std::string>> rows;
+  auto speed = [](double miles, double minutes) {
+    return miles > 0.0 && minutes > 0.0 ? num(miles / (minutes / 60.0), 1) : std::string("-");
+  };
+  for (const CheckedLink& l : links.first)
+    rows.push_back({node_text(node_ids, l.a_node), node_text(node_ids, l.b_node), std::to_string(l.ft_code),
+                    num(l.miles, 2), num(l.ff_minutes, 2), num(l.minutes, 2), speed(l.miles, l.ff_minutes),
+                    speed(l.miles, l.minutes), num(l.volume, 0), num(l.capacity, 0),
+                    l.capacity != 0.0f ? num(l.volume_capacity, 2) : "-"});
+  return record_list(caption, links.count,
+                     {"A node", "B node", "FT", "Miles", "Free-flow min", "Congested min", "Free-flow mph",
+                      "Congested mph", "Volume", "Capacity", "V/C"},
+                     rows, true);
 }
 
 std::string code_list(const std::string& caption, const std::array<std::int64_t, k_checked_type_codes + 1>& per_code,
@@ -101,6 +119,10 @@ std::string data_checks_section(const DataChecks& checks, const UnmatchedRows& u
         link_list(counted_no_volume, checks.counted_no_volume(), node_ids));
   const std::string no_volume = "No volume (below " + num(k_no_volume_below, 0) + "), each direction";
   check(no_volume, checks.no_volume().count, link_list(no_volume, checks.no_volume(), node_ids));
+  for (std::size_t c = 0; c < k_implausible_checks.size(); ++c) {
+    const std::string words = implausible_words(k_implausible_checks[c], checks.speed_limit());
+    check(words, checks.implausible()[c].count, implausible_list(words, checks.implausible()[c], node_ids));
+  }
 
   std::string text = "<section id=\"data-checks\"><h2>Data checks</h2>";
   if (checks.evaluated() == 0)
@@ -127,7 +149,13 @@ std::string data_checks_section(const DataChecks& checks, const UnmatchedRows& u
   else
     note += "The report's list of links without volume holds " + whole(novol_report_pairs) +
             (novol_report_pairs == 1 ? " link. " : " links. ");
-  note += "Lists show the records in file order.";
+  note += "Speeds above " + num(checks.speed_limit(), 0) + " mph (NXTARGET.SYN's SPL record sets the limit) or below " +
+          num(k_speed_floor_mph, 0) +
+          " mph, free-flow speeds above the limit, a volume on a link without capacity, volume/capacity above " +
+          num(k_implausible_volume_capacity, 0) +
+          " and congested times below free-flow times mark links whose coding or assignment is implausible; the map "
+          "names them in its hover text. Lists show the records in file order; a click on a heading of the "
+          "implausible-link lists sorts them by that column (and again, the other way).";
   return text + "<p class=\"note\">" + escape(note) + "</p></section>";
 }
 

@@ -134,6 +134,23 @@ std::string verdict_section(const std::vector<FitFigure>& figures, const TypeMap
       const double low = *f.target_low;
       figure = f.value ? decisive(*f.value, 1, f.verdict, [&](double x) { return x >= low; }) + " %" : "-";
       target = "at least " + target_text(low, f.target_low_given, 0) + " %";
+    } else if (f.kind == StratumKind::vmt || f.kind == StratumKind::vmt_geography ||
+               f.kind == StratumKind::vmt_urban_rural) {
+      criterion = "Daily VMT against the inventory, " +
+                  (f.kind == StratumKind::vmt_geography    ? "geography " + f.stratum
+                   : f.kind == StratumKind::vmt_urban_rural ? f.stratum + " roads"
+                   : f.stratum == "all"                    ? std::string("all functional systems")
+                                                           : "functional system " + f.stratum);
+      figure = f.value ? (*f.value > 0 ? "+" : "") + num(*f.value, 1) + " %" : "-";
+      target = "within \u00b1" + target_text(*f.target_high, f.target_high_given, 0) + " %";
+    } else if (f.measure == "speed_ratio") {
+      criterion = "Modelled/observed speed, " +
+                  (f.stratum == "all" ? std::string("all links with a speed") : "facility type " + ft_name(types, f.code)) +
+                  (f.kind == StratumKind::speed_count_match ? ", volume within 20 % of the count" : "") +
+                  (f.period.empty() ? std::string() : ", period " + f.period);
+      figure = f.value ? ratio_in_band(*f.value, f.verdict, *f.target_low, *f.target_high) : "-";
+      target = target_text(*f.target_low, f.target_low_given, 2) + " to " +
+               target_text(*f.target_high, f.target_high_given, 2);
     } else {
       criterion = "Screenline " + f.stratum;
       const std::string name = page_text(types.screenline_names[static_cast<std::size_t>(f.code)]);
@@ -458,16 +475,27 @@ std::string node_text(const NodeMap& node_ids, std::int32_t node) {
   return std::to_string(node) + (id.empty() ? "" : " (" + std::string(id) + ")");
 }
 
-std::string largest_section(const FitReport& fit, const NodeMap& node_ids) {
-  Table table("The records with the largest absolute differences",
-              {"A node", "B node", "FT", "AT", "Volume", "Count", "Difference", "Vol/count", "GEH"});
+std::string largest_section(const FitReport& fit, const NodeMap& node_ids, const LinkNames& link_names) {
+  // The link ids, names and stations of NXLINKMAP.CSV, when any of the rows
+  // has them.
+  bool named = false;
+  for (const EvaluatedLink& l : fit.largest) named = named || link_names.find(l.a_node, l.b_node, l.two_way) != nullptr;
+  std::vector<std::string> headings = {"A node", "B node"};
+  if (named) headings.insert(headings.end(), {"Link id", "Name", "Station"});
+  headings.insert(headings.end(), {"FT", "AT", "Volume", "Count", "Difference", "Vol/count", "GEH"});
+  Table table("The records with the largest absolute differences", headings);
   for (const EvaluatedLink& l : fit.largest) {
     table.row().label(node_text(node_ids, l.a_node)).number(node_text(node_ids, l.b_node));
+    if (named) {
+      const LinkName* name = link_names.find(l.a_node, l.b_node, l.two_way);
+      table.text(name ? name->link_id : "").text(name ? name->name : "").text(name ? name->station : "");
+    }
     table.number(std::to_string(l.ft_code)).number(std::to_string(l.at_code));
     table.number(num(l.volume, 0)).number(num(l.count, 0)).number(num(l.volume_minus_count, 0));
     table.number(num(l.volume_count, 3)).number(num(l.geh, 2));
   }
-  return "<section><h2>The " + std::to_string(fit.largest.size()) +
+  // With scripts on, a click on a row shows its link on the map (page/html_map.h).
+  return "<section class=\"worst\"><h2>The " + std::to_string(fit.largest.size()) +
          " records with the largest absolute differences</h2>" + table.finish() + "</section>";
 }
 

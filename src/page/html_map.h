@@ -1,13 +1,28 @@
 // The map of NORAX.HTML: the evaluated link records drawn where NXNODES.CSV
 // puts their nodes, as one inline SVG that fits the page width and prints.
 //
-// Validation run: records with a count coloured by their GEH class, the other
-// records thin and grey, screenline records marked by a dark dashed line, the records of
-// the page's table of largest differences numbered by their rank there.
-// Analysis run: records with a capacity coloured by level of service, records
-// with a construction code marked by a purple dashed line. Line width grows with volume
-// in four steps. The two directions of a two-way road are drawn side by side,
-// each on its right-hand side, so each direction's colour shows.
+// The map can be coloured by any of the measures of k_map_measures (GEH class,
+// volume/count, difference, percent difference, volume, volume/capacity,
+// level of service), each with its classes and legend. The page shows the
+// default colouring without scripts and says which it is: GEH class in a
+// validation run with counts, level of service in an analysis run with
+// capacities, volume otherwise (so a map without counts is never an empty
+// legend). With scripts on, a selector recolours the map: every line carries
+// its class for each measure once (one character a line and measure), and the
+// script regroups the lines by the chosen measure's class. A record without
+// the measure's figure (no count, no capacity) is thin and grey. Screenline
+// records (validation) or records with a construction code (analysis) are
+// marked by a dashed line. Line width grows with volume in four steps. The two
+// directions of a two-way road are drawn side by side, each on its right-hand
+// side, so each direction's colour shows.
+//
+// The records of the page's table of largest differences are numbered on the
+// map; the numbers are placed apart so none hides another, each joined to its
+// link by a leader line when it had to move. A search box (with scripts on)
+// finds a link by its A and B node (numbers or the original ids of
+// NXNODEMAP.CSV), its link id or its street name (NXLINKMAP.CSV), shows its
+// figures and marks its place on the map; the search holds the first
+// k_searchable_records records, one compact line each.
 //
 // The map is 1000 units wide and at most 720 high (at least 160): the
 // bounding box of the points of NXNODES.CSV, north up, fits inside a margin
@@ -20,15 +35,18 @@
 // rounded to a lattice of 0.1 units; when the nodes are too dense to tell
 // the directions apart at page scale (less than 36 square units a node), to
 // a lattice of about 150,000 cells on which records that fall on the same
-// lattice segment are drawn once in the colour of the worst of them,
-// directions merged. Records shorter than a
-// lattice step are not drawn. What the map holds is therefore bounded by the
-// lattice, not by the number of records. The up to 2,000 records that matter
-// most (largest GEH, or highest volume/capacity) carry their figures, shown on
-// hover; a small inline script adds zoom, pan and the figures on a tap, and
-// the map is whole without it.
+// lattice segment are drawn once in the class of the worst of them for each
+// measure, directions merged. Records shorter than a lattice step are not
+// drawn. What the map holds is therefore bounded by the lattice, not by the
+// number of records, apart from the search's lines. The up to 2,000 records
+// that matter most (the implausible links of the data checks first, then the
+// largest GEH, or highest volume/capacity) carry their figures, shown on
+// hover, an implausible link's with the checks it fails; the script adds
+// zoom, pan, the figures on a tap, the selector and the search, and the map
+// is whole without it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,8 +54,11 @@
 #include <utility>
 #include <vector>
 
+#include "eval/data_checks.h"
 #include "eval/evaluated_link.h"
+#include "input/link_names.h"
 #include "input/node_coordinates.h"
+#include "input/node_map.h"
 #include "page/map_projection.h"
 
 namespace norax {
@@ -46,14 +67,24 @@ namespace norax {
 extern const std::string_view k_map_style;
 extern const std::string_view k_map_script;
 
+// The measures the map can be coloured by, in the selector's order.
+enum class MapMeasure : std::uint8_t { geh, volume_count, difference, percent_difference, volume, volume_capacity, los };
+inline constexpr std::size_t k_map_measures = 7;
+// The records the search holds at most (one line of about 50 bytes each).
+inline constexpr std::size_t k_searchable_records = 100000;
+
 class LinkMap : public LinkObserver {
  public:
-  LinkMap(const NodeCoordinates& nodes, bool analysis);
+  LinkMap(const NodeCoordinates& nodes, bool analysis, const NodeMap& node_ids, const LinkNames& link_names,
+          double speed_limit_mph = k_default_speed_limit_mph);
   void add(const EvaluatedLink& link) override;
 
   // The map's section of the page. `ranked` are the records of the page's
   // table of largest differences, in its order; they are numbered on the map.
   std::string section(const std::vector<const EvaluatedLink*>& ranked) const;
+
+  // The colouring the page shows without scripts.
+  MapMeasure default_measure() const;
 
   // Records not drawn because a node has no point, and the first such nodes.
   std::int64_t records_without_points() const { return m_without_points; }
@@ -66,23 +97,35 @@ class LinkMap : public LinkObserver {
 
  private:
   static constexpr double k_width = 1000.0;
+  // A record's class for each measure: 0 without the measure's figure, else
+  // 1 + the index of its class (volume's is set when the section is drawn,
+  // from the largest volume).
+  using Classes = std::array<std::uint8_t, k_map_measures>;
   struct Segment {
-    std::uint8_t colour = 0;  // 0 grey; validation 1..3 GEH class; analysis 1..6 level of service
+    Classes classes{};
     bool marked = false;  // a screenline, or a construction code
     bool two_way = false;
     float volume = 0.0f;
   };
   struct Featured {
+    bool implausible;  // ahead of every other record
     double priority;
     EvaluatedLink link;
+    bool before(const Featured& other) const {
+      return implausible != other.implausible ? !implausible : priority < other.priority;
+    }
   };
 
-  int colour_of(const EvaluatedLink& link) const;
+  Classes classes_of(const EvaluatedLink& link) const;
   bool marked(const EvaluatedLink& link) const;
   std::string title_of(const EvaluatedLink& link) const;
+  void add_searchable(const EvaluatedLink& link);
 
   const NodeCoordinates& m_nodes;
   bool m_analysis;
+  const NodeMap& m_node_ids;
+  const LinkNames& m_link_names;
+  double m_speed_limit;
   // Map x = m_left + projected x, map y = m_top + projected y: the points'
   // box centred on the map.
   MapProjection m_projection;
@@ -94,10 +137,16 @@ class LinkMap : public LinkObserver {
   std::int64_t m_records = 0;
   std::int64_t m_without_points = 0;
   std::vector<std::int32_t> m_missing_nodes;
-  std::int64_t m_class_records[8] = {};
+  // Records drawn, by measure and class (index 0: without the figure).
+  std::array<std::array<std::int64_t, 8>, k_map_measures> m_class_records{};
   std::int64_t m_marked_records = 0;  // drawn dashed (screenline or construction code)
   std::int64_t m_two_way_records = 0;
-  float m_max_volume = 0.0f;
+  std::int64_t m_implausible_records = 0;
+  float m_max_volume = 0.0f;  // of the records drawn
+  // The search: one line a record, tab-separated, and the nodes they name.
+  std::string m_search;
+  std::size_t m_searchable = 0;
+  std::vector<bool> m_search_nodes;
 };
 
 }  // namespace norax

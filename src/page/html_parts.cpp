@@ -23,6 +23,29 @@ const std::string_view k_page_style =
     "section{page-break-inside:avoid}"
     "@media print{body{margin:0}svg{border:none}}";
 
+const std::string_view k_sort_style =
+    "div.sortable th button{font:inherit;font-weight:bold;background:none;border:none;padding:0;cursor:pointer;"
+    "text-align:left}"
+    "div.sortable th[aria-sort=ascending] button::after{content:' \\25B2'}"
+    "div.sortable th[aria-sort=descending] button::after{content:' \\25BC'}";
+
+const std::string_view k_sort_script =
+    "(function(){document.querySelectorAll('div.sortable').forEach(function(d){"
+    "var tables=Array.prototype.slice.call(d.querySelectorAll('table'));"
+    "var heads=tables[0].querySelectorAll('thead th');"
+    "Array.prototype.forEach.call(heads,function(h,c){"
+    "var b=document.createElement('button');b.type='button';b.textContent=h.textContent;h.textContent='';"
+    "h.appendChild(b);b.addEventListener('click',function(){"
+    "var up=h.getAttribute('aria-sort')!=='ascending';"
+    "tables.forEach(function(t){Array.prototype.forEach.call(t.querySelectorAll('thead th'),function(x,i){"
+    "if(i===c)x.setAttribute('aria-sort',up?'ascending':'descending');else x.removeAttribute('aria-sort')})});"
+    "var bodies=tables.map(function(t){return t.tBodies[0]}),sizes=bodies.map(function(t){return t.rows.length}),"
+    "rows=[];bodies.forEach(function(t){rows=rows.concat(Array.prototype.slice.call(t.rows))});"
+    "function key(r){var v=parseFloat(r.cells[c].textContent.replace(/,/g,''));return isNaN(v)?null:v}"
+    "rows.sort(function(x,y){var a=key(x),z=key(y);if(a===null||z===null)return a===null?(z===null?0:1):-1;"
+    "return up?a-z:z-a});"
+    "var n=0;bodies.forEach(function(t,k){for(var i=0;i<sizes[k];++i)t.appendChild(rows[n++])})})})})})();";
+
 std::string escape(std::string_view text) {
   std::string out;
   for (char c : text) {
@@ -50,6 +73,8 @@ std::string num(double value, int decimals) {
 std::string num(const std::optional<double>& value, int decimals) { return value ? num(*value, decimals) : "-"; }
 
 std::string whole(long long value) { return num(static_cast<double>(value), 0); }
+
+std::string count_num(double value, int decimals) { return num(value, value == std::floor(value) ? 0 : decimals); }
 
 std::string coord(double value) {
   constexpr double k_far = 1e9;

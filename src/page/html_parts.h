@@ -16,6 +16,12 @@ namespace norax {
 // The page's style sheet: screen and print.
 extern const std::string_view k_page_style;
 
+// The script that sorts the tables of a <div class="sortable"> by the column
+// whose heading is clicked (numbers by value, a cell that is none last), the
+// rows of all its tables as one list; without it the tables stay in file order.
+extern const std::string_view k_sort_script;
+extern const std::string_view k_sort_style;
+
 // Text with &, <, > and " as entities.
 std::string escape(std::string_view text);
 // A number for reading: `decimals` places, thousands separated by commas; "-"
@@ -24,6 +30,9 @@ std::string num(double value, int decimals);
 std::string num(const std::optional<double>& value, int decimals);
 // A count of things: a whole number with thousands separators.
 std::string whole(long long value);
+// A count that may hold a half (roads, a two-way road counting one half in
+// each direction): without decimals when it is whole, else to `decimals`.
+std::string count_num(double value, int decimals);
 // Coordinates in SVG: two decimals are plenty. A coordinate far off the
 // picture is held at a billion pixels, and one that is not a number at 0.
 std::string coord(double value);

@@ -170,7 +170,8 @@ std::string input_list(const HtmlRun& run) {
                 {"NXRATES.SYN", "no (defaults)"},
                 {k_target_file_name, "no (defaults)"},
                 {k_node_coordinates_file_name, "no (no map)"},
-                {k_node_map_file_name, "no (node numbers only)"}};
+                {k_node_map_file_name, "no (node numbers only)"},
+                {k_link_names_file_name, "no (no link ids or street names)"}};
   Table table("Inputs", {"Input", "Present"});
   for (const auto& input : inputs) {
     std::error_code ec;
@@ -197,7 +198,7 @@ std::string profile_list(const std::vector<ProfileFinding>* findings) {
 
 // Roads count one for a one-way link and one half for each direction of a
 // two-way road: a whole number unless a road appears in one direction only.
-std::string roads_text(double roads) { return num(roads, roads == std::floor(roads) ? 0 : 1); }
+std::string roads_text(double roads) { return count_num(roads, 1); }
 
 std::string summary_table(const HtmlRun& run, const FitReport* fit, const FitTargets* targets,
                           const DataChecks& checks) {
@@ -255,12 +256,17 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
   const DataChecks& checks = inputs.checks;
   const NodeMap no_ids;
   const NodeMap& node_ids = inputs.node_ids != nullptr ? *inputs.node_ids : no_ids;
+  const LinkNames no_names;
+  const LinkNames& link_names = inputs.link_names != nullptr ? *inputs.link_names : no_names;
   std::vector<std::string> page;
   page.push_back("<!DOCTYPE html>");
   page.push_back("<html lang=\"en\"><head><meta charset=\"utf-8\">");
   page.push_back("<title>NORAX -- " + escape(page_text(run.title)) + "</title>");
+  // The implausible-link lists sort with a script, when there are any.
+  bool sortable = false;
+  for (const CheckedLinks& links : checks.implausible()) sortable = sortable || links.count > 0;
   page.push_back("<style>" + std::string(k_page_style) + (inputs.map ? std::string(k_map_style) : "") +
-                 "</style></head><body>");
+                 (sortable ? std::string(k_sort_style) : "") + "</style></head><body>");
   page.push_back("<h1>" + escape(page_text(run.title)) + "</h1>");
   if (!trim_blanks(run.settings.subtitle).empty())
     page.push_back("<p class=\"sub\">" + escape(page_text(run.settings.subtitle)) + "</p>");
@@ -276,7 +282,17 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
   else if (fit != nullptr && !counted)
     page.push_back("<p class=\"notice\">This network has no traffic counts: no link record carries a count, so "
                    "the page leaves out the comparison of volumes with counts.</p>");
-  if (counted) page.push_back(verdict_section(fit_figures(*fit, *inputs.targets, hour_percent), run.types));
+  // The verdicts: every criterion with counts; without them, those of the
+  // speeds and the VMT alone.
+  if (fit != nullptr) {
+    std::vector<FitFigure> criteria = fit_figures(*fit, *inputs.targets, hour_percent, inputs.extras);
+    if (!counted)
+      std::erase_if(criteria, [](const FitFigure& f) {
+        return !f.has_target() || f.kind == StratumKind::system || f.kind == StratumKind::facility_type ||
+               f.kind == StratumKind::volume_group || f.kind == StratumKind::screenline;
+      });
+    if (counted || !criteria.empty()) page.push_back(verdict_section(criteria, run.types));
+  }
   page.push_back("<section><h2>Run</h2><div class=\"pair\">" + input_list(run) +
                  summary_table(run, fit, inputs.targets, checks) + "</div><p class=\"note\">" +
                  std::string(k_exact_totals_note) + "</p>" + profile_list(inputs.profile) + "</section>");
@@ -294,7 +310,7 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
     page.push_back(group_section(*fit));
     page.push_back(geh_section(*fit, hour_percent, *inputs.targets));
     page.push_back(screenline_section(*fit, *inputs.targets, run.types));
-    page.push_back(largest_section(*fit, node_ids));
+    page.push_back(largest_section(*fit, node_ids, link_names));
   } else if (analysis && !nothing_evaluated) {
     page.push_back(los_section(run));
     page.push_back(measures_section(run, "Travel by facility class",
@@ -308,9 +324,13 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
                                      {"Fuel (gallons)", Slot::fuel_gals, "#e08214", 0}}));
     if (inputs.construction != nullptr) page.push_back(construction_section(*inputs.construction));
   }
+  // Validation runs with observed speeds, with a road inventory.
+  if (inputs.extras.speeds != nullptr) page.push_back(speed_section(*inputs.extras.speeds, run.types));
+  if (inputs.extras.vmt != nullptr) page.push_back(vmt_section(*inputs.extras.vmt, *inputs.targets));
   page.push_back(data_checks_section(checks, run.eval.aux.unmatched(),
                                      static_cast<std::int64_t>(run.eval.no_volume_list.size()), node_ids));
   if (inputs.map) page.push_back("<script>" + std::string(k_map_script) + "</script>");
+  if (sortable) page.push_back("<script>" + std::string(k_sort_script) + "</script>");
   page.push_back("</body></html>");
   return page;
 }

@@ -1,8 +1,10 @@
 // NORAX.HTML: one self-contained page of the run's results, with charts.
 //
-// The page carries its CSS and its charts (inline SVG) in itself, and has no
-// script and no reference to any other file or address, so it opens offline
-// and prints. Every chart stands beside a table of its numbers.
+// The page carries its CSS and its charts (inline SVG) in itself, and no
+// reference to any other file or address, so it opens offline and prints; its
+// only scripts are inline: the map's, and the one that sorts the lists of
+// implausible links when there are any. Every chart stands beside a table of
+// its numbers.
 //
 // Validation run: title, date; the verdict table (every criterion, its figure,
 // its target and "meets" or "does not meet"); inputs and summary figures; the
@@ -18,7 +20,11 @@
 // Analysis run: miles at each level of service by facility class; VMT, VHT and
 // delay; emissions and fuel; construction cost and new lane miles by
 // construction code.
-// Both: the data checks. A run that evaluated no link says so at the top.
+// Validation run with NXSPEEDS.CSV: observed against modelled speeds; with
+// NXHPMS.CSV: the VMT against the road inventory (their criteria in the
+// verdict table, which a network without counts shows with them alone).
+// Both: the data checks, the implausible links among them. A run that
+// evaluated no link says so at the top.
 // Tables have captions, a head and header cells with their scope.
 #pragma once
 
@@ -32,7 +38,9 @@
 #include "eval/evaluated_link.h"
 #include "eval/evaluation.h"
 #include "eval/fit_statistics.h"
+#include "eval/fit_table.h"
 #include "input/labels.h"
+#include "input/link_names.h"
 #include "input/node_map.h"
 #include "input/network.h"
 #include "input/profile.h"
@@ -85,9 +93,12 @@ struct PageInputs {
   const FitReport* fit = nullptr;                   // validation runs
   const FitTargets* targets = nullptr;              // with `fit`
   const NodeMap* node_ids = nullptr;                // original node ids, when given
+  const LinkNames* link_names = nullptr;            // link ids, street names, count stations, when given
   const LinkMap* map = nullptr;                     // the map, with NXNODES.CSV
   // What the run made of each profile line, as norax --check lists it.
   const std::vector<ProfileFinding>* profile = nullptr;
+  // The figures beside the fit of the counts (data checks, speeds), validation runs.
+  FitExtras extras{};
 };
 
 // The page of a completed run, lines without their line ends.

@@ -8,9 +8,12 @@
 
 #include "eval/data_checks.h"
 #include "input/auxiliary.h"
+#include "input/link_names.h"
 #include "input/node_map.h"
 #include "eval/fit_table.h"
 #include "eval/fit_statistics.h"
+#include "eval/speed_fit.h"
+#include "eval/vmt_fit.h"
 
 namespace norax {
 
@@ -33,7 +36,13 @@ std::string group_section(const FitReport& fit);
 std::string geh_section(const FitReport& fit, double geh_percent, const FitTargets& targets);
 std::string screenline_section(const FitReport& fit, const FitTargets& targets, const TypeMaps& types);
 // With node ids (NXNODEMAP.CSV), each node also shows its original id.
-std::string largest_section(const FitReport& fit, const NodeMap& node_ids);
+std::string largest_section(const FitReport& fit, const NodeMap& node_ids, const LinkNames& link_names);
+
+// Observed speeds against modelled ones: scatter plots by facility type,
+// speed against volume/capacity, the table of mean speeds and gap bands.
+std::string speed_section(const SpeedReport& report, const TypeMaps& types);
+// The modelled daily VMT and lane miles against the road inventory, with verdicts.
+std::string vmt_section(const VmtReport& report, const FitTargets& targets);
 
 // What in the inputs a reviewer should know; `novol_report_pairs` is the
 // length of the report's list of links without volume.

@@ -582,9 +582,117 @@ TEST(CompareCommand, FitFiguresOfValidationRunsSideBySide) {
   EXPECT_EQ("-10", figure(rows, "volume_group", "0-5000", "", "next").at("difference"));
   EXPECT_EQ("0", figure(rows, "parameter", "", "", "next").at("difference")) << "geh_limit, the one number";
   const std::string page = dir.read("COMPARE.HTML");
-  EXPECT_EQ(1u, testing::occurrences(page, "<td class=\"worse\">")) << "the ratio left its band";
-  EXPECT_EQ(0u, testing::occurrences(page, "<td class=\"better\">"));
+  EXPECT_EQ(1u, testing::occurrences(page, "<td class=\"worse")) << "the ratio left its band";
+  EXPECT_EQ(0u, testing::occurrences(page, "<td class=\"better"));
   EXPECT_EQ(std::string::npos, page.find("rmse_divisor"));
+}
+
+// What a reviewer signs off on, flagged against the base: a count of links
+// without decimals when whole; every fit cell coloured against the base (not
+// the run before); a verdict that crossed its target in words; a change past
+// --flag-change (10 % unless given) marked, inside its band too; one name
+// per facility class across the tables.
+TEST(CompareCommand, ThePageFlagsWhatChangedAgainstTheBase) {
+  ScratchDir dir;
+  const Stat links_base = {"stats", 3, "", 2, 10, 0, "", 14, "links", "TOTAL NUMBER OF LINKS", "2950"};
+  const Stat links_half = {"stats", 3, "", 2, 10, 0, "", 14, "links", "TOTAL NUMBER OF LINKS", "2951.5"};
+  std::vector<Stat> base = k_base_stats, next = k_next_stats, third = k_next_stats;
+  base.push_back(links_base);
+  next.push_back(links_base);
+  third.push_back(links_half);
+  write_run(dir, "base", base, k_base_links);
+  write_run(dir, "next", next, k_next_links);
+  write_run(dir, "third", third, k_next_links);
+  const std::string header = "stratum_kind,stratum,measure,value,target_low,target_high,verdict\n";
+  // %RMSE 1.1 to 10.8 stays inside its target: flagged, not coloured. The
+  // ratio leaves its band in next (no longer meets) and is back in third,
+  // which is as far from the target as the base: no colour against the base.
+  // The GEH share crosses the other way (now meets).
+  dir.write("base/NXFIT.CSV", header + "system,all,volume_count_ratio,0.95,0.9,1.1,meets\n"
+                                       "system,all,geh_below_5_share,80,85,,does not meet\n"
+                                       "volume_group,0-5000,percent_rmse,1.1,,45,meets\n");
+  dir.write("next/NXFIT.CSV", header + "system,all,volume_count_ratio,1.15,0.9,1.1,does not meet\n"
+                                       "system,all,geh_below_5_share,86,85,,meets\n"
+                                       "volume_group,0-5000,percent_rmse,10.8,,45,meets\n");
+  dir.write("third/NXFIT.CSV", header + "system,all,volume_count_ratio,1.0,0.9,1.1,meets\n"
+                                        "system,all,geh_below_5_share,80,85,,does not meet\n"
+                                        "volume_group,0-5000,percent_rmse,1.1,,45,meets\n");
+  ASSERT_EQ(0, compare(dir, {"base", "next", "third", "--out", dir.path().string()}).status);
+  const std::string page = dir.read("COMPARE.HTML");
+  for (const char* cell : {
+           "<td class=\"n\">2,950</td><td class=\"n\">2,950</td><td class=\"n\">2,951.5</td><td class=\"n\">0</td>",
+           "<td class=\"worse crossed flag\">1.15 (does not meet): no longer meets, 21.1 % (flagged)</td>",
+           "<td class=\"better crossed\">86 (meets): now meets</td>",
+           "<td class=\"flag\">10.8 (meets), 881.8 % (flagged)</td>",
+           "<td>1.0 (meets)</td>",
+           // VMT 1000.5 to 1200.75: +20 %.
+           "<td class=\"n flag\">20.0 (flagged)</td>",
+       })
+    EXPECT_NE(std::string::npos, page.find(cell)) << cell;
+  EXPECT_EQ(std::string::npos, page.find("2,950.0"));
+  EXPECT_NE(std::string::npos, page.find("Changes of more than 10 % from the base are marked"));
+
+  // A higher flag: the 20 % change is no longer marked; the crossing still is.
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--flag-change", "25.5", "--out", (dir.path() / "high").string()}).status);
+  const std::string high = dir.read("high/COMPARE.HTML");
+  EXPECT_EQ(std::string::npos, high.find("<td class=\"n flag\">20.0"));
+  EXPECT_NE(std::string::npos, high.find("<td class=\"worse crossed\">1.15 (does not meet): no longer meets</td>"));
+  EXPECT_NE(std::string::npos, high.find("Changes of more than 25.5 % from the base"));
+  for (const char* bad : {"x", "-1", "12%", "inf"}) {
+    const Outcome outcome = compare(dir, {"base", "next", "--flag-change", bad});
+    EXPECT_EQ(2, outcome.status) << bad;
+    EXPECT_EQ("norax-compare: --flag-change: \"" + std::string(bad) + "\" is not a percentage (a number, 0 or more)\n",
+              outcome.err);
+  }
+}
+
+// A validation base names its facility classes with the long labels and an
+// analysis run with the short ones; the delay of the analysis run, which the
+// base lacks, takes the long label too, as every other table does.
+TEST(CompareCommand, OneNameForEachFacilityClassAcrossTheTables) {
+  ScratchDir dir;
+  std::vector<Stat> analysis = k_analysis_stats;
+  analysis.push_back({"stats", 1, "FREEWAY", 2, 10, 0, "", 7, "DELAY", k_delay, "12"});
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "future", analysis, k_next_links);
+  ASSERT_EQ(0, compare(dir, {"base", "future", "--out", dir.path().string()}).status);
+  const std::string page = dir.read("COMPARE.HTML");
+  const std::size_t delay = page.find("<caption>Delay (veh-hrs) by facility class</caption>");
+  ASSERT_NE(std::string::npos, delay);
+  const std::string delays = page.substr(delay, page.find("</table>", delay) - delay);
+  EXPECT_NE(std::string::npos, delays.find("<td>Freeway</td>")) << delays;
+  EXPECT_EQ(std::string::npos, page.find("FREEWAY"));
+  EXPECT_EQ("12", figure(table(dir.path() / "COMPARE.CSV"), "facility_class", "Freeway", k_delay, "future").at("value"));
+}
+
+// The strata of the speeds, the VMT and the data checks pass through by
+// their kinds; a figure of a period is a stratum of its own, beside the same
+// stratum of the whole day.
+TEST(CompareCommand, SpeedVmtAndCheckStrataPassThrough) {
+  ScratchDir dir;
+  write_run(dir, "base", k_base_stats, k_base_links);
+  write_run(dir, "next", k_next_stats, k_next_links);
+  const std::string header = "stratum_kind,stratum,measure,value,target_low,target_high,verdict,period,class\n";
+  dir.write("base/NXFIT.CSV", header + "speed,all,speed_ratio,1.05,,,,,\nspeed,all,speed_ratio,0.9,,,,AM,\n" +
+                                  "vmt,1,percent_difference,4,-7,7,meets,,\n" +
+                                  "data_check,all,volume_capacity_above_3,2,,,,,\n");
+  dir.write("next/NXFIT.CSV", header + "speed,all,speed_ratio,1.01,,,,,\nspeed,all,speed_ratio,0.95,,,,AM,\n" +
+                                  "vmt,1,percent_difference,9,-7,7,does not meet,,\n" +
+                                  "data_check,all,volume_capacity_above_3,0,,,,,\n");
+  const Outcome outcome = compare(dir, {"base", "next", "--out", dir.path().string()});
+  ASSERT_EQ(0, outcome.status) << outcome.err;
+  const auto rows = table(dir.path() / "COMPARE.CSV");
+  EXPECT_EQ("1.01", figure(rows, "speed", "all", "", "next").at("value"));
+  EXPECT_EQ("0.95", figure(rows, "speed", "all, period AM", "", "next").at("value"));
+  EXPECT_EQ("0.05", figure(rows, "speed", "all, period AM", "", "next").at("difference"));
+  EXPECT_EQ("does not meet", figure(rows, "vmt", "1", "", "next").at("verdict"));
+  EXPECT_EQ("-2", figure(rows, "data_check", "all", "", "next").at("difference"));
+  // On the page a data check is a count of implausible links: 2 to 0 is
+  // fewer (green), and -100 % is past the default flag of 10 %.
+  const std::string page = dir.read("COMPARE.HTML");
+  EXPECT_NE(std::string::npos, page.find("<td>data_check: all</td><td>volume_capacity_above_3</td>")) << page;
+  EXPECT_NE(std::string::npos, page.find("<td class=\"better flag\">0, -100.0 % (flagged)</td>")) << page;
+  EXPECT_NE(std::string::npos, page.find("The data checks count implausible links"));
 }
 
 TEST(CompareCommand, AFolderWithoutTheCsvFilesNamesTheFolderAndTheProfileKey) {

@@ -172,6 +172,9 @@ TEST(ExactFigures, PageOfABareNetworkSaysWhatItLacks) {
   EXPECT_NE(std::string::npos, page.find("This network has no traffic counts"));
   EXPECT_EQ(std::string::npos, page.find("0\u20130")) << "a legend from 0 to 0";
   EXPECT_EQ(std::string::npos, page.find("GEH below 5 (0)")) << "a legend of empty classes";
+  // Without counts the map shows volume, and says so.
+  EXPECT_NE(std::string::npos, page.find("<p class=\"mapby\">Coloured by volume (the default colouring).</p>"));
+  EXPECT_EQ(std::string::npos, page.find("<option value=\"geh\"")) << "no GEH colouring to choose";
   EXPECT_NE(std::string::npos, page.find("Every line has the same width"));
   EXPECT_EQ(std::string::npos, page.find("dashed: screenline")) << "a mark no line carries";
   EXPECT_EQ(std::string::npos, page.find("pairs")) << "no two-way road to pair";

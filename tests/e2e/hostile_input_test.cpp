@@ -320,12 +320,18 @@ TEST(HostileInput, IdsThatAreNotUtf8AreWrittenAsUtf8AndCounted) {
                             " LINKCSV\nY\n LINKGEO\nY\n HTMLREPORT\nY\n");
   dir.write("NXNODES.CSV", "node,x,y\n1,-93.1,44.9\n2,-93.2,45.0\n");
   dir.write("NXNODEMAP.CSV", "node,id\n1,caf\xe9\n2,\xff\xfe\n");
+  // A street name of NXLINKMAP.CSV in Latin-1 too.
+  dir.write("NXLINKMAP.CSV", "a,b,name\n1,2,Stra\xdf" "e\n");
   testing::RunResult result = dir.norax();
   EXPECT_EQ(0, result.exit_status) << result.err;
   EXPECT_EQ(
       "norax: NXNODEMAP.CSV: replaced by U+FFFD in node ids: 3 (bytes that are not UTF-8 text, and control "
+      "characters)\n"
+      "norax: NXLINKMAP.CSV: replaced by U+FFFD in link texts: 1 (bytes that are not UTF-8 text, and control "
       "characters)\n",
       result.err);
+  for (const char* name : {"NXLINKS.CSV", "NXLINKS.GEOJSON", "NORAX.HTML"})
+    EXPECT_NE(std::string::npos, dir.read(name).find("Stra\xef\xbf\xbd" "e")) << name;
   EXPECT_NE(std::string::npos, result.out.find(k_normal_completion));
   const std::string replaced = "caf\xef\xbf\xbd";
   for (const char* name : {"NXLINKS.CSV", "NXLINKS.GEOJSON", "NORAX.HTML"}) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,58 @@ TEST(HtmlBrowser, PageRendersItsPlotsOffline) {
   ASSERT_EQ(0u, full_png.compare(0, 8, "\x89PNG\r\n\x1a\n")) << "not a PNG";
   EXPECT_GT(full_png.size(), 60000u);
   EXPECT_GT(charts_png.size(), 40000u) << "the charts alone draw much more than a blank page";
+}
+
+// The lists of implausible links sort in the browser, shown and folded rows
+// as one list: a click on "Congested mph" puts the slowest first, a second
+// click the fastest. Observed speeds draw their charts.
+TEST(HtmlBrowser, ImplausibleListsSortAndSpeedChartsDraw) {
+  if (!testing::chromium_available()) return;
+  ScratchDir dir;
+  // Twelve links above 85 mph (0.1 mile in 0.05 to 0.06 minutes: 100 to 120
+  // mph), in an order no sort gives.
+  std::vector<TestLink> links;
+  std::string speeds = "a,b,period,speed_mph\n";
+  const int hundredths[] = {6, 5, 6, 5, 5, 6, 5, 6, 6, 5, 6, 5};
+  for (std::uint32_t n = 0; n < 12; ++n) {
+    const double minutes = hundredths[n] / 100.0;
+    links.push_back({.a = n + 1, .b = n + 2, .miles = 0.1 * (1 + n % 4), .ff_minutes = minutes, .minutes = minutes,
+                     .count = 1000, .volume = static_cast<std::int32_t>(900 + 10 * n)});
+    speeds += std::to_string(n + 1) + "," + std::to_string(n + 2) + ",," + std::to_string(60 + n) + "\n";
+  }
+  testing::write_run_folder(dir, links, testing::k_validation_profile + testing::profile({"HTMLREPORT"}));
+  dir.write("NXSPEEDS.CSV", speeds);
+  ASSERT_EQ(0, dir.norax().exit_status);
+  std::string html = dir.read("NORAX.HTML");
+  // The test's own clicks, after the page's scripts: the order of the
+  // "Congested mph" column (the eighth) over both tables of the list.
+  const std::string clicks =
+      "<script>var d=document.querySelector('div.sortable'),b=d.querySelectorAll('thead th button')[7];"
+      "function order(){return Array.prototype.map.call(d.querySelectorAll('tbody tr'),function(r){"
+      "return parseFloat(r.cells[7].textContent)}).join(' ')}"
+      "b.click();var up=order();b.click();document.body.setAttribute('data-up',up);"
+      "document.body.setAttribute('data-down',order())</script>";
+  html.insert(html.rfind("</body>"), clicks);
+  dir.write("SORTED.HTML", html);
+  const testing::RunResult dom = render(dir, "SORTED.HTML", "sorted.png", true);
+  ASSERT_EQ(0, dom.exit_status) << dom.err;
+  auto attribute = [&](const std::string& name) {
+    const std::size_t at = dom.out.find(name + "=\"");
+    if (at == std::string::npos) return std::vector<double>{};
+    const std::size_t from = at + name.size() + 2;
+    std::vector<double> values;
+    std::istringstream words(dom.out.substr(from, dom.out.find('"', from) - from));
+    for (double v; words >> v;) values.push_back(v);
+    return values;
+  };
+  const std::vector<double> up = attribute("data-up"), down = attribute("data-down");
+  ASSERT_EQ(12u, up.size()) << "ten shown and two folded rows, sorted as one list";
+  EXPECT_TRUE(std::is_sorted(up.begin(), up.end()));
+  EXPECT_TRUE(std::is_sorted(down.rbegin(), down.rend()));
+  EXPECT_EQ(up.front(), down.back());
+  // The speed section's charts: a scatter and a speed against v/c chart.
+  EXPECT_NE(std::string::npos, dom.out.find("Observed and modelled speeds"));
+  EXPECT_GE(occurrences(dom.out, "<circle"), 12u + 12u);
 }
 
 TEST(HtmlBrowser, AnalysisPageRenders) {

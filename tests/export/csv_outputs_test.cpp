@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -130,7 +131,7 @@ TEST(CsvOutputs, LinkFileHasOneRowPerRecord) {
       "a_node", "b_node", "ft_code", "ft_cell", "at_code", "at_cell", "lanes", "lane_class",
       "weight", "miles", "ff_minutes", "minutes", "speed", "volume", "count", "capacity",
       "volume_capacity", "los", "screenline", "construction_code", "group_value", "volume_minus_count",
-      "volume_count", "geh"};
+      "volume_count", "geh", "link_id", "name", "station", "observed_speed"};
   ASSERT_EQ(header, rows[0]);
   auto column = [&](const std::string& name) {
     for (std::size_t c = 0; c < header.size(); ++c)
@@ -192,6 +193,53 @@ TEST(CsvOutputs, LinkFileCarriesTheOriginalIdsOfTheNodeMap) {
   testing::RunResult result = mapped.norax();
   EXPECT_EQ(2, result.exit_status);
   EXPECT_EQ("norax: NXNODEMAP.CSV: line 3: node 1 is given twice\n", result.err);
+}
+
+// With NXLINKMAP.CSV in the folder, link_id,name,station carry each
+// entry's link id, street name and count station; the B-A direction of a
+// two-way entry carries the entry's. Without a row the cells are empty, and
+// nothing else of the file or the report changes.
+TEST(CsvOutputs, LinkFileCarriesTheTextsOfTheLinkMap) {
+  ScratchDir plain, named;
+  write_run(plain, k_all_keys);
+  write_run(named, k_all_keys);
+  named.write("NXLINKMAP.CSV", "a,b,link_id,name,station,geography\r\n1,2,L12;L21,\"Main St, north\",S-7,North\r\n"
+                               "3,4,L34,Z\u00fcrich Ost,,\r\n");
+  ASSERT_EQ(0, plain.norax().exit_status);
+  const testing::RunResult result = named.norax();
+  ASSERT_EQ(0, result.exit_status);
+  EXPECT_EQ(plain.read("NORAX.OUT"), named.read("NORAX.OUT"));
+  EXPECT_EQ(plain.norax().out, result.out);
+  const Rows rows = parse_csv(named.read("NXLINKS.CSV")), without = parse_csv(plain.read("NXLINKS.CSV"));
+  ASSERT_EQ(k_links.size() + 1, rows.size());
+  const std::vector<std::string> texts[] = {{"link_id", "name", "station"},
+                                            {"L12;L21", "Main St, north", "S-7"},
+                                            {"L12;L21", "Main St, north", "S-7"},
+                                            {"", "", ""},
+                                            {"L34", "Z\u00fcrich Ost", ""}};
+  // The three texts stand where the header names them (before observed_speed,
+  // the last column); every other cell is as without the file.
+  const auto at = std::find(rows[0].begin(), rows[0].end(), "link_id") - rows[0].begin();
+  ASSERT_EQ(static_cast<std::ptrdiff_t>(rows[0].size()) - 4, at);
+  auto texts_of = [&](const std::vector<std::string>& row) {
+    return std::vector<std::string>(row.begin() + at, row.begin() + at + 3);
+  };
+  auto others_of = [&](std::vector<std::string> row) {
+    row.erase(row.begin() + at, row.begin() + at + 3);
+    return row;
+  };
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    ASSERT_EQ(without[r].size(), rows[r].size());
+    EXPECT_EQ(texts[r], texts_of(rows[r])) << "row " << r;
+    EXPECT_EQ(others_of(without[r]), others_of(rows[r]));
+    if (r > 0) {
+      EXPECT_EQ((std::vector<std::string>{"", "", ""}), texts_of(without[r]));
+    }
+  }
+  named.write("NXLINKMAP.CSV", "a,b,name\r\n1,2,x\r\n1,x,y\r\n");
+  const testing::RunResult bad = named.norax();
+  EXPECT_EQ(2, bad.exit_status);
+  EXPECT_EQ("norax: NXLINKMAP.CSV: line 3: b \"x\" is not a node number\n", bad.err);
 }
 
 TEST(CsvOutputs, StatisticsFileHoldsTheBlockAndTheExtraTables) {

@@ -102,7 +102,8 @@ TEST(LinkGeoJson, OneFeaturePerRecordWithTheNodePointsAndTheLinkAttributes) {
     for (const char* name : {"a_node", "b_node", "ft_code", "ft_cell", "at_code", "at_cell", "lanes", "lane_class",
                              "weight", "miles", "ff_minutes", "minutes", "speed", "volume", "count", "capacity",
                              "volume_capacity", "los", "screenline", "construction_code", "group_value",
-                             "volume_minus_count", "volume_count", "geh"}) {
+                             "volume_minus_count", "volume_count", "geh", "link_id", "name", "station",
+                             "observed_speed"}) {
       if (!joined.empty() || std::string(name) != "a_node") joined += ',';
       joined += p[name].is_null() ? "" : p[name].text;
     }
@@ -116,6 +117,8 @@ TEST(LinkGeoJson, OneFeaturePerRecordWithTheNodePointsAndTheLinkAttributes) {
 TEST(LinkGeoJson, EachPropertyKeepsOneJsonTypeAcrossFeatures) {
   ScratchDir dir;
   write_run(dir, " LINKGEO\nY\n");
+  // Texts of NXLINKMAP.CSV, a link id of digits among them: texts or null.
+  dir.write("NXLINKMAP.CSV", "a,b,link_id,name,station\r\n1,2,12,Main St,7\r\n2,3,,,\r\n");
   ASSERT_EQ(0, dir.norax().exit_status);
   const JsonValue doc = testing::parse_json(dir.read("NXLINKS.GEOJSON"));
   std::map<std::string, std::set<JsonValue::Kind>> kinds;
@@ -125,8 +128,13 @@ TEST(LinkGeoJson, EachPropertyKeepsOneJsonTypeAcrossFeatures) {
   ASSERT_FALSE(kinds.empty());
   for (const auto& [name, seen] : kinds) {
     EXPECT_EQ(1u, seen.size()) << name;
-    EXPECT_EQ(name == "los" ? JsonValue::Kind::string : JsonValue::Kind::number, *seen.begin()) << name;
+    const bool text = name == "los" || name == "link_id" || name == "name" || name == "station";
+    EXPECT_EQ(text ? JsonValue::Kind::string : JsonValue::Kind::number, *seen.begin()) << name;
   }
+  for (const char* name : {"link_id", "name", "station"}) EXPECT_EQ(1u, kinds.count(name)) << name;
+  const JsonValue& last = doc["features"][3]["properties"];
+  EXPECT_TRUE(last["link_id"].is_null() && last["name"].is_null() && last["station"].is_null())
+      << "a record without a row of NXLINKMAP.CSV";
   EXPECT_EQ(1u, kinds.count("geh")) << "the records with a count give geh a number";
 }
 

@@ -52,6 +52,44 @@ TEST(FitTargets, TargetsFromTheFile) {
   EXPECT_DOUBLE_EQ(1.10, banded.band_for(0).high);
 }
 
+// The speed limit of the data checks, the speed bands and the VMT targets:
+// defaults, and each record replacing only what it names.
+TEST(FitTargets, SpeedLimitSpeedBandsAndVmtTargets) {
+  const FitTargets defaults = default_fit_targets();
+  EXPECT_DOUBLE_EQ(85.0, defaults.speed_limit_mph);
+  EXPECT_EQ(nullptr, defaults.speed_band_for(0)) << "no speed band unless the file sets one";
+  EXPECT_EQ(nullptr, defaults.speed_band_for(11));
+  // 7 % on freeways and expressways, 10 % on arterials, 15 % on collectors,
+  // none on local roads, 10 % for the totals over systems.
+  const double expected[] = {10, 7, 7, 10, 10, 15, 15};
+  for (int f = 0; f <= 6; ++f) {
+    ASSERT_NE(nullptr, defaults.vmt_target_for(f)) << f;
+    EXPECT_DOUBLE_EQ(expected[f], defaults.vmt_target_for(f)->percent) << f;
+  }
+  EXPECT_EQ(nullptr, defaults.vmt_target_for(7));
+
+  TextFile file = TextFile::from_text(
+      "SPL                70.5\n"
+      "SPB          0      0.80      1.20\n"
+      "SPB         11      0.90      1.10\n"
+      "VMT          3       5.5\n"
+      "VMT          7        25\n",
+      "NXTARGET.SYN");
+  const FitTargets targets = read_fit_targets(file);
+  EXPECT_DOUBLE_EQ(70.5, targets.speed_limit_mph);
+  EXPECT_EQ("70.5", targets.speed_limit_given);
+  ASSERT_NE(nullptr, targets.speed_band_for(11));
+  EXPECT_DOUBLE_EQ(0.90, targets.speed_band_for(11)->low);
+  ASSERT_NE(nullptr, targets.speed_band_for(12));
+  EXPECT_DOUBLE_EQ(1.20, targets.speed_band_for(12)->high) << "types without a band of their own take type 0's";
+  EXPECT_EQ("0.80", targets.speed_band_for(0)->low_given);
+  EXPECT_DOUBLE_EQ(5.5, targets.vmt_target_for(3)->percent);
+  EXPECT_EQ("5.5", targets.vmt_target_for(3)->percent_given);
+  EXPECT_DOUBLE_EQ(25.0, targets.vmt_target_for(7)->percent);
+  EXPECT_DOUBLE_EQ(7.0, targets.vmt_target_for(1)->percent) << "other systems keep their defaults";
+  EXPECT_DOUBLE_EQ(85.0, targets.geh_share_target);
+}
+
 // The worked example of the README, figure by figure.
 TEST(FitTargets, TheReadmeExample) {
   TextFile file = TextFile::from_text(
@@ -86,7 +124,12 @@ TEST(FitTargets, TargetFileErrors) {
        "NXTARGET.SYN: line 2: volume groups must ascend: 5000 follows 10000"},
       {"MDD      10000     30.0\nMDD      10000     40.0\n",
        "NXTARGET.SYN: line 2: curve points must ascend: 10000 follows 10000"},
-      {"XYZ          1\n", "NXTARGET.SYN: line 1: unknown record kind \"XYZ\" (RNG, VCB, MDD or GEH)"},
+      {"XYZ          1\n", "NXTARGET.SYN: line 1: unknown record kind \"XYZ\" (RNG, VCB, MDD, GEH, SPL, SPB or VMT)"},
+      {"SPL                 2\n", "NXTARGET.SYN: line 1: speed limit 2 mph must lie above 2"},
+      {"SPB          0      1.10      0.90\n",
+       "NXTARGET.SYN: line 1: speed band 1.1 to 0.9: the lowest must lie above 0 and not above the highest"},
+      {"VMT          8        10\n", "NXTARGET.SYN: line 1: functional system 8 must be a whole number from 0 to 7"},
+      {"VMT          1       120\n", "NXTARGET.SYN: line 1: VMT difference, percent 120 lies outside 0 to 100"},
       {"RNG 0 100\n", "NXTARGET.SYN: line 1: columns 5-14 (lowest count of a volume group) hold \"0 100\", not one number"},
       {"GEH       85\n", "NXTARGET.SYN: line 1: columns 15-24 (share of links with GEH below 5) are blank"},
       {"GEH       85       85\n", "NXTARGET.SYN: line 1: column 11 lies outside the fields of a GEH record (columns 15-24)"},
