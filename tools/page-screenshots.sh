@@ -10,7 +10,8 @@
 # without scripts; docs/norax-map-search.png the validation map coloured by
 # percent difference with a link found by its nodes, as the page's own script
 # leaves it; docs/compare-html-midvale.png the comparison of the two examples
-# (norax-compare, written into build/examples/compare). Headless Chromium
+# (norax-compare, written into build/examples/compare); docs/norax-html-speeds-vmt.png
+# the base year's sections of observed speeds and VMT against the inventory. Headless Chromium
 # renders every page from the local file; nothing leaves the machine.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +36,10 @@ map_page() {
 }
 
 shot "$examples/base-year-validation/NORAX.HTML" "$docs/norax-html-validation.png" 1200,2000
+# The speed and VMT sections of the base year, alone on the page.
+sed "s|</body></html>|<script>var s=document.getElementById('speeds');document.body.replaceChildren(s,s.nextElementSibling);document.body.style.width='1100px';</script></body></html>|" \
+  "$examples/base-year-validation/NORAX.HTML" > "$work/speeds.html"
+shot "$work/speeds.html" "$docs/norax-html-speeds-vmt.png" 1200,2600
 shot "$examples/future-year-analysis/NORAX.HTML" "$docs/norax-html-analysis.png" 1200,2000
 # Without scripts: the map as printed.
 for run in base-year-validation:validation future-year-analysis:analysis; do
