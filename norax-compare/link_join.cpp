@@ -979,7 +979,7 @@ class ScratchFile {
     }
   }
   void resize(std::uint64_t size) {
-    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0)
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0 || (size > 0 && ::posix_fallocate(m_fd, 0, static_cast<off_t>(size)) != 0))
       file_error(m_path.string() + ": cannot size: " + std::strerror(errno));
   }
 
@@ -999,37 +999,41 @@ struct HeldSlots {
 HeldSlots set_down(const RunOutputs& run, bool on_ids, const std::vector<std::uint32_t>& place,
                    std::uint64_t last_links, const std::filesystem::path& stem) {
   HeldSlots held;
-  held.slots = std::make_unique<ScratchFile>(stem.string() + ".slots" + k_partial_suffix);
-  held.texts = std::make_unique<ScratchFile>(stem.string() + ".texts" + k_partial_suffix);
-  held.slots->resize(last_links * sizeof(Slot));
-  std::uint64_t text_end = 0;
-  LinkFile file(run, on_ids);
-  Link link;
-  for (std::size_t ordinal = 0; file.read(link); ++ordinal) {
-    const std::uint32_t to = place.at(ordinal);
-    if ((to & k_left) != 0) {
-      link.occurrence = to & ~k_left;
-      held.left.push_back(std::move(link));
-      continue;
+  try {
+    held.slots = std::make_unique<ScratchFile>(stem.string() + ".slots" + k_partial_suffix);
+    held.texts = std::make_unique<ScratchFile>(stem.string() + ".texts" + k_partial_suffix);
+    held.slots->resize(last_links * sizeof(Slot));
+    std::uint64_t text_end = 0;
+    LinkFile file(run, on_ids);
+    Link link;
+    for (std::size_t ordinal = 0; file.read(link); ++ordinal) {
+      const std::uint32_t to = place.at(ordinal);
+      if ((to & k_left) != 0) {
+        link.occurrence = to & ~k_left;
+        held.left.push_back(std::move(link));
+        continue;
+      }
+      Slot slot;
+      slot.present = 1;
+      slot.a = link.a.number;
+      slot.b = link.b.number;
+      slot.values = link.values;
+      if (slot.a < 0 || slot.b < 0) {
+        slot.text_at = text_end;
+        slot.a_size = static_cast<std::uint32_t>(link.a.text.size());
+        slot.b_size = static_cast<std::uint32_t>(link.b.text.size());
+        held.texts->write_at(text_end, link.a.text.data(), link.a.text.size());
+        text_end += link.a.text.size();
+        held.texts->write_at(text_end, link.b.text.data(), link.b.text.size());
+        text_end += link.b.text.size();
+      }
+      held.slots->write_at(static_cast<std::uint64_t>(to) * sizeof(Slot), &slot, sizeof slot);
     }
-    Slot slot;
-    slot.present = 1;
-    slot.a = link.a.number;
-    slot.b = link.b.number;
-    slot.values = link.values;
-    if (slot.a < 0 || slot.b < 0) {
-      slot.text_at = text_end;
-      slot.a_size = static_cast<std::uint32_t>(link.a.text.size());
-      slot.b_size = static_cast<std::uint32_t>(link.b.text.size());
-      held.texts->write_at(text_end, link.a.text.data(), link.a.text.size());
-      text_end += link.a.text.size();
-      held.texts->write_at(text_end, link.b.text.data(), link.b.text.size());
-      text_end += link.b.text.size();
-    }
-    held.slots->write_at(static_cast<std::uint64_t>(to) * sizeof(Slot), &slot, sizeof slot);
+    std::stable_sort(held.left.begin(), held.left.end(),
+                     [](const Link& l, const Link& r) { return compare_nodes(l, r) < 0; });
+  } catch (...) {
+    rethrow_as_file_error(run.links_file.string() + ": holding the links no link meets");
   }
-  std::stable_sort(held.left.begin(), held.left.end(),
-                   [](const Link& l, const Link& r) { return compare_nodes(l, r) < 0; });
   return held;
 }
 
