@@ -21,8 +21,8 @@
 # each other, and beyond 260 000 links the grid repeats), but the two runs
 # hold the same links in the same order, so the join reads them side by
 # side. Two more cases: both files sorted by A and B first (compare-sorted,
-# the merge), and the second run's rows reversed (compare-held: the base run
-# held in memory). The files are deleted at the end unless --keep.
+# the merge), and the second run's rows reversed (compare-held: joined through
+# the index of both runs' keys). The files are deleted at the end unless --keep.
 set -eu
 bench_name=compare-bench
 bench_usage="sh bench/compare-bench.sh [--quick] [--runs N] [--sizes \"N ...\"] [--keep]"

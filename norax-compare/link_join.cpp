@@ -12,6 +12,11 @@
 #include <mutex>
 #include <queue>
 #include <thread>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "csv_reader.h"
 #include "base/difference_text.h"
@@ -783,19 +788,349 @@ LinkJoin join_held(const std::vector<RunOutputs>& runs, const std::filesystem::p
   return joiner.finish();
 }
 
+
+// A run's keys in file order, nothing else parsed: the first look that
+// decides how the runs are joined.
+class KeyRecords {
+ public:
+  KeyRecords(const RunOutputs& run, bool on_ids) : m_reader(run.links_file, run.links_file.string()) {
+    m_c_a = m_reader.required_column(on_ids ? links_csv::a_id : links_csv::a_node);
+    m_c_b = m_reader.required_column(on_ids ? links_csv::b_id : links_csv::b_node);
+  }
+  bool read(Link& link) {
+    if (!m_reader.next()) return false;
+    link.a.assign(m_reader.field(m_c_a));
+    link.b.assign(m_reader.field(m_c_b));
+    return true;
+  }
+
+ private:
+  CsvReader m_reader;
+  int m_c_a, m_c_b;
+};
+
+enum class JoinWay { merged, in_step, indexed };
+
+// One reading of every run's keys, side by side: every file in key order is
+// merged; files holding the same keys in the same order are read side by
+// side; anything else is joined through an index.
+JoinWay choose_way(const std::vector<RunOutputs>& runs, bool on_ids) {
+  const std::size_t n = runs.size();
+  std::vector<std::unique_ptr<KeyRecords>> files;
+  for (const RunOutputs& run : runs) files.push_back(std::make_unique<KeyRecords>(run, on_ids));
+  std::vector<Link> current(n), before(n);
+  std::vector<bool> open(n, true);
+  bool sorted = true, in_step = true, first = true;
+  for (;;) {
+    std::size_t ended = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      if (!open[r]) {
+        ++ended;
+        continue;
+      }
+      std::swap(current[r], before[r]);
+      if (!files[r]->read(current[r])) {
+        open[r] = false;
+        ++ended;
+        continue;
+      }
+      if (!first && sorted && compare_nodes(current[r], before[r]) < 0) sorted = false;
+    }
+    if (ended == n) break;
+    if (ended != 0) in_step = false;
+    if (in_step)
+      for (std::size_t r = 1; r < n; ++r)
+        if (compare_nodes(current[r], current[0]) != 0) in_step = false;
+    if (!sorted && !in_step) break;
+    first = false;
+  }
+  if (sorted) return JoinWay::merged;
+  return in_step ? JoinWay::in_step : JoinWay::indexed;
+}
+
+// A hash of the key's nodes for the index: numbers and texts apart, every
+// bit of each mixed in.
+std::uint64_t index_hash(const Link& link) {
+  auto mix = [](std::uint64_t h, std::uint64_t word) {
+    h ^= word + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    h *= 0x7fb5d329728ea185ull;
+    h ^= h >> 27;
+    h *= 0x81dadef4bc2dd44dull;
+    h ^= h >> 33;
+    return h;
+  };
+  std::uint64_t h = 0x243f6a8885a308d3ull;
+  for (const KeyPart* part : {&link.a, &link.b}) {
+    if (part->number >= 0) {
+      h = mix(h, static_cast<std::uint64_t>(part->number));
+    } else {
+      h = mix(h, 0xffffffffffffffffull);
+      std::uint64_t word = 0;
+      std::size_t bytes = 0;
+      for (char c : part->text) {
+        word = word << 8 | static_cast<unsigned char>(c);
+        if (++bytes % 8 == 0) h = mix(h, word), word = 0;
+      }
+      h = mix(h, word);
+      h = mix(h, part->text.size());
+    }
+  }
+  return h;
+}
+
+// The index of a run: a hash of each record's key and the record's place in
+// the file, 12 bytes a record, in (hash, place) order.
+#pragma pack(push, 4)
+struct IndexEntry {
+  std::uint64_t hash;
+  std::uint32_t ordinal;
+};
+#pragma pack(pop)
+static_assert(sizeof(IndexEntry) == 12);
+
+std::vector<IndexEntry> index_of(const RunOutputs& run, bool on_ids) {
+  std::vector<IndexEntry> index;
+  try {
+    KeyRecords file(run, on_ids);
+    Link link;
+    while (file.read(link)) {
+      if (index.size() >= 0x7fffffffu) file_error(run.links_file.string() + ": more links than can be compared");
+      index.push_back({index_hash(link), static_cast<std::uint32_t>(index.size())});
+    }
+    std::sort(index.begin(), index.end(), [](const IndexEntry& l, const IndexEntry& r) {
+      return l.hash != r.hash ? l.hash < r.hash : l.ordinal < r.ordinal;
+    });
+  } catch (...) {
+    rethrow_as_file_error(run.links_file.string() + ": indexing the links");
+  }
+  return index;
+}
+
+// Where each record of a held run goes: the place in the last run's file of
+// the record it meets (the k-th record of a key meets the k-th of the same
+// key), or k_left and its occurrence of the key.
+constexpr std::uint32_t k_left = 0x80000000u;
+
+std::vector<std::uint32_t> places_of(const std::vector<IndexEntry>& held, const std::vector<IndexEntry>& last) {
+  std::vector<std::uint32_t> place(held.size());
+  std::size_t h = 0, l = 0;
+  while (h < held.size()) {
+    const std::uint64_t hash = held[h].hash;
+    while (l < last.size() && last[l].hash < hash) ++l;
+    std::uint32_t k = 0;
+    for (; h < held.size() && held[h].hash == hash; ++h, ++k) {
+      if (l < last.size() && last[l].hash == hash) {
+        place[held[h].ordinal] = last[l].ordinal;
+        ++l;
+      } else {
+        place[held[h].ordinal] = k_left | k;
+      }
+    }
+  }
+  return place;
+}
+
+// A held record set down at the place of the record it meets, in a file of
+// fixed slots beside the output: the last run is then read in its own order
+// and meets the slots in the same order. Keys as text go to a second file.
+struct Slot {
+  std::int64_t a = -1, b = -1;  // the key's numbers; -1 where it is text
+  std::uint64_t text_at = 0;    // the key's texts: a then b
+  std::uint32_t a_size = 0, b_size = 0;
+  std::uint8_t present = 0;
+  LinkValues values;
+};
+
+class ScratchFile {
+ public:
+  explicit ScratchFile(std::filesystem::path path) : m_path(std::move(path)) {
+    m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (m_fd < 0) file_error(m_path.string() + ": cannot create: " + std::strerror(errno));
+  }
+  ~ScratchFile() {
+    ::close(m_fd);
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  void write_at(std::uint64_t at, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t done = ::pwrite(m_fd, p, size, static_cast<off_t>(at));
+      if (done <= 0) {
+        if (done < 0 && errno == EINTR) continue;
+        file_error(m_path.string() + ": cannot write: " + std::strerror(errno));
+      }
+      p += done, at += static_cast<std::uint64_t>(done), size -= static_cast<std::size_t>(done);
+    }
+  }
+  void read_at(std::uint64_t at, void* data, std::size_t size) const {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+      const ssize_t done = ::pread(m_fd, p, size, static_cast<off_t>(at));
+      if (done <= 0) {
+        if (done < 0 && errno == EINTR) continue;
+        file_error(m_path.string() + ": cannot read back");
+      }
+      p += done, at += static_cast<std::uint64_t>(done), size -= static_cast<std::size_t>(done);
+    }
+  }
+  void resize(std::uint64_t size) {
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0 || (size > 0 && ::posix_fallocate(m_fd, 0, static_cast<off_t>(size)) != 0))
+      file_error(m_path.string() + ": cannot size: " + std::strerror(errno));
+  }
+
+ private:
+  std::filesystem::path m_path;
+  int m_fd = -1;
+};
+
+// A held run's slots and the records of it that meet no record of the last
+// run (held in memory, in key order).
+struct HeldSlots {
+  std::unique_ptr<ScratchFile> slots, texts;
+  std::vector<Link> left;
+  std::size_t cursor = 0;
+};
+
+HeldSlots set_down(const RunOutputs& run, bool on_ids, const std::vector<std::uint32_t>& place,
+                   std::uint64_t last_links, const std::filesystem::path& stem) {
+  HeldSlots held;
+  try {
+    held.slots = std::make_unique<ScratchFile>(stem.string() + ".slots" + k_partial_suffix);
+    held.texts = std::make_unique<ScratchFile>(stem.string() + ".texts" + k_partial_suffix);
+    held.slots->resize(last_links * sizeof(Slot));
+    std::uint64_t text_end = 0;
+    LinkFile file(run, on_ids);
+    Link link;
+    for (std::size_t ordinal = 0; file.read(link); ++ordinal) {
+      const std::uint32_t to = place.at(ordinal);
+      if ((to & k_left) != 0) {
+        link.occurrence = to & ~k_left;
+        held.left.push_back(std::move(link));
+        continue;
+      }
+      Slot slot;
+      slot.present = 1;
+      slot.a = link.a.number;
+      slot.b = link.b.number;
+      slot.values = link.values;
+      if (slot.a < 0 || slot.b < 0) {
+        slot.text_at = text_end;
+        slot.a_size = static_cast<std::uint32_t>(link.a.text.size());
+        slot.b_size = static_cast<std::uint32_t>(link.b.text.size());
+        held.texts->write_at(text_end, link.a.text.data(), link.a.text.size());
+        text_end += link.a.text.size();
+        held.texts->write_at(text_end, link.b.text.data(), link.b.text.size());
+        text_end += link.b.text.size();
+      }
+      held.slots->write_at(static_cast<std::uint64_t>(to) * sizeof(Slot), &slot, sizeof slot);
+    }
+    std::stable_sort(held.left.begin(), held.left.end(),
+                     [](const Link& l, const Link& r) { return compare_nodes(l, r) < 0; });
+  } catch (...) {
+    rethrow_as_file_error(run.links_file.string() + ": holding the links no link meets");
+  }
+  return held;
+}
+
+bool same_key(const Slot& slot, const HeldSlots& held, const Link& link) {
+  if (slot.a != link.a.number || slot.b != link.b.number) return false;
+  if (slot.a >= 0 && slot.b >= 0) return true;
+  if (slot.a_size != link.a.text.size() || slot.b_size != link.b.text.size()) return false;
+  std::string text(slot.a_size + slot.b_size, '\0');
+  held.texts->read_at(slot.text_at, text.data(), text.size());
+  return std::string_view(text).substr(0, slot.a_size) == link.a.text &&
+         std::string_view(text).substr(slot.a_size) == link.b.text;
+}
+
+struct KeysCollide {};
+
+// Runs in no common order, joined in the held join's order with memory of
+// an index, not of the records: each run but the last is indexed by a hash
+// of its keys, its records are set down in a scratch file at the places of
+// the last run's records they meet, and the last run is then read in its own
+// order beside those slots; the records that meet none follow in key order.
+// A hash shared by two keys is found where the keys of a meeting differ, and
+// throws KeysCollide.
+LinkJoin join_indexed(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file, bool on_ids) {
+  const std::size_t n = runs.size();
+  std::vector<HeldSlots> held;
+  std::uint64_t last_links = 0;
+  std::vector<std::vector<std::uint32_t>> places;
+  {
+    const std::vector<IndexEntry> last = index_of(runs[n - 1], on_ids);
+    last_links = last.size();
+    for (std::size_t r = 0; r + 1 < n; ++r) places.push_back(places_of(index_of(runs[r], on_ids), last));
+  }
+  for (std::size_t r = 0; r + 1 < n; ++r) {
+    held.push_back(set_down(runs[r], on_ids, places[r], last_links, out_file.string() + "." + std::to_string(r)));
+    places[r] = {};
+  }
+  Joiner joiner(runs, out_file, on_ids);
+  std::vector<const LinkValues*> present(n);
+
+  constexpr std::size_t k_block = 4096;
+  std::vector<std::vector<Slot>> blocks(n - 1, std::vector<Slot>(k_block));
+  LinkFile last(runs[n - 1], on_ids);
+  Link link;
+  for (std::uint64_t i = 0; last.read(link); ++i) {
+    const std::size_t at = static_cast<std::size_t>(i % k_block);
+    if (at == 0) {
+      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(k_block, last_links - i));
+      for (std::size_t r = 0; r + 1 < n; ++r)
+        held[r].slots->read_at(i * sizeof(Slot), blocks[r].data(), count * sizeof(Slot));
+    }
+    for (std::size_t r = 0; r + 1 < n; ++r) {
+      const Slot& slot = blocks[r][at];
+      present[r] = nullptr;
+      if (slot.present == 0) continue;
+      if (!same_key(slot, held[r], link)) throw KeysCollide{};
+      present[r] = &slot.values;
+    }
+    present[n - 1] = &link.values;
+    joiner.row(link, present);
+  }
+
+  present[n - 1] = nullptr;
+  for (;;) {
+    const Link* first = nullptr;
+    for (HeldSlots& h : held)
+      if (h.cursor < h.left.size() && (first == nullptr || compare_keys(h.left[h.cursor], *first) < 0))
+        first = &h.left[h.cursor];
+    if (first == nullptr) break;
+    const Link key = *first;
+    for (std::size_t r = 0; r + 1 < n; ++r) {
+      HeldSlots& h = held[r];
+      present[r] = h.cursor < h.left.size() && compare_keys(h.left[h.cursor], key) == 0 ? &h.left[h.cursor].values
+                                                                                         : nullptr;
+    }
+    joiner.row(key, present);
+    for (std::size_t r = 0; r + 1 < n; ++r)
+      if (present[r] != nullptr) ++held[r].cursor;
+  }
+  return joiner.finish();
+}
+
 }  // namespace
 
 LinkJoin join_links(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file) {
   const bool on_ids = every_run_has_ids(runs);
-  try {
-    return merge_sorted(runs, out_file, on_ids);
-  } catch (const OutOfOrder&) {
-  }
+  const JoinWay way = choose_way(runs, on_ids);
+  if (way == JoinWay::merged) return merge_sorted(runs, out_file, on_ids);
   LinkJoin join;
-  try {
+  if (way == JoinWay::in_step) {
     join = join_in_step(runs, out_file, on_ids);
-  } catch (const NotInStep&) {
-    join = join_held(runs, out_file, on_ids);
+  } else {
+    try {
+      join = join_indexed(runs, out_file, on_ids);
+    } catch (const KeysCollide&) {
+      // Two keys of one hash: the records are held in memory instead.
+      join = join_held(runs, out_file, on_ids);
+    }
   }
   join.in_file_order = true;
   return join;

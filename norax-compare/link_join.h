@@ -6,18 +6,19 @@
 // as text after all numbers. A key that occurs more than once in a run meets
 // the same occurrence in the other runs.
 //
+// A first reading of the keys alone decides how the files are joined, once.
 // NXLINKS.CSV is written in network order, ascending A and B in a
-// well-formed network, so the files are merged as they are read and memory
-// does not grow with the network; the rows come in key order. When a file is
-// found out of order the join starts over. Files that hold the same keys in
-// the same order (runs of one network: the base year against its forecast,
-// one calibration iteration against the last) are read side by side, and
-// memory does not grow either. Otherwise every run but the last is held in
-// memory in key order (for two runs, memory of one run's links), the last
-// run is read in its own order and each of its links meets the held links of
-// its key, and the held links no link met follow in key order. The rows are
-// the same every way; only their order differs, and side by side it is the
-// order of the held join.
+// well-formed network: such files are merged as they are read and memory
+// does not grow with the network; the rows come in key order. Files that
+// hold the same keys in the same order (runs of one network: the base year
+// against its forecast, one calibration iteration against the last) are read
+// side by side, and memory does not grow either. Otherwise each run is
+// indexed by a hash of its keys (12 bytes a link), the records of every run
+// but the last are set down in scratch files beside the output at the places
+// of the last run's records they meet, and the last run is read in its own
+// order beside them; the records no link met follow in key order, held in
+// memory. The rows are the same every way; only their order differs, and
+// side by side it is the order of the indexed join.
 //
 // COMPARE-LINKS.CSV, one row per link of any run:
 //   a_node,b_node (or a_id,b_id),in_runs,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -430,6 +431,97 @@ TEST(CompareCommand, ScatteredOrdersJoinAsSortedOnes) {
   std::sort(sorted.begin(), sorted.end());
   std::sort(scattered.begin(), scattered.end());
   EXPECT_EQ(sorted, scattered);
+}
+
+// Runs in opposite orders are joined through the index of their keys; the
+// rows are those of the side-by-side join of the same records: the last run's
+// links in its own order, each meeting the base record of its key and
+// occurrence. Links of one run only: the last run's come where its file has
+// them, the base's follow in A,B order (their rows as the sorted join writes
+// them).
+TEST(CompareCommand, RunsInOppositeOrdersJoinAsSideBySide) {
+  std::deque<std::string> texts;  // the links point into it
+  auto text = [&texts](std::string value) { return texts.emplace_back(std::move(value)).c_str(); };
+  // 1,200 links in ascending A and B, every 40th key twice (with other values).
+  std::vector<Link> base, next;
+  for (int i = 0; i < 1200; ++i) {
+    const char* a = text(std::to_string(1 + i / 4));
+    const char* b = text(std::to_string(2 + i % 4 * 3));
+    for (int twice = 0; twice <= (i % 40 == 0 ? 1 : 0); ++twice) {
+      base.push_back({a, b, text(std::to_string(100 + i + twice * 7) + ".5"), "", "0.5", "A", "30"});
+      next.push_back({a, b, text(std::to_string(90 + 2 * i - twice * 3)), text(std::to_string(i)),
+                      text("0." + std::to_string(100 + i)), "B", text(std::to_string(31 + twice))});
+    }
+  }
+  // 1 % of links more: only in one run, A beyond every other link's.
+  std::vector<Link> extra;
+  for (int i = 0; i < 12; ++i) extra.push_back({text(std::to_string(9000 + (i * 7) % 12)), "1", "55", "", "0.1", "C", "40"});
+  const std::vector<Link> reversed(next.rbegin(), next.rend());
+
+  // The base's records in the order of `order`'s keys, occurrence by occurrence.
+  auto met_in_order = [&base](const std::vector<Link>& order) {
+    std::map<std::pair<std::string, std::string>, int> seen;
+    std::vector<Link> met;
+    for (const Link& link : order) {
+      int k = seen[{link.a, link.b}]++;
+      for (const Link& candidate : base)
+        if (std::string(candidate.a) == link.a && std::string(candidate.b) == link.b && k-- == 0) met.push_back(candidate);
+    }
+    return met;
+  };
+  auto key_of = [](const std::string& row) { return row.substr(0, row.find(',', row.find(',') + 1)); };
+
+  ScratchDir dir;
+  // The rows of the links of one run only, as the sorted join writes them.
+  std::map<std::string, std::string> extra_rows[2];  // [0]: in the base only, [1]: in the next only
+  for (int side = 0; side < 2; ++side) {
+    std::vector<Link> with = side == 0 ? base : next;
+    with.insert(with.end(), extra.begin(), extra.end());
+    std::stable_sort(with.begin(), with.end(), [](const Link& l, const Link& r) {
+      return std::tuple(std::stoll(l.a), std::stoll(l.b)) < std::tuple(std::stoll(r.a), std::stoll(r.b));
+    });
+    write_run(dir, "base", k_base_stats, side == 0 ? with : base);
+    write_run(dir, "next", k_next_stats, side == 0 ? next : with);
+    const std::string out = "sorted-" + std::to_string(side);
+    ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / out).string()}).status);
+    for (const std::string& row : testing::crlf_lines(dir.read(out + "/COMPARE-LINKS.CSV")))
+      if (row[0] != 'a' && std::stoll(row.substr(0, row.find(','))) >= 9000) extra_rows[side][key_of(row)] = row;
+    ASSERT_EQ(extra.size(), extra_rows[side].size());
+  }
+
+  struct Case {
+    const char* name;
+    bool extra_in_base, extra_in_next;
+  };
+  for (const Case& c : {Case{"opposite", false, false}, Case{"base-extra", true, false}, Case{"next-extra", false, true}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<Link> last = reversed;
+    if (c.extra_in_next) last.insert(last.end(), extra.begin(), extra.end());
+    std::vector<Link> held = base;
+    if (c.extra_in_base) held.insert(held.end(), extra.begin(), extra.end());
+    write_run(dir, "base", k_base_stats, held);
+    write_run(dir, "next", k_next_stats, last);
+    const std::string out = std::string("indexed-") + c.name;
+    ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / out).string()}).status);
+
+    // Side by side: the same base records in the next run's order.
+    write_run(dir, "base", k_base_stats, met_in_order(reversed));
+    write_run(dir, "next", k_next_stats, reversed);
+    const std::string side_out = std::string("side-by-side-") + c.name;
+    ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / side_out).string()}).status);
+    std::vector<std::string> expected = testing::crlf_lines(dir.read(side_out + "/COMPARE-LINKS.CSV"));
+    ASSERT_EQ(next.size() + 1, expected.size());
+    if (c.extra_in_next)
+      for (const Link& link : extra) expected.push_back(extra_rows[1].at(std::string(link.a) + "," + link.b));
+    if (c.extra_in_base)
+      for (const auto& [key, row] : extra_rows[0]) expected.push_back(row);  // keys of equal length: text order is A order
+    EXPECT_EQ(expected, testing::crlf_lines(dir.read(out + "/COMPARE-LINKS.CSV")));
+    if (!c.extra_in_base && !c.extra_in_next)
+      EXPECT_EQ(dir.read(side_out + "/COMPARE.HTML"), dir.read(out + "/COMPARE.HTML"));
+    // Nothing of the join is left beside the outputs.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / out))
+      EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".partial")) << entry.path();
+  }
 }
 
 TEST(CompareCommand, OriginalNodeIdsJoinWhenEveryRunHasTheNodeMap) {
