@@ -516,8 +516,9 @@ TEST(CompareCommand, RunsInOppositeOrdersJoinAsSideBySide) {
     if (c.extra_in_base)
       for (const auto& [key, row] : extra_rows[0]) expected.push_back(row);  // keys of equal length: text order is A order
     EXPECT_EQ(expected, testing::crlf_lines(dir.read(out + "/COMPARE-LINKS.CSV")));
-    if (!c.extra_in_base && !c.extra_in_next)
+    if (!c.extra_in_base && !c.extra_in_next) {
       EXPECT_EQ(dir.read(side_out + "/COMPARE.HTML"), dir.read(out + "/COMPARE.HTML"));
+    }
     // Nothing of the join is left beside the outputs.
     for (const auto& entry : std::filesystem::directory_iterator(dir.path() / out))
       EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".partial")) << entry.path();
