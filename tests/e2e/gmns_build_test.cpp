@@ -24,16 +24,7 @@ namespace norax {
 namespace {
 
 using testing::ScratchDir;
-
-std::vector<Link> read_links(const ScratchDir& dir, const std::string& name) {
-  RecordFile file;
-  file.open(dir.path() / name, name);
-  NetworkHeader header = read_network_header(file);
-  LinkReader reader(file, header, true);
-  std::vector<Link> links;
-  for (Link link; reader.next(link);) links.push_back(link);
-  return links;
-}
+using testing::read_links;
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;

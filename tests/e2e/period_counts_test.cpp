@@ -11,22 +11,14 @@
 
 #include "base/record_file.h"
 #include "input/network.h"
+#include "support/run_folder.h"
 #include "support/scratch_run.h"
 
 namespace norax {
 namespace {
 
 using testing::ScratchDir;
-
-std::vector<Link> read_links(const ScratchDir& dir, const std::string& name) {
-  RecordFile file;
-  file.open(dir.path() / name, name);
-  NetworkHeader header = read_network_header(file);
-  LinkReader reader(file, header, true);
-  std::vector<Link> links;
-  for (Link link; reader.next(link);) links.push_back(link);
-  return links;
-}
+using testing::read_links;
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "base/record_file.h"
 #include "input/profile.h"
 #include "input/rates.h"
 
@@ -60,6 +61,16 @@ void write_run_folder(const std::filesystem::path& dir, const std::vector<TestLi
   const std::vector<std::uint8_t> bytes = network_bytes(links, !profile_text.empty());
   write_file(dir / "VAVUZI.XXX", std::string(bytes.begin(), bytes.end()));
   write_profile_and_rates(dir, profile_text);
+}
+
+std::vector<Link> read_links(const ScratchDir& dir, const std::string& name) {
+  RecordFile file;
+  file.open(dir.path() / name, name);
+  NetworkHeader header = read_network_header(file);
+  LinkReader reader(file, header, true);
+  std::vector<Link> links;
+  for (Link link; reader.next(link);) links.push_back(link);
+  return links;
 }
 
 }  // namespace norax::testing

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/network.h"
 #include "network_writer.h"
 #include "support/scratch_run.h"
 
@@ -57,5 +58,8 @@ inline void write_run_folder(const ScratchDir& dir, const std::vector<TestLink>&
                              const std::string& profile_text = k_validation_profile) {
   write_run_folder(dir.path(), links, profile_text);
 }
+
+// The links of the network file `name` in `dir`, as the run reads them.
+std::vector<Link> read_links(const ScratchDir& dir, const std::string& name);
 
 }  // namespace norax::testing
