@@ -20,6 +20,7 @@
 #include "input/dbf_reader.h"
 #include "input/node_coordinates.h"
 #include "input/node_map.h"
+#include "input/period_counts.h"
 #include "input/rates.h"
 
 namespace norax {
@@ -115,6 +116,8 @@ class FolderCheck {
           header = read_network_header(network);
         }))
       return;
+    m_groups = header.groups;
+    m_values = header.values;
     read_labels_file();
     if (!m_labels_read) return;
     attempt([&] {
@@ -233,6 +236,15 @@ class FolderCheck {
     add_input(k_node_map_file_name, ids_wanted ? "links are named by the network's node numbers only"
                                                : "nothing (read only for NXLINKS.CSV, LINKGEO and the page)");
     if (ids_wanted && m_inputs.back().present) attempt([&] { read_node_map(m_dir); });
+    const bool periods_wanted = !s.analysis && (s.html_report || s.fit_csv || s.period_csv);
+    add_input(k_counts_file_name, periods_wanted ? "no figures by period and class"
+                                                 : "nothing (read only for NXFIT.CSV, NXPERIODS.CSV and the page "
+                                                   "of a validation run)");
+    const bool counts_present = m_inputs.back().present;
+    add_input(k_period_map_file_name, counts_present ? "GEH by period on the period's flows as given"
+                                                     : "nothing (read only with NXCOUNTS.CSV)");
+    if (periods_wanted && counts_present && m_groups > 0)
+      attempt([&] { read_period_counts(m_dir, m_groups, m_values); });
   }
 
   void print_inputs() {
@@ -306,6 +318,8 @@ class FolderCheck {
     if (name == k_html_file_name) return s.html_report;
     if (name == k_fit_csv_file_name) return s.fit_csv && !s.analysis;
     if (name == k_links_geojson_file_name) return s.link_geojson;
+    if (name == k_periods_csv_file_name)
+      return s.period_csv && !s.analysis && input_present(m_dir / k_counts_file_name, k_counts_file_name);
     return false;
   }
 
@@ -328,6 +342,8 @@ class FolderCheck {
   LabelFile m_labels;
   bool m_labels_read = false;
   std::int64_t m_links = 0;
+  int m_groups = 0;  // G and V of the network, once its header is read
+  int m_values = 0;
   std::int64_t m_skipped = 0;
   SkipCounts m_skipped_ft;
   SkipCounts m_skipped_at;

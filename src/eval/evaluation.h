@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eval/evaluated_link.h"
+#include "eval/period_fit.h"
 #include "input/auxiliary.h"
 #include "input/rates.h"
 #include "eval/screenlines.h"
@@ -54,6 +55,10 @@ struct Evaluation {
   // Told of every evaluated record when set (the optional machine-readable
   // outputs); not owned.
   LinkObserver* link_observer = nullptr;
+  // The counts by period and class (NXCOUNTS.CSV) when set and not empty;
+  // not owned. The link pass fills `period_volumes`, one per row.
+  const PeriodCounts* period_counts = nullptr;
+  std::vector<PeriodVolume> period_volumes;
 };
 
 }  // namespace norax

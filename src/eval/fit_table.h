@@ -10,12 +10,24 @@
 //   screenline (by number): crossing_links, count_links, volume, count,
 //   percent_deviation
 //   parameter: geh_percent, geh_limit, rmse_divisor ("n-1")
+// The figures of each period and class of NXCOUNTS.CSV (eval/period_fit.h)
+// follow, with their period and class set (either may be empty where the
+// count table has none):
+//   system ("all"): the measures above, GEH on hourly flows, and
+//   within_10_share, within_20_share, within_30_share (percent of the
+//   comparisons), unmatched_counts (comparisons with a link not evaluated)
+//   volume_group (by its label): the measures above
+//   truck_volume_group (by its label, truck classes only): the same
+//   parameter: period_hours (empty without hours)
 // Targets:
 //   volume_count_ratio of the system and of each facility type: its band
 //   percent_rmse of each volume group: at most the group's target
 //   geh_below_5_share of the system: at least the GEH target
 //   percent_deviation of each screenline with counts: within plus or minus
 //   the maximum desirable deviation
+//   a period's figures: as the whole day's, under the period's targets
+//   (NXTARGET.SYN's PER records, else the whole-day targets); a truck volume
+//   group's %RMSE where TRG records give a target
 #pragma once
 
 #include <optional>
@@ -27,7 +39,7 @@
 
 namespace norax {
 
-enum class StratumKind { system, facility_type, area_type, volume_group, screenline, parameter };
+enum class StratumKind { system, facility_type, area_type, volume_group, truck_volume_group, screenline, parameter };
 enum class Verdict { none, meets, does_not_meet };  // none: no target, or no figure to judge
 
 struct FitFigure {

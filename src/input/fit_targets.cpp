@@ -59,6 +59,18 @@ class TargetRecord {
     return value;
   }
 
+  // The name in columns first..last, blanks around it dropped; a blank field
+  // is an error.
+  std::string name(int first, int last, std::string_view what) {
+    m_fields.push_back({first, last});
+    const std::string text = m_file.text(first, last);
+    const std::size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string::npos)
+      m_file.fail("columns " + std::to_string(first) + "-" + std::to_string(last) + " (" + std::string(what) +
+                  ") are blank");
+    return text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+  }
+
   // Fails when anything but blanks stands beyond the kind (columns 1-3) and
   // the fields read.
   void check_rest(std::string_view kind) const {
@@ -94,19 +106,58 @@ VolumeCountBand FitTargets::band_for(int ft_code) const {
   return every_type;
 }
 
-std::size_t FitTargets::group_of(double count) const {
+
+namespace {
+
+// The index of the group whose lowest count `count` reaches last: the groups
+// ascend, and the first starts at 0.
+template <typename Group>
+std::size_t group_index(const std::vector<Group>& groups, double count) {
   if (groups.size() < 2) return 0;
-  // The groups ascend: the last whose lowest count the count reaches.
   const auto after = std::partition_point(groups.begin() + 1, groups.end(),
-                                          [&](const VolumeGroup& group) { return count >= group.lowest_count; });
+                                          [&](const Group& group) { return count >= group.lowest_count; });
   return static_cast<std::size_t>(after - groups.begin()) - 1;
 }
 
-std::string FitTargets::group_label(std::size_t group) const {
+template <typename Group>
+std::string group_text(const std::vector<Group>& groups, std::size_t group) {
   const std::string low = group == 0 ? "0" : whole_text(groups[group].lowest_count);
   if (group + 1 >= groups.size()) return low + "+";
   return low + "-" + whole_text(groups[group + 1].lowest_count - 1.0);
 }
+
+}  // namespace
+
+std::size_t FitTargets::truck_group_of(double count) const { return group_index(truck_groups, count); }
+
+std::string FitTargets::truck_group_label(std::size_t group) const { return group_text(truck_groups, group); }
+
+bool FitTargets::is_truck_class(std::string_view vehicle_class) const {
+  return std::find(truck_classes.begin(), truck_classes.end(), vehicle_class) != truck_classes.end();
+}
+
+FitTargets FitTargets::for_period(std::string_view period) const {
+  FitTargets targets = *this;
+  targets.periods.clear();
+  for (const PeriodTargetRecords& records : periods) {
+    if (records.period != period) continue;
+    if (!records.groups.empty()) targets.groups = records.groups;
+    for (const VolumeCountBand& band : records.bands) {
+      std::erase_if(targets.bands, [&](const VolumeCountBand& b) { return b.ft_code == band.ft_code; });
+      targets.bands.push_back(band);
+    }
+    if (records.geh_share_target) {
+      targets.geh_share_target = *records.geh_share_target;
+      targets.geh_share_target_given = records.geh_share_target_given;
+    }
+    if (!records.truck_groups.empty()) targets.truck_groups = records.truck_groups;
+  }
+  return targets;
+}
+
+std::size_t FitTargets::group_of(double count) const { return group_index(groups, count); }
+
+std::string FitTargets::group_label(std::size_t group) const { return group_text(groups, group); }
 
 double FitTargets::max_deviation(double count) const {
   if (curve.empty()) return 0.0;
@@ -129,18 +180,65 @@ FitTargets default_fit_targets() {
                    {50000.0, 21.0},  {100000.0, 17.0}, {150000.0, 15.0}, {200000.0, 13.0}};
   targets.geh_share_target = 85.0;
   targets.geh_share_target_given = "85";
+  targets.truck_groups = {{0.0, std::nullopt, ""}, {2500.0, std::nullopt, ""}, {5000.0, std::nullopt, ""},
+                          {10000.0, std::nullopt, ""}};
   return targets;
 }
 
 FitTargets read_fit_targets(TextFile& file) {
   FitTargets read = default_fit_targets();
-  bool have_groups = false, have_curve = false;
+  bool have_groups = false, have_curve = false, have_truck_groups = false;
   std::vector<VolumeCountBand> bands = read.bands;
+  PeriodTargetRecords* period = nullptr;  // the PER record's targets, after one
   while (file.next()) {
     const std::string kind = file.text(1, 3);
     if (kind == "   " || kind[0] == '*') continue;
     TargetRecord record(file);
-    if (kind == "RNG") {
+    if (kind == "PER" || kind == "TRK") {
+      const std::string name = record.name(5, 80, kind == "PER" ? "period" : "truck class");
+      if (kind == "TRK") {
+        if (period != nullptr) file.fail("a TRK record must come before the first PER record");
+        if (!read.is_truck_class(name)) read.truck_classes.push_back(name);
+      } else {
+        for (const PeriodTargetRecords& earlier : read.periods)
+          if (earlier.period == name) file.fail("period \"" + name + "\" has a PER record already");
+        read.periods.push_back({name, {}, {}, std::nullopt, "", {}});
+        period = &read.periods.back();
+      }
+    } else if (kind == "RNG" && period != nullptr) {
+      const double lowest = record.whole(5, 14, "lowest count of a volume group", 0.0, 1e9);
+      const double target = record.percent(15, 24, "%RMSE target");
+      if (!period->groups.empty() && lowest <= period->groups.back().lowest_count)
+        file.fail("volume groups must ascend: " + number_text(lowest) + " follows " +
+                  number_text(period->groups.back().lowest_count));
+      period->groups.push_back({lowest, target, record.given()});
+    } else if (kind == "TRG") {
+      const double lowest = record.whole(5, 14, "lowest count of a truck volume group", 0.0, 1e9);
+      const double target = record.percent(15, 24, "%RMSE target");
+      std::vector<TruckGroup>& groups = period != nullptr ? period->truck_groups : read.truck_groups;
+      if (period == nullptr && !have_truck_groups) groups.clear();
+      have_truck_groups = have_truck_groups || period == nullptr;
+      if (!groups.empty() && lowest <= groups.back().lowest_count)
+        file.fail("truck volume groups must ascend: " + number_text(lowest) + " follows " +
+                  number_text(groups.back().lowest_count));
+      groups.push_back({lowest, target, record.given()});
+    } else if (kind == "VCB" && period != nullptr) {
+      const int code = static_cast<int>(record.whole(5, 14, "facility-type code", 0.0, k_type_codes));
+      const double low = record.number(15, 24, "lowest volume/count");
+      const std::string low_given = record.given();
+      const double high = record.number(25, 34, "highest volume/count");
+      const std::string high_given = record.given();
+      if (low <= 0.0 || low > high)
+        file.fail("volume/count band " + number_text(low) + " to " + number_text(high) +
+                  ": the lowest must lie above 0 and not above the highest");
+      std::erase_if(period->bands, [&](const VolumeCountBand& band) { return band.ft_code == code; });
+      period->bands.push_back({code, low, high, low_given, high_given});
+    } else if (kind == "GEH" && period != nullptr) {
+      period->geh_share_target = record.percent(15, 24, "share of links with GEH below 5");
+      period->geh_share_target_given = record.given();
+    } else if (kind == "MDD" && period != nullptr) {
+      file.fail("an MDD record must come before the first PER record (screenlines are of the whole day)");
+    } else if (kind == "RNG") {
       const double lowest = record.whole(5, 14, "lowest count of a volume group", 0.0, 1e9);
       const double target = record.percent(15, 24, "%RMSE target");
       const std::string target_given = record.given();
@@ -174,7 +272,7 @@ FitTargets read_fit_targets(TextFile& file) {
       read.geh_share_target = record.percent(15, 24, "share of links with GEH below 5");
       read.geh_share_target_given = record.given();
     } else {
-      file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD or GEH)");
+      file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD, GEH, TRK, TRG or PER)");
     }
     record.check_rest(kind);
   }

@@ -276,7 +276,12 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
   else if (fit != nullptr && !counted)
     page.push_back("<p class=\"notice\">This network has no traffic counts: no link record carries a count, so "
                    "the page leaves out the comparison of volumes with counts.</p>");
-  if (counted) page.push_back(verdict_section(fit_figures(*fit, *inputs.targets, hour_percent), run.types));
+  const bool by_period = fit != nullptr && !fit->periods.empty();
+  if (counted || by_period) {
+    const std::vector<FitFigure> figures = fit_figures(*fit, *inputs.targets, hour_percent);
+    if (by_period) page.push_back(period_matrix_section(*fit, figures));
+    if (counted) page.push_back(verdict_section(figures, run.types));
+  }
   page.push_back("<section><h2>Run</h2><div class=\"pair\">" + input_list(run) +
                  summary_table(run, fit, inputs.targets, checks) + "</div><p class=\"note\">" +
                  std::string(k_exact_totals_note) + "</p>" + profile_list(inputs.profile) + "</section>");
@@ -295,7 +300,9 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
     page.push_back(geh_section(*fit, hour_percent, *inputs.targets));
     page.push_back(screenline_section(*fit, *inputs.targets, run.types));
     page.push_back(largest_section(*fit, node_ids));
-  } else if (analysis && !nothing_evaluated) {
+  }
+  if (by_period) page.push_back(period_sections(*fit));
+  if (!counted && analysis && !nothing_evaluated) {
     page.push_back(los_section(run));
     page.push_back(measures_section(run, "Travel by facility class",
                                     {{"VMT", Slot::vmt_all, "#4393c3", 0},
