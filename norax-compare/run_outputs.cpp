@@ -176,6 +176,9 @@ void read_fit(RunOutputs& run) {
   const int c_low = file.column(fit_csv::target_low);
   const int c_high = file.column(fit_csv::target_high);
   const int c_verdict = file.column(fit_csv::verdict);
+  // A run written before the figures by period and class has no such columns.
+  const int c_period = file.column(fit_csv::period);
+  const int c_class = file.column(fit_csv::vehicle_class);
   while (file.next()) {
     // A setting given in words (the divisor of the RMSE, "n-1") is the same
     // in every run the program writes: it is not a figure to compare.
@@ -194,6 +197,8 @@ void read_fit(RunOutputs& run) {
     figure.target_low = file.number(c_low);
     figure.target_high = file.number(c_high);
     figure.verdict = outside_text(file.field(c_verdict));
+    figure.period = outside_text(file.field(c_period));
+    figure.vehicle_class = outside_text(file.field(c_class));
     run.figures.push_back(std::move(figure));
   }
 }

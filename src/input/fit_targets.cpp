@@ -185,6 +185,19 @@ FitTargets default_fit_targets() {
   return targets;
 }
 
+namespace {
+
+// A group after the groups read so far, whose lowest counts must ascend.
+template <typename Group>
+void add_ascending(const TextFile& file, std::vector<Group>& groups, Group group, std::string_view what) {
+  if (!groups.empty() && group.lowest_count <= groups.back().lowest_count)
+    file.fail(std::string(what) + " must ascend: " + number_text(group.lowest_count) + " follows " +
+              number_text(groups.back().lowest_count));
+  groups.push_back(std::move(group));
+}
+
+}  // namespace
+
 FitTargets read_fit_targets(TextFile& file) {
   FitTargets read = default_fit_targets();
   bool have_groups = false, have_curve = false, have_truck_groups = false;
@@ -205,49 +218,20 @@ FitTargets read_fit_targets(TextFile& file) {
         read.periods.push_back({name, {}, {}, std::nullopt, "", {}});
         period = &read.periods.back();
       }
-    } else if (kind == "RNG" && period != nullptr) {
-      const double lowest = record.whole(5, 14, "lowest count of a volume group", 0.0, 1e9);
-      const double target = record.percent(15, 24, "%RMSE target");
-      if (!period->groups.empty() && lowest <= period->groups.back().lowest_count)
-        file.fail("volume groups must ascend: " + number_text(lowest) + " follows " +
-                  number_text(period->groups.back().lowest_count));
-      period->groups.push_back({lowest, target, record.given()});
     } else if (kind == "TRG") {
       const double lowest = record.whole(5, 14, "lowest count of a truck volume group", 0.0, 1e9);
       const double target = record.percent(15, 24, "%RMSE target");
       std::vector<TruckGroup>& groups = period != nullptr ? period->truck_groups : read.truck_groups;
       if (period == nullptr && !have_truck_groups) groups.clear();
       have_truck_groups = have_truck_groups || period == nullptr;
-      if (!groups.empty() && lowest <= groups.back().lowest_count)
-        file.fail("truck volume groups must ascend: " + number_text(lowest) + " follows " +
-                  number_text(groups.back().lowest_count));
-      groups.push_back({lowest, target, record.given()});
-    } else if (kind == "VCB" && period != nullptr) {
-      const int code = static_cast<int>(record.whole(5, 14, "facility-type code", 0.0, k_type_codes));
-      const double low = record.number(15, 24, "lowest volume/count");
-      const std::string low_given = record.given();
-      const double high = record.number(25, 34, "highest volume/count");
-      const std::string high_given = record.given();
-      if (low <= 0.0 || low > high)
-        file.fail("volume/count band " + number_text(low) + " to " + number_text(high) +
-                  ": the lowest must lie above 0 and not above the highest");
-      std::erase_if(period->bands, [&](const VolumeCountBand& band) { return band.ft_code == code; });
-      period->bands.push_back({code, low, high, low_given, high_given});
-    } else if (kind == "GEH" && period != nullptr) {
-      period->geh_share_target = record.percent(15, 24, "share of links with GEH below 5");
-      period->geh_share_target_given = record.given();
-    } else if (kind == "MDD" && period != nullptr) {
-      file.fail("an MDD record must come before the first PER record (screenlines are of the whole day)");
+      add_ascending(file, groups, TruckGroup{lowest, target, record.given()}, "truck volume groups");
     } else if (kind == "RNG") {
       const double lowest = record.whole(5, 14, "lowest count of a volume group", 0.0, 1e9);
       const double target = record.percent(15, 24, "%RMSE target");
-      const std::string target_given = record.given();
-      if (!have_groups) read.groups.clear();
-      if (!read.groups.empty() && lowest <= read.groups.back().lowest_count)
-        file.fail("volume groups must ascend: " + number_text(lowest) + " follows " +
-                  number_text(read.groups.back().lowest_count));
-      read.groups.push_back({lowest, target, target_given});
-      have_groups = true;
+      std::vector<VolumeGroup>& groups = period != nullptr ? period->groups : read.groups;
+      if (period == nullptr && !have_groups) groups.clear();
+      have_groups = have_groups || period == nullptr;
+      add_ascending(file, groups, VolumeGroup{lowest, target, record.given()}, "volume groups");
     } else if (kind == "VCB") {
       const int code = static_cast<int>(record.whole(5, 14, "facility-type code", 0.0, k_type_codes));
       const double low = record.number(15, 24, "lowest volume/count");
@@ -257,9 +241,12 @@ FitTargets read_fit_targets(TextFile& file) {
       if (low <= 0.0 || low > high)
         file.fail("volume/count band " + number_text(low) + " to " + number_text(high) +
                   ": the lowest must lie above 0 and not above the highest");
-      std::erase_if(bands, [&](const VolumeCountBand& band) { return band.ft_code == code; });
-      bands.push_back({code, low, high, low_given, high_given});
+      std::vector<VolumeCountBand>& into = period != nullptr ? period->bands : bands;
+      std::erase_if(into, [&](const VolumeCountBand& band) { return band.ft_code == code; });
+      into.push_back({code, low, high, low_given, high_given});
     } else if (kind == "MDD") {
+      if (period != nullptr)
+        file.fail("an MDD record must come before the first PER record (screenlines are of the whole day)");
       const double count = record.whole(5, 14, "screenline count", 0.0, 1e9);
       const double deviation = record.percent(15, 24, "maximum desirable deviation");
       if (!have_curve) read.curve.clear();
@@ -269,8 +256,14 @@ FitTargets read_fit_targets(TextFile& file) {
       read.curve.push_back({count, deviation});
       have_curve = true;
     } else if (kind == "GEH") {
-      read.geh_share_target = record.percent(15, 24, "share of links with GEH below 5");
-      read.geh_share_target_given = record.given();
+      const double share = record.percent(15, 24, "share of links with GEH below 5");
+      if (period != nullptr) {
+        period->geh_share_target = share;
+        period->geh_share_target_given = record.given();
+      } else {
+        read.geh_share_target = share;
+        read.geh_share_target_given = record.given();
+      }
     } else {
       file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD, GEH, TRK, TRG or PER)");
     }

@@ -218,8 +218,14 @@ std::string scatter_chart(const std::vector<CountPoint>& points, const FitSummar
   }
   svg.text(f.left + 10, f.top + 16, "R\u00b2 = " + num(fit.r_squared, 4), "start", "fill=\"#b2182b\"");
   svg.text(f.left + 10, f.top + 32, "solid: " + equation, "start", "fill=\"#b2182b\"");
-  svg.text(f.right - 4, f.top + 16, "dashed: volume = count", "end", "fill=\"#666\"");
-  if (!sample_text.empty()) svg.text(f.right - 4, f.top + 32, sample_text, "end", "fill=\"#666\"");
+  // A narrow chart has no room beside the fit's lines: its notes go below them.
+  if (width >= 500) {
+    svg.text(f.right - 4, f.top + 16, "dashed: volume = count", "end", "fill=\"#666\"");
+    if (!sample_text.empty()) svg.text(f.right - 4, f.top + 32, sample_text, "end", "fill=\"#666\"");
+  } else {
+    svg.text(f.left + 10, f.top + 48, "dashed: volume = count", "start", "fill=\"#666\"");
+    if (!sample_text.empty()) svg.text(f.left + 10, f.top + 64, sample_text, "start", "fill=\"#666\"");
+  }
   return svg.finish();
 }
 

@@ -99,8 +99,8 @@ std::string period_sections(const FitReport& fit) {
       scatters += scatter_chart(p.scatter, p.fit, 330, 300, "Volume against count, " + name,
                                 p.scatter_sampled ? "sample of " + whole(static_cast<long long>(p.scatter.size()))
                                                   : std::string());
-      const std::string hours = p.hours ? "per hour of " + num(*p.hours, 1) + " h" : "on the period's flows";
-      const GehChart geh = geh_chart("GEH, " + name, "GEH " + hours + ", " + name, p.geh_bins, p.fit.counts,
+      const std::string flows = p.hours ? "hourly flows of a " + num(*p.hours, 1) + " h period" : "the period's flows";
+      const GehChart geh = geh_chart("GEH, " + name, "GEH on " + flows + ", " + name, p.geh_bins, p.fit.counts,
                                      p.fit.geh_below_5_share, p.geh_share_target);
       gehs += geh.svg;
       auto [rmse, rmse_table] = group_chart("%RMSE by volume group, " + name, p.by_group);

@@ -587,6 +587,40 @@ TEST(CompareCommand, FitFiguresOfValidationRunsSideBySide) {
   EXPECT_EQ(std::string::npos, page.find("rmse_divisor"));
 }
 
+// A run with figures by period and class against one written before NXFIT.CSV
+// had the period and class columns: the whole-day figures meet, each period
+// and class is a figure of its own, and COMPARE.CSV and the page name them.
+TEST(CompareCommand, FitFiguresByPeriodAndClassBesideAnOlderRun) {
+  ScratchDir dir;
+  write_run(dir, "old", k_base_stats, k_base_links);
+  write_run(dir, "new", k_next_stats, k_next_links);
+  dir.write("old/NXFIT.CSV", "stratum_kind,stratum,measure,value,target_low,target_high,verdict\n"
+                             "system,all,volume_count_ratio,0.95,0.9,1.1,meets\n");
+  dir.write("new/NXFIT.CSV",
+            "stratum_kind,stratum,measure,value,target_low,target_high,verdict,period,class\n"
+            "system,all,volume_count_ratio,0.97,0.9,1.1,meets,,\n"
+            "system,all,volume_count_ratio,1.2,0.9,1.1,does not meet,AM,truck\n"
+            "system,all,volume_count_ratio,1.05,0.9,1.1,meets,PM,truck\n"
+            "truck_volume_group,0-2499,percent_rmse,31,,,,AM,truck\n");
+  const Outcome outcome = compare(dir, {"old", "new", "--out", dir.path().string()});
+  ASSERT_EQ(0, outcome.status) << outcome.err;
+  const auto rows = table(dir.path() / "COMPARE.CSV");
+  std::map<std::string, std::string> whole_day, am, pm;
+  for (const auto& row : rows) {
+    if (row.at("measure") != "volume_count_ratio" || row.at("run") != "new") continue;
+    (row.at("period").empty() ? whole_day : row.at("period") == "AM" ? am : pm) = row;
+  }
+  EXPECT_EQ("0.02", whole_day.at("difference")) << "the whole day meets the older run's";
+  EXPECT_EQ("", whole_day.at("class"));
+  EXPECT_EQ("1.2", am.at("value"));
+  EXPECT_EQ("truck", am.at("class"));
+  EXPECT_EQ("", am.at("difference")) << "the older run has no AM figure";
+  EXPECT_EQ("1.05", pm.at("value"));
+  const std::string page = dir.read("COMPARE.HTML");
+  EXPECT_NE(std::string::npos, page.find("system: all, period AM, class truck"));
+  EXPECT_NE(std::string::npos, page.find("truck_volume_group: 0-2499, period AM, class truck"));
+}
+
 TEST(CompareCommand, AFolderWithoutTheCsvFilesNamesTheFolderAndTheProfileKey) {
   ScratchDir dir;
   write_run(dir, "base", k_base_stats, k_base_links);
