@@ -1,11 +1,35 @@
 #include "eval/period_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
 #include "eval/link_figures.h"
+#include "input/network_format.h"
 
 namespace norax {
+
+PeriodCountWalk::PeriodCountWalk(const PeriodCounts& counts)
+    : m_rows(counts.rows), m_first_of_a(static_cast<std::size_t>(network_format::k_max_node_number) + 2) {
+  std::size_t row = 0;
+  for (std::size_t a = 0; a < m_first_of_a.size(); ++a) {
+    while (row < m_rows.size() && static_cast<std::size_t>(m_rows[row].a_node) < a) ++row;
+    m_first_of_a[a] = static_cast<std::uint32_t>(row);
+  }
+}
+
+std::size_t PeriodCountWalk::seek(std::int32_t a_node, std::uint64_t key) const {
+  if (a_node < 0 || a_node > network_format::k_max_node_number) {
+    // No row has such a node: the place of the key among all rows.
+    return static_cast<std::size_t>(
+        std::partition_point(m_rows.begin(), m_rows.end(), [key](const PeriodCount& row) { return row.key() < key; }) -
+        m_rows.begin());
+  }
+  const auto first = m_rows.begin() + m_first_of_a[static_cast<std::size_t>(a_node)];
+  const auto last = m_rows.begin() + m_first_of_a[static_cast<std::size_t>(a_node) + 1];
+  return static_cast<std::size_t>(
+      std::partition_point(first, last, [key](const PeriodCount& row) { return row.key() < key; }) - m_rows.begin());
+}
 
 PeriodComparisons::PeriodComparisons(const PeriodCounts& counts, const std::vector<PeriodVolume>& volumes)
     : m_sorted_of(counts.rows.size()), m_comparison_of(counts.rows.size()) {

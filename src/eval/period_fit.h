@@ -4,7 +4,8 @@
 //
 // The link pass walks the rows, sorted by A and B, beside the link entries
 // (PeriodCountWalk): for a network in A-B order each entry costs a comparison
-// of two keys; an entry out of order finds its rows by binary search. Each
+// of two keys; an entry out of order finds its rows among those of its A
+// node. Each
 // row of an evaluated link takes the volume of its group and value column in
 // double precision: one group's volume, or the sum over the groups for the
 // total period (group empty); one value column's, or the sum of the columns
@@ -50,10 +51,13 @@ struct PeriodVolume {
   bool found = false;        // the link was evaluated
 };
 
-// The link pass's walk beside the sorted rows.
+// The link pass's walk beside the sorted rows. An entry in A-B order finds
+// its rows at the walk's place; any other entry looks in the rows of its A
+// node, found through a table of where each A node's rows start (a quarter
+// of a megabyte for the 65,535 node numbers a network may use).
 class PeriodCountWalk {
  public:
-  explicit PeriodCountWalk(const PeriodCounts& counts) : m_rows(counts.rows) {}
+  explicit PeriodCountWalk(const PeriodCounts& counts);
 
   // The rows of link A-B, as [first, last) of the sorted rows.
   std::pair<std::size_t, std::size_t> rows_of(std::int32_t a_node, std::int32_t b_node) {
@@ -62,19 +66,20 @@ class PeriodCountWalk {
     const std::size_t n = m_rows.size();
     // In order: the next row's link, or one between the last and the next.
     if (!(m_next < n && m_rows[m_next].key() == key) &&
-        !((m_next == 0 || m_rows[m_next - 1].key() < key) && (m_next == n || key < m_rows[m_next].key()))) {
-      m_next = static_cast<std::size_t>(
-          std::partition_point(m_rows.begin(), m_rows.end(), [key](const PeriodCount& row) { return row.key() < key; }) -
-          m_rows.begin());
-    }
+        !((m_next == 0 || m_rows[m_next - 1].key() < key) && (m_next == n || key < m_rows[m_next].key())))
+      m_next = seek(a_node, key);
     const std::size_t first = m_next;
     while (m_next < n && m_rows[m_next].key() == key) ++m_next;
     return {first, m_next};
   }
 
  private:
+  // The first row whose key is not below `key`.
+  std::size_t seek(std::int32_t a_node, std::uint64_t key) const;
+
   const std::vector<PeriodCount>& m_rows;
   std::size_t m_next = 0;
+  std::vector<std::uint32_t> m_first_of_a;  // [a]: the first row of A node a or above
 };
 
 // Each row's comparison.
