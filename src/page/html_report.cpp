@@ -11,6 +11,7 @@
 #include "base/text_output.h"
 #include "input/node_coordinates.h"
 #include "input/node_map.h"
+#include "input/period_counts.h"
 #include "input/rates.h"
 #include "export/csv_outputs.h"
 #include "page/html_map.h"
@@ -170,7 +171,9 @@ std::string input_list(const HtmlRun& run) {
                 {"NXRATES.SYN", "no (defaults)"},
                 {k_target_file_name, "no (defaults)"},
                 {k_node_coordinates_file_name, "no (no map)"},
-                {k_node_map_file_name, "no (node numbers only)"}};
+                {k_node_map_file_name, "no (node numbers only)"},
+                {k_counts_file_name, "no (whole-day counts only)"},
+                {k_period_map_file_name, "no (GEH on the periods' flows as given)"}};
   Table table("Inputs", {"Input", "Present"});
   for (const auto& input : inputs) {
     std::error_code ec;
