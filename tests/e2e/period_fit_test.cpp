@@ -119,14 +119,7 @@ constexpr const char* k_targets =
     "GEH                   70\n";
 
 void write_network(const ScratchDir& dir) {
-  tools::HeaderSpec header;
-  header.groups = 3;
-  header.values = 2;
-  // Each group weighs 30000/30000: the link volume is the sum of the periods,
-  // and the file holds each group's own volumes.
-  header.weighting_flag = 1;
-  header.group_values = {30000, 30000, 30000};
-  tools::NetworkFileBuilder file(header);
+  tools::NetworkFileBuilder file(testing::period_header(3, 2));
   for (const PeriodLink& link : k_links) {
     tools::LinkSpec spec = testing::link_spec(TestLink{.a = link.a, .b = link.b, .count = link.daily_count});
     spec.congested_times = {120, 120, 120};

@@ -22,12 +22,7 @@ using testing::ScratchDir;
 // Twelve links of 3 periods x 2 classes; the counts stray from the volumes by
 // a pattern of the test's own, more in the PM peak.
 void write_period_run(const ScratchDir& dir) {
-  tools::HeaderSpec header;
-  header.groups = 3;
-  header.values = 2;
-  header.weighting_flag = 1;
-  header.group_values = {30000, 30000, 30000};
-  tools::NetworkFileBuilder file(header);
+  tools::NetworkFileBuilder file(testing::period_header(3, 2));
   std::string counts = "a,b,period,class,group,value,count,station\r\n";
   const char* periods[] = {"AM", "MD", "PM"};
   const char* classes[] = {"auto", "truck"};
