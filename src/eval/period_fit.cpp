@@ -10,25 +10,21 @@
 namespace norax {
 
 PeriodCountWalk::PeriodCountWalk(const PeriodCounts& counts)
-    : m_rows(counts.rows), m_first_of_a(static_cast<std::size_t>(network_format::k_max_node_number) + 2) {
+    : m_keys(counts.rows.size()), m_first_of_a(static_cast<std::size_t>(k_largest_node) + 2) {
+  static_assert(network_format::k_max_node_number <= k_largest_node);
+  for (std::size_t i = 0; i < m_keys.size(); ++i)
+    m_keys[i] = static_cast<std::uint32_t>(counts.rows[i].a_node) << 16 | static_cast<std::uint32_t>(counts.rows[i].b_node);
   std::size_t row = 0;
   for (std::size_t a = 0; a < m_first_of_a.size(); ++a) {
-    while (row < m_rows.size() && static_cast<std::size_t>(m_rows[row].a_node) < a) ++row;
+    while (row < m_keys.size() && (m_keys[row] >> 16) < a) ++row;
     m_first_of_a[a] = static_cast<std::uint32_t>(row);
   }
 }
 
-std::size_t PeriodCountWalk::seek(std::int32_t a_node, std::uint64_t key) const {
-  if (a_node < 0 || a_node > network_format::k_max_node_number) {
-    // No row has such a node: the place of the key among all rows.
-    return static_cast<std::size_t>(
-        std::partition_point(m_rows.begin(), m_rows.end(), [key](const PeriodCount& row) { return row.key() < key; }) -
-        m_rows.begin());
-  }
-  const auto first = m_rows.begin() + m_first_of_a[static_cast<std::size_t>(a_node)];
-  const auto last = m_rows.begin() + m_first_of_a[static_cast<std::size_t>(a_node) + 1];
-  return static_cast<std::size_t>(
-      std::partition_point(first, last, [key](const PeriodCount& row) { return row.key() < key; }) - m_rows.begin());
+std::size_t PeriodCountWalk::seek(std::int32_t a_node, std::uint32_t key) const {
+  const auto first = m_keys.begin() + m_first_of_a[static_cast<std::size_t>(a_node)];
+  const auto last = m_keys.begin() + m_first_of_a[static_cast<std::size_t>(a_node) + 1];
+  return static_cast<std::size_t>(std::lower_bound(first, last, key) - m_keys.begin());
 }
 
 PeriodComparisons::PeriodComparisons(const PeriodCounts& counts, const std::vector<PeriodVolume>& volumes)

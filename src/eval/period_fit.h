@@ -52,32 +52,35 @@ struct PeriodVolume {
 };
 
 // The link pass's walk beside the sorted rows. An entry in A-B order finds
-// its rows at the walk's place; any other entry looks in the rows of its A
-// node, found through a table of where each A node's rows start (a quarter
-// of a megabyte for the 65,535 node numbers a network may use).
+// its rows at the walk's place; any other entry looks among the rows of its
+// A node, found through a table of where each A node's rows start (a quarter
+// of a megabyte for the 65,535 node numbers a network may use). The walk
+// compares the rows' links in a copy of their keys, 4 bytes a row (both
+// node numbers fit 16 bits), so that a look-up touches few cache lines.
 class PeriodCountWalk {
  public:
   explicit PeriodCountWalk(const PeriodCounts& counts);
 
   // The rows of link A-B, as [first, last) of the sorted rows.
   std::pair<std::size_t, std::size_t> rows_of(std::int32_t a_node, std::int32_t b_node) {
-    const std::uint64_t key =
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(a_node)) << 32 | static_cast<std::uint32_t>(b_node);
-    const std::size_t n = m_rows.size();
+    if (a_node < 0 || a_node > k_largest_node || b_node < 0 || b_node > k_largest_node) return {m_next, m_next};
+    const std::uint32_t key = static_cast<std::uint32_t>(a_node) << 16 | static_cast<std::uint32_t>(b_node);
+    const std::size_t n = m_keys.size();
     // In order: the next row's link, or one between the last and the next.
-    if (!(m_next < n && m_rows[m_next].key() == key) &&
-        !((m_next == 0 || m_rows[m_next - 1].key() < key) && (m_next == n || key < m_rows[m_next].key())))
+    if (!(m_next < n && m_keys[m_next] == key) &&
+        !((m_next == 0 || m_keys[m_next - 1] < key) && (m_next == n || key < m_keys[m_next])))
       m_next = seek(a_node, key);
     const std::size_t first = m_next;
-    while (m_next < n && m_rows[m_next].key() == key) ++m_next;
+    while (m_next < n && m_keys[m_next] == key) ++m_next;
     return {first, m_next};
   }
 
  private:
+  static constexpr std::int32_t k_largest_node = 0xFFFF;
   // The first row whose key is not below `key`.
-  std::size_t seek(std::int32_t a_node, std::uint64_t key) const;
+  std::size_t seek(std::int32_t a_node, std::uint32_t key) const;
 
-  const std::vector<PeriodCount>& m_rows;
+  std::vector<std::uint32_t> m_keys;  // A in the high 16 bits, B in the low
   std::size_t m_next = 0;
   std::vector<std::uint32_t> m_first_of_a;  // [a]: the first row of A node a or above
 };
