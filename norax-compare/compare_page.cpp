@@ -382,7 +382,11 @@ std::string fit_section(const std::vector<RunOutputs>& runs, const std::vector<C
                                                       f.measure) == std::end(k_fit_criteria)))
       continue;
     any_check = any_check || data_check;
-    table.row().text(f.stratum_kind + (f.stratum.empty() ? "" : ": " + f.stratum)).text(f.measure);
+    // A figure by period and class names them: "system: all, period AM, class truck".
+    std::string stratum = f.stratum_kind + (f.stratum.empty() ? "" : ": " + f.stratum);
+    if (!f.period.empty()) stratum += ", period " + f.period;
+    if (!f.vehicle_class.empty()) stratum += ", class " + f.vehicle_class;
+    table.row().text(stratum).text(f.measure);
     const ComparedFigure::PerRun* targets = nullptr;
     for (std::size_t r : shown)
       if (f.runs[r].target_low || f.runs[r].target_high) {

@@ -36,14 +36,15 @@ bool ComparedFigure::shared() const {
 }
 
 std::vector<ComparedFigure> compare_figures(const std::vector<RunOutputs>& runs) {
-  using Key = std::tuple<std::string, std::string, std::string, int, std::string, std::string>;
+  using Key = std::tuple<std::string, std::string, std::string, int, std::string, std::string, std::string, std::string>;
   std::map<Key, std::size_t> index;
   std::vector<ComparedFigure> figures;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     for (const RunFigure& f : runs[r].figures) {
       // A facility class of NXSTATS.CSV by its cell; every other stratum by its name.
       const bool by_cell = f.ft_cell != 0;
-      const Key key{f.table, f.stratum_kind, by_cell ? std::string() : f.stratum, f.ft_cell, f.measure, f.basis};
+      const Key key{f.table, f.stratum_kind, by_cell ? std::string() : f.stratum, f.ft_cell, f.measure, f.basis,
+                    f.period, f.vehicle_class};
       auto [at, inserted] = index.try_emplace(key, figures.size());
       if (inserted) {
         ComparedFigure c;
@@ -54,6 +55,8 @@ std::vector<ComparedFigure> compare_figures(const std::vector<RunOutputs>& runs)
         c.measure = f.measure;
         c.label = f.label;
         c.basis = f.basis;
+        c.period = f.period;
+        c.vehicle_class = f.vehicle_class;
         c.slot = f.slot;
         c.ft_cell = f.ft_cell;
         c.runs.resize(runs.size());
@@ -85,7 +88,7 @@ void write_compare_csv(const std::filesystem::path& file, const std::vector<RunO
   out.create_pending(file, file.string());
   out.line(
       "table,stratum_kind,stratum,stratum_name,measure,label,basis,run,value,difference,percent_change,target_low,"
-      "target_high,verdict");
+      "target_high,verdict,period,class");
   auto number = [](const std::optional<double>& v) { return v ? csv_number(*v) : std::string(); };
   for (const ComparedFigure& f : figures) {
     for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -96,6 +99,7 @@ void write_compare_csv(const std::filesystem::path& file, const std::vector<RunO
         line += csv_field(*text) + ",";
       line += number(p.value) + "," + f.difference_text(r) + "," + number(f.percent_change(r)) + ",";
       line += number(p.target_low) + "," + number(p.target_high) + "," + csv_field(p.verdict);
+      line += "," + csv_field(f.period) + "," + csv_field(f.vehicle_class);
       out.line(line);
     }
   }

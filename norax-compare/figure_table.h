@@ -1,7 +1,7 @@
 // The figures of several runs side by side, and COMPARE.CSV.
 //
 // A figure of one run meets the same figure of another when table, stratum
-// kind, stratum, measure and basis all agree. Facility classes meet by their
+// kind, stratum, measure, basis, period and class all agree. Facility classes meet by their
 // facility-type cell, as the labels file numbers them: a validation run names
 // its classes with the long labels and an analysis run with the short ones,
 // and the figure takes the name the first run that has it gives. The
@@ -13,7 +13,9 @@
 //
 // COMPARE.CSV, one row per figure and run:
 //   table,stratum_kind,stratum,stratum_name,measure,label,basis,run,value,
-//   difference,percent_change,target_low,target_high,verdict
+//   difference,percent_change,target_low,target_high,verdict,period,class
+// period and class: those of a fit figure by time period and vehicle class
+// (NXFIT.CSV); empty for every other figure.
 // difference = value - base value; percent_change = difference / base value
 // x 100. A figure the run does not have, a difference without both values and
 // a percentage of a base value of 0 are left empty.
@@ -32,6 +34,7 @@ inline constexpr const char* k_compare_file = "COMPARE.CSV";
 
 struct ComparedFigure {
   std::string table, stratum_kind, stratum, stratum_name, measure, label, basis;
+  std::string period, vehicle_class;
   int slot = 0;
   int ft_cell = 0;  // a facility class's cell; 0 for any other stratum
   struct PerRun {

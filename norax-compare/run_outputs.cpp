@@ -176,6 +176,7 @@ void read_fit(RunOutputs& run) {
   const int c_low = file.column(fit_csv::target_low);
   const int c_high = file.column(fit_csv::target_high);
   const int c_verdict = file.column(fit_csv::verdict);
+  // A run written before the figures by period and class has no such columns.
   const int c_period = file.column(fit_csv::period);
   const int c_class = file.column(fit_csv::vehicle_class);
   while (file.next()) {
@@ -190,16 +191,14 @@ void read_fit(RunOutputs& run) {
     figure.table = "fit";
     figure.stratum_kind = outside_text(file.field(c_kind));
     figure.stratum = outside_text(file.field(c_stratum));
-    // A figure of a time period or vehicle class is a stratum of its own:
-    // "all, period AM, class HGV".
-    for (const auto& [column, word] : {std::pair{c_period, ", period "}, std::pair{c_class, ", class "}})
-      if (column >= 0 && !file.field(column).empty()) figure.stratum += word + outside_text(file.field(column));
     figure.measure = outside_text(file.field(c_measure));
     figure.value = file.number(c_value);
     figure.decimals = decimals_of(file.field(c_value));
     figure.target_low = file.number(c_low);
     figure.target_high = file.number(c_high);
     figure.verdict = outside_text(file.field(c_verdict));
+    figure.period = outside_text(file.field(c_period));
+    figure.vehicle_class = outside_text(file.field(c_class));
     run.figures.push_back(std::move(figure));
   }
 }

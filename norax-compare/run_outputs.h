@@ -54,6 +54,9 @@ struct RunFigure {
   int decimals = 0;  // shown by the value's text
   std::optional<double> target_low, target_high;  // fit only
   std::string verdict;                            // fit only
+  // The time period and vehicle class of a fit figure by period and class;
+  // empty for the whole day (and in NXFIT.CSV written without the columns).
+  std::string period, vehicle_class;
 };
 
 struct RunOutputs {

@@ -23,6 +23,7 @@
 #include "input/link_names.h"
 #include "input/node_map.h"
 #include "input/observed_speeds.h"
+#include "input/period_counts.h"
 #include "input/period_map.h"
 #include "input/rates.h"
 
@@ -120,6 +121,7 @@ class FolderCheck {
         }))
       return;
     m_groups = header.groups;
+    m_values = header.values;
     read_labels_file();
     if (!m_labels_read) return;
     attempt([&] {
@@ -243,16 +245,25 @@ class FolderCheck {
     add_input(k_link_names_file_name, ids_wanted ? "links have no link id, street name or count station"
                                                  : "nothing (read only for NXLINKS.CSV, LINKGEO and the page)");
     if ((ids_wanted || fit_wanted) && m_inputs.back().present) attempt([&] { read_link_names(m_dir); });
-    // The observed speeds and their periods, the road inventory and what it needs.
+    // The observed speeds, the counts by period and class, the periods both
+    // name, the road inventory and what it needs.
     const bool speeds_wanted = s.link_csv || s.link_geojson || fit_wanted;
     add_input(k_speeds_file_name, speeds_wanted ? "no observed speeds are compared"
                                                 : "nothing (read only for NXLINKS.CSV, LINKGEO, the page and NXFIT.CSV)");
     const bool speeds_read = speeds_wanted && m_inputs.back().present;
-    add_input(k_period_map_file_name, speeds_read ? "a period of NXSPEEDS.CSV stops the run"
-                                                  : "nothing (read only with NXSPEEDS.CSV)");
+    const bool periods_wanted = !s.analysis && (s.html_report || s.fit_csv || s.period_csv);
+    add_input(k_counts_file_name, periods_wanted ? "no figures by period and class"
+                                                 : "nothing (read only for NXFIT.CSV, NXPERIODS.CSV and the page "
+                                                   "of a validation run)");
+    const bool counts_present = m_inputs.back().present;
+    add_input(k_period_map_file_name, speeds_read      ? "a period of NXSPEEDS.CSV stops the run"
+                                      : counts_present ? "GEH by period on the period's flows as given"
+                                                       : "nothing (read only with NXSPEEDS.CSV or NXCOUNTS.CSV)");
     PeriodMap periods;
     if (speeds_read && m_inputs.back().present) attempt([&] { periods = read_period_map(m_dir, m_groups); });
     if (speeds_read) attempt([&] { read_observed_speeds(m_dir, periods); });
+    if (periods_wanted && counts_present && m_values > 0)
+      attempt([&] { read_period_counts(m_dir, m_groups, m_values); });
     add_input(k_inventory_file_name, fit_wanted ? "no VMT is compared with a road inventory"
                                                 : "nothing (read only for NORAX.HTML or NXFIT.CSV of a validation run)");
     if (fit_wanted && m_inputs.back().present) {
@@ -332,6 +343,8 @@ class FolderCheck {
     if (name == k_html_file_name) return s.html_report;
     if (name == k_fit_csv_file_name) return s.fit_csv && !s.analysis;
     if (name == k_links_geojson_file_name) return s.link_geojson;
+    if (name == k_periods_csv_file_name)
+      return s.period_csv && !s.analysis && input_present(m_dir / k_counts_file_name, k_counts_file_name);
     return false;
   }
 
@@ -355,6 +368,7 @@ class FolderCheck {
   bool m_labels_read = false;
   int m_groups = network_format::k_max_groups;  // the network's, once its header is read
   std::int64_t m_links = 0;
+  int m_values = 0;  // the network's, once its header is read
   std::int64_t m_skipped = 0;
   SkipCounts m_skipped_ft;
   SkipCounts m_skipped_at;

@@ -23,9 +23,11 @@
 #include "input/node_coordinates.h"
 #include "input/link_names.h"
 #include "input/node_map.h"
+#include "input/period_counts.h"
 #include "export/csv_outputs.h"
 #include "report/dbf_listing.h"
 #include "export/fit_csv.h"
+#include "export/period_csv.h"
 #include "report/front_pages.h"
 #include "page/html_map.h"
 #include "report/label_pages.h"
@@ -354,6 +356,13 @@ void run_driver(Run& run) {
       observers.attach(*vmt_links);
     }
   }
+  // The counts by period and class: a faulty file stops the run before the
+  // pass.
+  const bool periods_wanted = !settings.analysis && (fit_wanted || settings.period_csv);
+  enter_stage(run, "reading the counts by period and class", k_counts_file_name);
+  const PeriodCounts period_counts =
+      periods_wanted ? read_period_counts(dir, run.header.groups, run.header.values) : PeriodCounts{};
+  if (!period_counts.empty()) run.eval.period_counts = &period_counts;
   if (!observers.empty()) run.eval.link_observer = &observers;
   // NXSTATS.CSV and the page show the sums in double precision.
   run.eval.exact.wanted = settings.stat_csv || settings.html_report;
@@ -366,9 +375,16 @@ void run_driver(Run& run) {
   if (link_geojson) link_geojson->close();
   enter_stage(run, "writing the statistics table", k_stats_csv_file_name);
   if (settings.stat_csv) write_stats_csv(dir, run.eval, run.types, settings.analysis);
+  run.eval.period_counts = nullptr;
+  std::optional<PeriodComparisons> comparisons;
+  if (!period_counts.empty()) comparisons.emplace(period_counts, run.eval.period_volumes);
+  enter_stage(run, "writing the table of counts by period and class", k_periods_csv_file_name);
+  if (comparisons && settings.period_csv)
+    write_period_csv(dir, period_counts, run.eval.period_volumes, *comparisons);
   std::optional<FitReport> fit;
   enter_stage(run, "writing the fit table", k_fit_csv_file_name);
   if (fit_links) fit = fit_links->report(run.eval.screenlines);
+  if (fit && comparisons) fit->periods = period_fits(period_counts, *comparisons, targets);
   std::optional<SpeedReport> speed_report;
   if (speed_links) speed_report = speed_links->report();
   std::optional<VmtReport> vmt_report;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eval/evaluated_link.h"
+#include "eval/period_fit.h"
 #include "input/auxiliary.h"
 #include "input/observed_speeds.h"
 #include "input/rates.h"
@@ -57,6 +58,10 @@ struct Evaluation {
   LinkObserver* link_observer = nullptr;
   // Looked up for every evaluated record when set (NXSPEEDS.CSV); not owned.
   const ObservedSpeeds* observed_speeds = nullptr;
+  // The counts by period and class (NXCOUNTS.CSV) when set and not empty;
+  // not owned. The link pass fills `period_volumes`, one per row.
+  const PeriodCounts* period_counts = nullptr;
+  std::vector<PeriodVolume> period_volumes;
 };
 
 }  // namespace norax

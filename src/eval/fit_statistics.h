@@ -62,7 +62,7 @@ class FitAccumulator {
 
 struct GroupFit {
   std::string label;  // "5000-9999", "60000+"
-  double rmse_target = 0.0;
+  std::optional<double> rmse_target;  // empty: no target (a truck group's by default)
   std::string rmse_target_given;
   FitSummary fit;
 };
@@ -93,6 +93,32 @@ inline constexpr int k_geh_bins = 11;                // 0-1, ..., 9-10, 10 and a
 inline constexpr std::size_t k_scatter_points = 4000;  // above this the plot shows a sample
 inline constexpr std::size_t k_largest_differences = 25;
 
+// The fit of the counts of one period and vehicle class of NXCOUNTS.CSV
+// (eval/period_fit.h): each comparison (a count row, or the rows of one
+// station) one observation, GEH on hourly flows.
+struct PeriodFit {
+  std::string period;
+  std::string vehicle_class;
+  std::optional<double> hours;  // by NXPERIODMAP.CSV; without: GEH on the flows as given
+  bool trucks = false;          // a truck class of NXTARGET.SYN
+  FitSummary fit;
+  // Shares of comparisons within +-10, +-20 and +-30 % of their count, percent.
+  static constexpr std::array<double, 3> k_within_bounds = {10.0, 20.0, 30.0};
+  std::array<std::optional<double>, 3> within_share;
+  int unmatched = 0;  // comparisons with a link the link pass did not evaluate
+  std::vector<GroupFit> by_group;        // the link's daily count, else the period count
+  std::vector<GroupFit> by_truck_group;  // trucks only: the period count
+  std::array<int, k_geh_bins> geh_bins{};
+  // The targets of the period: the band of the system, the GEH share.
+  VolumeCountBand band;
+  double geh_share_target = 0.0;
+  std::string geh_share_target_given;
+  std::vector<CountPoint> scatter;  // at most k_period_scatter_points, evenly spread over the file
+  bool scatter_sampled = false;
+};
+
+inline constexpr std::size_t k_period_scatter_points = 1000;
+
 struct FitReport {
   FitSummary system;
   std::vector<CodeFit> by_ft_code;  // codes with counted records, ascending
@@ -108,6 +134,9 @@ struct FitReport {
   // The counted records with the largest absolute difference between volume
   // and count, largest first, the earlier record first among equals.
   std::vector<EvaluatedLink> largest;
+  // Every period and class of NXCOUNTS.CSV, in the order first named; empty
+  // without the file.
+  std::vector<PeriodFit> periods;
 };
 
 // Collects the fit statistics of the counted records (count other than 0) as

@@ -62,6 +62,7 @@ std::string_view stratum_kind_name(StratumKind kind) {
     case StratumKind::facility_type: return "facility_type";
     case StratumKind::area_type: return "area_type";
     case StratumKind::volume_group: return "volume_group";
+    case StratumKind::truck_volume_group: return "truck_volume_group";
     case StratumKind::screenline: return "screenline";
     case StratumKind::parameter: return "parameter";
     case StratumKind::data_check: return "data_check";
@@ -186,6 +187,36 @@ std::vector<FitFigure> fit_figures(const FitReport& fit, const FitTargets& targe
         list.add(kind, c.stratum, 0, "unmapped_daily_vmt", extras.vmt->unmapped_vmt);
       }
     }
+  for (const PeriodFit& period : fit.periods) {
+    const std::size_t period_first = figures.size();
+    first = list.summary(StratumKind::system, "all", 0, period.fit);
+    FitFigure& ratio = list.at(first, "volume_count_ratio");
+    ratio.target_low = period.band.low;
+    ratio.target_high = period.band.high;
+    ratio.target_low_given = period.band.low_given;
+    ratio.target_high_given = period.band.high_given;
+    FitFigure& share = list.at(first, "geh_below_5_share");
+    share.target_low = period.geh_share_target;
+    share.target_low_given = period.geh_share_target_given;
+    for (std::size_t b = 0; b < PeriodFit::k_within_bounds.size(); ++b)
+      list.add(StratumKind::system, "all", 0,
+               "within_" + std::to_string(static_cast<int>(PeriodFit::k_within_bounds[b])) + "_share",
+               period.within_share[b]);
+    list.add(StratumKind::system, "all", 0, "unmatched_counts", period.unmatched);
+    for (const auto& [kind, groups] : {std::pair{StratumKind::volume_group, &period.by_group},
+                                       std::pair{StratumKind::truck_volume_group, &period.by_truck_group}})
+      for (const GroupFit& group : *groups) {
+        first = list.summary(kind, group.label, 0, group.fit);
+        FitFigure& rmse = list.at(first, "percent_rmse");
+        rmse.target_high = group.rmse_target;
+        rmse.target_high_given = group.rmse_target_given;
+      }
+    list.add(StratumKind::parameter, "", 0, "period_hours", period.hours);
+    for (std::size_t i = period_first; i < figures.size(); ++i) {
+      figures[i].period = period.period;
+      figures[i].vehicle_class = period.vehicle_class;
+    }
+  }
 
   for (FitFigure& figure : figures) figure.verdict = judge(figure);
   return figures;

@@ -31,6 +31,15 @@
 //   percent_difference (of the VMT), model_lane_miles, inventory_lane_miles,
 //   lane_miles_percent_difference; vmt "all" also unmapped_links and
 //   unmapped_daily_vmt (records whose facility type has no functional system)
+// The figures of each period and class of NXCOUNTS.CSV (eval/period_fit.h)
+// follow, with their period and class set (either may be empty where the
+// count table has none):
+//   system ("all"): the measures above, GEH on hourly flows, and
+//   within_10_share, within_20_share, within_30_share (percent of the
+//   comparisons), unmatched_counts (comparisons with a link not evaluated)
+//   volume_group (by its label): the measures above
+//   truck_volume_group (by its label, truck classes only): the same
+//   parameter: period_hours (empty without hours)
 // Targets:
 //   volume_count_ratio of the system and of each facility type: its band
 //   percent_rmse of each volume group: at most the group's target
@@ -42,7 +51,11 @@
 //   percent_difference of the VMT: within plus or minus the VMT target of its
 //   functional system (NXTARGET.SYN's VMT records or their defaults; system
 //   0's for "all", each geography and urban and rural)
-// The kinds added after the first (data_check, speed, ...) follow the
+//   a period's figures: as the whole day's, under the period's targets
+//   (NXTARGET.SYN's PER records, else the whole-day targets); a truck volume
+//   group's %RMSE where TRG records give a target
+// The kinds added after the first (data_check, speed, ..., the
+// periods' figures) follow the
 // parameters, so a run without their inputs writes the rows it always wrote
 // first.
 #pragma once
@@ -64,6 +77,7 @@ enum class StratumKind {
   facility_type,
   area_type,
   volume_group,
+  truck_volume_group,
   screenline,
   parameter,
   data_check,

@@ -4,11 +4,13 @@
 
 namespace norax {
 
-double geh(double volume, double count, double hour_percent) {
-  const double v = volume * hour_percent / 100.0;
-  const double c = count * hour_percent / 100.0;
+double geh_of_flows(double v, double c) {
   if (v + c <= 0.0) return 0.0;
   return std::sqrt(2.0 * (v - c) * (v - c) / (v + c));
+}
+
+double geh(double volume, double count, double hour_percent) {
+  return geh_of_flows(volume * hour_percent / 100.0, count * hour_percent / 100.0);
 }
 
 void form_link_figures(EvaluatedLink& link, double hour_percent) {

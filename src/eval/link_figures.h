@@ -26,6 +26,10 @@
 
 namespace norax {
 
+// GEH of a volume and count as they are (hourly flows): sqrt(2 (v - c)^2 /
+// (v + c)), 0 when v + c is not above 0.
+double geh_of_flows(double v, double c);
+
 // GEH of a daily volume and count, both taken as `hour_percent` % in the hour.
 double geh(double volume, double count, double hour_percent);
 

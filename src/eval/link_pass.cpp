@@ -81,6 +81,7 @@ struct Pass {
   std::array<float, network_format::k_max_values> column_volumes{};
   CellSums<float> sums;
   std::unique_ptr<CellSums<double>> exact_sums;  // when the exact tables are wanted
+  std::unique_ptr<PeriodCountWalk> period_walk;  // with counts by period and class
   // ft_cell and at_cell of every code an entry can hold, under the run's maps.
   std::array<std::int16_t, k_entry_codes> ft_cells{};
   std::array<std::int16_t, k_entry_codes> at_cells{};
@@ -105,6 +106,31 @@ struct Pass {
         sums(r.eval.stats.ft_cells(), r.eval.stats.at_cells()) {
     if (eval.exact.wanted)
       exact_sums = std::make_unique<CellSums<double>>(eval.stats.ft_cells(), eval.stats.at_cells());
+    if (eval.period_counts != nullptr && !eval.period_counts->empty()) {
+      period_walk = std::make_unique<PeriodCountWalk>(*eval.period_counts);
+      eval.period_volumes.assign(eval.period_counts->rows.size(), PeriodVolume{});
+    }
+  }
+
+  // The volumes of the rows of NXCOUNTS.CSV that count this evaluated record:
+  // of the row's group (all groups when none) and value column (columns
+  // 1..NORAXL when none), in double precision. A link the network holds twice
+  // keeps the volumes of its first entry.
+  void take_period_volumes(const Link& link) {
+    const auto [first, last] = period_walk->rows_of(link.a_node, link.b_node);
+    for (std::size_t i = first; i < last; ++i) {
+      PeriodVolume& taken = eval.period_volumes[i];
+      if (taken.found) continue;
+      const PeriodCount& row = eval.period_counts->rows[i];
+      const int g0 = row.group < 0 ? 0 : row.group, g1 = row.group < 0 ? groups : row.group + 1;
+      const int v0 = row.value < 0 ? 0 : row.value, v1 = row.value < 0 ? counted : row.value + 1;
+      double volume = 0.0;
+      for (int g = g0; g < g1; ++g)
+        for (int v = v0; v < v1; ++v) volume += static_cast<double>(link.volume(g, v, values));
+      taken.volume = volume;
+      taken.daily_count = static_cast<float>(link.count);
+      taken.found = true;
+    }
   }
 
   // Takes the cell maps as they stand when the pass starts.
@@ -354,6 +380,8 @@ struct Pass {
                                    static_cast<double>(link.lanes), static_cast<double>(new_lanes)},
                    c);
     }
+
+    if (period_walk) take_period_volumes(link);
 
     if (eval.link_observer != nullptr) {
       EvaluatedLink evaluated;

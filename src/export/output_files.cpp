@@ -9,7 +9,7 @@
 
 namespace norax {
 
-const OutputFile k_output_files[10] = {
+const OutputFile k_output_files[11] = {
     {k_report_file_name, "the report", false},
     {k_link_export_file_name, "the link export", false},
     {k_two_way_export_file_name, "the two-way export", false},
@@ -20,6 +20,7 @@ const OutputFile k_output_files[10] = {
     {k_html_file_name, "the HTML page", true},
     {k_fit_csv_file_name, "the fit statistics table", true},
     {k_links_geojson_file_name, "the link map", true},
+    {k_periods_csv_file_name, "the table of counts by period and class", true},
 };
 
 namespace {

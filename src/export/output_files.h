@@ -28,6 +28,7 @@ inline constexpr const char* k_links_csv_file_name = "NXLINKS.CSV";
 inline constexpr const char* k_fit_csv_file_name = "NXFIT.CSV";
 inline constexpr const char* k_html_file_name = "NORAX.HTML";
 inline constexpr const char* k_links_geojson_file_name = "NXLINKS.GEOJSON";
+inline constexpr const char* k_periods_csv_file_name = "NXPERIODS.CSV";
 
 struct OutputFile {
   const char* name;
@@ -36,7 +37,7 @@ struct OutputFile {
 };
 
 // Every output a run may write.
-extern const OutputFile k_output_files[10];
+extern const OutputFile k_output_files[11];
 
 // The output that `file_name` names, or its temporary name does (letter case
 // aside, since the folder may be on a file system that ignores it); null when

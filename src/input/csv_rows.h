@@ -32,6 +32,8 @@ class CsvRows {
   // Ends the run with "FILE: line N: what".
   [[noreturn]] void fail(const std::string& what) const;
   const std::string& name() const { return m_name; }
+  // The line of the file the current row ends on.
+  std::int64_t line() const { return static_cast<std::int64_t>(m_records->line()); }
 
   // A node number of the network in `column` (a whole number 1..65535).
   std::int32_t node(std::size_t column, std::string_view what);

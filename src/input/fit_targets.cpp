@@ -59,6 +59,18 @@ class TargetRecord {
     return value;
   }
 
+  // The name in columns first..last, blanks around it dropped; a blank field
+  // is an error.
+  std::string name(int first, int last, std::string_view what) {
+    m_fields.push_back({first, last});
+    const std::string text = m_file.text(first, last);
+    const std::size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string::npos)
+      m_file.fail("columns " + std::to_string(first) + "-" + std::to_string(last) + " (" + std::string(what) +
+                  ") are blank");
+    return text.substr(begin, text.find_last_not_of(' ') + 1 - begin);
+  }
+
   // Fails when anything but blanks stands beyond the kind (columns 1-3) and
   // the fields read.
   void check_rest(std::string_view kind) const {
@@ -125,19 +137,58 @@ const VmtTarget* FitTargets::vmt_target_for(int f_system) const {
   return nullptr;
 }
 
-std::size_t FitTargets::group_of(double count) const {
+
+namespace {
+
+// The index of the group whose lowest count `count` reaches last: the groups
+// ascend, and the first starts at 0.
+template <typename Group>
+std::size_t group_index(const std::vector<Group>& groups, double count) {
   if (groups.size() < 2) return 0;
-  // The groups ascend: the last whose lowest count the count reaches.
   const auto after = std::partition_point(groups.begin() + 1, groups.end(),
-                                          [&](const VolumeGroup& group) { return count >= group.lowest_count; });
+                                          [&](const Group& group) { return count >= group.lowest_count; });
   return static_cast<std::size_t>(after - groups.begin()) - 1;
 }
 
-std::string FitTargets::group_label(std::size_t group) const {
+template <typename Group>
+std::string group_text(const std::vector<Group>& groups, std::size_t group) {
   const std::string low = group == 0 ? "0" : whole_text(groups[group].lowest_count);
   if (group + 1 >= groups.size()) return low + "+";
   return low + "-" + whole_text(groups[group + 1].lowest_count - 1.0);
 }
+
+}  // namespace
+
+std::size_t FitTargets::truck_group_of(double count) const { return group_index(truck_groups, count); }
+
+std::string FitTargets::truck_group_label(std::size_t group) const { return group_text(truck_groups, group); }
+
+bool FitTargets::is_truck_class(std::string_view vehicle_class) const {
+  return std::find(truck_classes.begin(), truck_classes.end(), vehicle_class) != truck_classes.end();
+}
+
+FitTargets FitTargets::for_period(std::string_view period) const {
+  FitTargets targets = *this;
+  targets.periods.clear();
+  for (const PeriodTargetRecords& records : periods) {
+    if (records.period != period) continue;
+    if (!records.groups.empty()) targets.groups = records.groups;
+    for (const VolumeCountBand& band : records.bands) {
+      std::erase_if(targets.bands, [&](const VolumeCountBand& b) { return b.ft_code == band.ft_code; });
+      targets.bands.push_back(band);
+    }
+    if (records.geh_share_target) {
+      targets.geh_share_target = *records.geh_share_target;
+      targets.geh_share_target_given = records.geh_share_target_given;
+    }
+    if (!records.truck_groups.empty()) targets.truck_groups = records.truck_groups;
+  }
+  return targets;
+}
+
+std::size_t FitTargets::group_of(double count) const { return group_index(groups, count); }
+
+std::string FitTargets::group_label(std::size_t group) const { return group_text(groups, group); }
 
 double FitTargets::max_deviation(double count) const {
   if (curve.empty()) return 0.0;
@@ -162,30 +213,63 @@ FitTargets default_fit_targets() {
   targets.geh_share_target_given = "85";
   targets.vmt_targets = {{0, 10.0, "10"}, {1, 7.0, "7"},   {2, 7.0, "7"},   {3, 10.0, "10"},
                          {4, 10.0, "10"}, {5, 15.0, "15"}, {6, 15.0, "15"}};
+  targets.truck_groups = {{0.0, std::nullopt, ""}, {2500.0, std::nullopt, ""}, {5000.0, std::nullopt, ""},
+                          {10000.0, std::nullopt, ""}};
   return targets;
 }
 
+namespace {
+
+// A group after the groups read so far, whose lowest counts must ascend.
+template <typename Group>
+void add_ascending(const TextFile& file, std::vector<Group>& groups, Group group, std::string_view what) {
+  if (!groups.empty() && group.lowest_count <= groups.back().lowest_count)
+    file.fail(std::string(what) + " must ascend: " + number_text(group.lowest_count) + " follows " +
+              number_text(groups.back().lowest_count));
+  groups.push_back(std::move(group));
+}
+
+}  // namespace
+
 FitTargets read_fit_targets(TextFile& file) {
   FitTargets read = default_fit_targets();
-  bool have_groups = false, have_curve = false;
+  bool have_groups = false, have_curve = false, have_truck_groups = false;
   std::vector<VolumeCountBand> bands = read.bands;
+  PeriodTargetRecords* period = nullptr;  // the PER record's targets, after one
   while (file.next()) {
     const std::string kind = file.text(1, 3);
     if (kind == "   " || kind[0] == '*') continue;
     TargetRecord record(file);
-    if (kind == "RNG") {
+    if (kind == "PER" || kind == "TRK") {
+      const std::string name = record.name(5, 80, kind == "PER" ? "period" : "truck class");
+      if (kind == "TRK") {
+        if (period != nullptr) file.fail("a TRK record must come before the first PER record");
+        if (!read.is_truck_class(name)) read.truck_classes.push_back(name);
+      } else {
+        for (const PeriodTargetRecords& earlier : read.periods)
+          if (earlier.period == name) file.fail("period \"" + name + "\" has a PER record already");
+        read.periods.push_back({name, {}, {}, std::nullopt, "", {}});
+        period = &read.periods.back();
+      }
+    } else if (kind == "TRG") {
+      const double lowest = record.whole(5, 14, "lowest count of a truck volume group", 0.0, 1e9);
+      const double target = record.percent(15, 24, "%RMSE target");
+      std::vector<TruckGroup>& groups = period != nullptr ? period->truck_groups : read.truck_groups;
+      if (period == nullptr && !have_truck_groups) groups.clear();
+      have_truck_groups = have_truck_groups || period == nullptr;
+      add_ascending(file, groups, TruckGroup{lowest, target, record.given()}, "truck volume groups");
+    } else if (kind == "RNG") {
       const double lowest = record.whole(5, 14, "lowest count of a volume group", 0.0, 1e9);
       const double target = record.percent(15, 24, "%RMSE target");
-      const std::string target_given = record.given();
-      if (!have_groups) read.groups.clear();
-      if (!read.groups.empty() && lowest <= read.groups.back().lowest_count)
-        file.fail("volume groups must ascend: " + number_text(lowest) + " follows " +
-                  number_text(read.groups.back().lowest_count));
-      read.groups.push_back({lowest, target, target_given});
-      have_groups = true;
+      std::vector<VolumeGroup>& groups = period != nullptr ? period->groups : read.groups;
+      if (period == nullptr && !have_groups) groups.clear();
+      have_groups = have_groups || period == nullptr;
+      add_ascending(file, groups, VolumeGroup{lowest, target, record.given()}, "volume groups");
     } else if (kind == "VCB") {
-      read_band(record, file, "volume/count", "volume/count band", bands);
+      read_band(record, file, "volume/count", "volume/count band", period != nullptr ? period->bands : bands);
     } else if (kind == "MDD") {
+      if (period != nullptr)
+        file.fail("an MDD record must come before the first PER record (screenlines are of the whole day)");
       const double count = record.whole(5, 14, "screenline count", 0.0, 1e9);
       const double deviation = record.percent(15, 24, "maximum desirable deviation");
       if (!have_curve) read.curve.clear();
@@ -195,8 +279,14 @@ FitTargets read_fit_targets(TextFile& file) {
       read.curve.push_back({count, deviation});
       have_curve = true;
     } else if (kind == "GEH") {
-      read.geh_share_target = record.percent(15, 24, "share of links with GEH below 5");
-      read.geh_share_target_given = record.given();
+      const double share = record.percent(15, 24, "share of links with GEH below 5");
+      if (period != nullptr) {
+        period->geh_share_target = share;
+        period->geh_share_target_given = record.given();
+      } else {
+        read.geh_share_target = share;
+        read.geh_share_target_given = record.given();
+      }
     } else if (kind == "SPL") {
       const double limit = record.number(15, 24, "speed limit, mph");
       if (!(limit > 2.0)) file.fail("speed limit " + number_text(limit) + " mph must lie above 2");
@@ -210,7 +300,7 @@ FitTargets read_fit_targets(TextFile& file) {
       std::erase_if(read.vmt_targets, [&](const VmtTarget& target) { return target.f_system == f_system; });
       read.vmt_targets.push_back({f_system, percent, record.given()});
     } else {
-      file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD, GEH, SPL, SPB or VMT)");
+      file.fail("unknown record kind \"" + kind + "\" (RNG, VCB, MDD, GEH, TRK, TRG, PER, SPL, SPB or VMT)");
     }
     record.check_rest(kind);
   }

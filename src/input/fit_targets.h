@@ -24,6 +24,16 @@
 //        the largest acceptable difference of modelled from inventory daily
 //        VMT, percent either way (defaults: 7 for systems 1 and 2, 10 for 3
 //        and 4, 15 for 5 and 6, none for 7, 10 for the totals)
+//   TRK  cols 5-80 the name of a vehicle class of NXCOUNTS.CSV that counts
+//        trucks (one record per class): its figures also have the truck
+//        volume groups
+//   TRG  cols 5-14 lowest count of a truck volume group (whole, ascending),
+//        cols 15-24 its %RMSE target; the records replace the default truck
+//        groups 0-2499, 2500-4999, 5000-9999 and 10000+, which have no target
+//   PER  cols 5-80 the name of a period of NXCOUNTS.CSV: the RNG, VCB, GEH and
+//        TRG records after it, up to the next PER record, are the targets of
+//        that period (the figures of its classes); what they leave out stays
+//        as the whole-day targets. MDD and TRK records come before any PER.
 // Targets and deviations lie within 0..100. Every field of a kind must be
 // filled with one number and nothing may stand outside the kind's fields.
 // Blank records and records starting with "*" are comments. The RNG, MDD and
@@ -34,7 +44,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norax {
@@ -73,12 +85,33 @@ struct CurvePoint {
   double deviation = 0.0;  // percent
 };
 
+// A truck volume group; without a target where none is given.
+struct TruckGroup {
+  double lowest_count = 0.0;
+  std::optional<double> rmse_target;
+  std::string rmse_target_given;
+};
+
+// The targets a PER record sets for one period; what is empty here is the
+// whole-day target.
+struct PeriodTargetRecords {
+  std::string period;
+  std::vector<VolumeGroup> groups;
+  std::vector<VolumeCountBand> bands;
+  std::optional<double> geh_share_target;
+  std::string geh_share_target_given;
+  std::vector<TruckGroup> truck_groups;
+};
+
 struct FitTargets {
   std::vector<VolumeGroup> groups;  // ascending lowest counts
   std::vector<VolumeCountBand> bands;
   std::vector<CurvePoint> curve;    // ascending counts
   double geh_share_target = 85.0;
   std::string geh_share_target_given = "85";
+  std::vector<TruckGroup> truck_groups;  // ascending lowest counts
+  std::vector<std::string> truck_classes;
+  std::vector<PeriodTargetRecords> periods;
   double speed_limit_mph = 85.0;
   std::string speed_limit_given = "85";
   std::vector<VolumeCountBand> speed_bands;  // ratio of modelled over observed mean speed
@@ -90,6 +123,13 @@ struct FitTargets {
   // The VMT target of functional system `f_system` (0: of a total), if any.
   const VmtTarget* vmt_target_for(int f_system) const;
 
+  // The targets of the figures of one period: the whole-day targets with the
+  // period's own in their place.
+  FitTargets for_period(std::string_view period) const;
+  bool is_truck_class(std::string_view vehicle_class) const;
+  // The index of the truck volume group of a count, and its label.
+  std::size_t truck_group_of(double count) const;
+  std::string truck_group_label(std::size_t group) const;
   // The acceptable volume/count band of facility-type code `ft_code` (0: of
   // the system).
   VolumeCountBand band_for(int ft_code) const;

@@ -31,6 +31,7 @@ PeriodMap period_map_from(CsvRows& rows, int groups) {
       entry.hours = rows.number(*hours, "hours");
       if (entry.hours && !(*entry.hours > 0.0)) rows.fail("hours " + shortest_text(*entry.hours) + " must lie above 0");
     }
+    entry.line = rows.line();
     map.periods.push_back(std::move(entry));
   }
   return map;

@@ -6,6 +6,7 @@
 // are passed over.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@ struct PeriodEntry {
   std::string name;
   std::optional<int> group;     // 1-based; none for the whole day
   std::optional<double> hours;  // none when not given
+  std::int64_t line = 0;        // line of the file the row ends on
 };
 
 struct PeriodMap {

@@ -14,7 +14,7 @@ enum class Key {
   gencost, counts, ascii, valida, analys, twoway, noraxl, zarnauxdbf,
   dbf_anode, dbf_bnode, dbf_seq, dbf_cc, dbf_sl, dbf_gl, dbf_zon, dbf_oneway,
   statcsv, linkcsv, htmlreport,
-  fitcsv, gehpct, linkgeo,
+  fitcsv, gehpct, linkgeo, periodcsv,
   gls, glt,
 };
 
@@ -51,6 +51,7 @@ constexpr KeyRule k_first_pass_keys[] = {
     {"FITCSV     ", 11, ValueType::yes_no, Key::fitcsv},
     {"GEHPCT     ", 11, ValueType::integer32, Key::gehpct},
     {"LINKGEO    ", 11, ValueType::yes_no, Key::linkgeo},
+    {"PERIODCSV  ", 11, ValueType::yes_no, Key::periodcsv},
 };
 
 // The second pass compares columns 2-4 only.
@@ -143,6 +144,7 @@ void read_first_pass(TextFile& profile, RunSettings& settings, const std::filesy
         case Key::htmlreport: settings.html_report = yes(profile); break;
         case Key::fitcsv: settings.fit_csv = yes(profile); break;
         case Key::linkgeo: settings.link_geojson = yes(profile); break;
+        case Key::periodcsv: settings.period_csv = yes(profile); break;
         case Key::zarnauxdbf: {
           settings.dbf_table_name = profile.text(1, 80);
           std::string none_upper = std::string("NONE") + std::string(76, ' ');

@@ -44,6 +44,7 @@ struct RunSettings {
   bool html_report = false;  // NORAX.HTML
   bool fit_csv = false;      // NXFIT.CSV (validation runs)
   bool link_geojson = false; // NXLINKS.GEOJSON
+  bool period_csv = false;   // NXPERIODS.CSV (validation runs with NXCOUNTS.CSV)
   std::int32_t geh_percent = 10;  // design-hour share of a daily count, percent
 
   RunSettings() { dbf_field_names.fill(std::string("NONE") + std::string(7, ' ')); }

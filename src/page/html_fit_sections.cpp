@@ -21,9 +21,6 @@ namespace {
 constexpr std::string_view k_meets_color = "#4daf4a";
 constexpr std::string_view k_fails_color = "#e41a1c";
 
-std::string verdict_class(Verdict verdict) {
-  return verdict == Verdict::meets ? "meets" : verdict == Verdict::does_not_meet ? "fails" : "";
-}
 
 // A target with the digits it was given with in NXTARGET.SYN ("0.955": three
 // decimals), or with `otherwise` decimals when it was not given.
@@ -86,6 +83,10 @@ std::string band_text(const VolumeCountBand& band, std::string_view between) {
 
 }  // namespace
 
+std::string verdict_class(Verdict verdict) {
+  return verdict == Verdict::meets ? "meets" : verdict == Verdict::does_not_meet ? "fails" : "";
+}
+
 std::string page_text(const std::string& padded) { return cp437_to_utf8(trim_blanks(padded)); }
 
 std::string ft_name(const TypeMaps& types, int code) {
@@ -110,8 +111,14 @@ std::string verdict_section(const std::vector<FitFigure>& figures, const TypeMap
   // proportion to their number.
   std::map<std::string_view, bool> empty_groups;
   for (const FitFigure& g : figures)
-    if (g.kind == StratumKind::volume_group && g.measure == "count_links") empty_groups[g.stratum] = g.value == 0.0;
+    if (g.kind == StratumKind::volume_group && g.measure == "count_links" && g.period.empty() &&
+        g.vehicle_class.empty())
+      empty_groups[g.stratum] = g.value == 0.0;
   for (const FitFigure& f : figures) {
+    // The counts' figures of a period or class are the period sections'; the
+    // speeds' figures of a period are listed here.
+    const bool speed_figure = f.kind == StratumKind::speed || f.kind == StratumKind::speed_count_match;
+    if ((!f.period.empty() && !speed_figure) || !f.vehicle_class.empty()) continue;
     if (f.kind == StratumKind::screenline ? f.measure != "percent_deviation" || !f.value : !f.has_target()) continue;
     if (f.kind == StratumKind::volume_group && !f.value && f.verdict == Verdict::none) {
       const auto group = empty_groups.find(f.stratum);
@@ -209,19 +216,19 @@ std::string system_volume_count_text(const FitSummary& system, const FitTargets&
   return ratio_in_band(ratio, verdict, band.low, band.high);
 }
 
-std::string scatter_section(const FitReport& report, const FitTargets& targets) {
-  const FitSummary& fit = report.system;
+std::string scatter_chart(const std::vector<CountPoint>& points, const FitSummary& fit, int width, int height,
+                          std::string_view title, std::string_view sample_text) {
   double top = 0.0;
-  for (const CountPoint& point : report.scatter) top = std::max({top, point.volume, point.count});
+  for (const CountPoint& point : points) top = std::max({top, point.volume, point.count});
   if (!chartable(top) || (fit.slope && !chartable(*fit.slope)) || (fit.intercept && !chartable(*fit.intercept)))
-    return section("Volume against count", out_of_range_chart("Assigned volume against count"), "");
-  Svg svg(560, 500, "Assigned volume against count");
-  Frame f{70, 30, 540, 440, 0.0, nice_top(top), 0.0, nice_top(top)};
+    return out_of_range_chart(title);
+  Svg svg(width, height, title);
+  Frame f{70, 30, width - 20.0, height - 60.0, 0.0, nice_top(top), 0.0, nice_top(top)};
   f.axes(svg, 0, 0, "Count", "Assigned volume");
-  svg.text(f.left, 18, "Assigned volume against count", "start", "font-weight=\"bold\"");
+  svg.text(f.left, 18, title, "start", "font-weight=\"bold\"");
   svg.line(f.x(0), f.y(0), f.x(f.x_max), f.y(f.y_max), "stroke=\"#888\" stroke-dasharray=\"6 4\"");
-  const double radius = report.scatter.size() > 1000 ? 2.0 : 3.5;
-  for (const CountPoint& point : report.scatter) svg.circle(f.x(point.count), f.y(point.volume), radius, "#2166ac");
+  const double radius = points.size() > 1000 ? 2.0 : 3.5;
+  for (const CountPoint& point : points) svg.circle(f.x(point.count), f.y(point.volume), radius, "#2166ac");
   std::string equation = "no fit";
   if (fit.slope && fit.intercept) {
     if (auto seg = clip_line(f, *fit.slope, *fit.intercept))
@@ -231,10 +238,25 @@ std::string scatter_section(const FitReport& report, const FitTargets& targets) 
   }
   svg.text(f.left + 10, f.top + 16, "R\u00b2 = " + num(fit.r_squared, 4), "start", "fill=\"#b2182b\"");
   svg.text(f.left + 10, f.top + 32, "solid: " + equation, "start", "fill=\"#b2182b\"");
-  svg.text(f.right - 4, f.top + 16, "dashed: volume = count", "end", "fill=\"#666\"");
-  if (report.scatter_sampled)
-    svg.text(f.right - 4, f.top + 32, "sample of " + whole(static_cast<long long>(report.scatter.size())) + " of " +
-                                          whole(fit.counts) + " records", "end", "fill=\"#666\"");
+  // A narrow chart has no room beside the fit's lines: its notes go below them.
+  if (width >= 500) {
+    svg.text(f.right - 4, f.top + 16, "dashed: volume = count", "end", "fill=\"#666\"");
+    if (!sample_text.empty()) svg.text(f.right - 4, f.top + 32, sample_text, "end", "fill=\"#666\"");
+  } else {
+    svg.text(f.left + 10, f.top + 48, "dashed: volume = count", "start", "fill=\"#666\"");
+    if (!sample_text.empty()) svg.text(f.left + 10, f.top + 64, sample_text, "start", "fill=\"#666\"");
+  }
+  return svg.finish();
+}
+
+std::string scatter_section(const FitReport& report, const FitTargets& targets) {
+  const FitSummary& fit = report.system;
+  const std::string chart =
+      scatter_chart(report.scatter, fit, 560, 500, "Assigned volume against count",
+                    report.scatter_sampled ? "sample of " + whole(static_cast<long long>(report.scatter.size())) +
+                                                 " of " + whole(fit.counts) + " records"
+                                           : std::string());
+  if (!chart.starts_with("<svg")) return section("Volume against count", chart, "");
 
   Table table("System fit", {"Figure", "Value"});
   table.row().label("Records with counts").number(whole(fit.counts));
@@ -255,7 +277,7 @@ std::string scatter_section(const FitReport& report, const FitTargets& targets) 
     note += " The plot shows a sample of " + whole(static_cast<long long>(report.scatter.size())) + " of the " +
             whole(fit.counts) + " counted records, chosen by their place in the file (the same records on every "
             "run); every figure uses all of them.";
-  return section("Volume against count", svg.finish(), table.finish(), note);
+  return section("Volume against count", chart, table.finish(), note);
 }
 
 std::string facility_type_section(const FitReport& fit, const FitTargets& targets, const TypeMaps& types) {
@@ -306,95 +328,106 @@ std::string area_type_section(const FitReport& fit, const TypeMaps& types) {
                  table.finish());
 }
 
-std::string group_section(const FitReport& fit) {
-  const int n = static_cast<int>(fit.by_group.size());
+std::pair<std::string, std::string> group_chart(std::string_view title, const std::vector<GroupFit>& groups) {
+  const int n = static_cast<int>(groups.size());
   const int width = std::max(460, 90 + 56 * n);
-  Svg svg(width, 330, "%RMSE by volume group");
+  Svg svg(width, 330, title);
   double top = 0.0;
-  for (const GroupFit& g : fit.by_group) top = std::max({top, g.rmse_target, g.fit.percent_rmse.value_or(0.0)});
-  for (const GroupFit& g : fit.by_group)
-    if (!chartable(g.rmse_target) || !chartable(g.fit.percent_rmse.value_or(0.0))) top = HUGE_VAL;
+  for (const GroupFit& g : groups)
+    top = std::max({top, g.rmse_target.value_or(0.0), g.fit.percent_rmse.value_or(0.0)});
+  for (const GroupFit& g : groups)
+    if (!chartable(g.rmse_target.value_or(0.0)) || !chartable(g.fit.percent_rmse.value_or(0.0))) top = HUGE_VAL;
   Frame f{60, 30, static_cast<double>(width - 20), 250, 0.0, static_cast<double>(std::max(n, 1)), 0.0, nice_top(top)};
-  svg.text(f.left, 18, "%RMSE by volume group (count range)", "start", "font-weight=\"bold\"");
+  svg.text(f.left, 18, std::string(title) + " (count range)", "start", "font-weight=\"bold\"");
   const double ys = nice_step(f.y_max);
   for (double v : axis_ticks(0, f.y_max, ys)) {
     svg.line(f.left, f.y(v), f.right, f.y(v), k_grid);
     svg.text(f.left - 4, f.y(v) + 4, num(v, 0), "end");
   }
-  Table table("%RMSE by volume group",
-              {"Count range", "Counts", "Volume", "Count", "Vol/count", "%RMSE", "Target", "Verdict"});
+  Table table(title, {"Count range", "Counts", "Volume", "Count", "Vol/count", "%RMSE", "Target", "Verdict"});
   for (int g = 0; g < n; ++g) {
-    const GroupFit& group = fit.by_group[static_cast<std::size_t>(g)];
+    const GroupFit& group = groups[static_cast<std::size_t>(g)];
     const double x0 = f.x(g), x1 = f.x(g + 1);
     const double centre = (x0 + x1) / 2;
     Verdict verdict = Verdict::none;
     if (group.fit.percent_rmse) {
-      verdict = *group.fit.percent_rmse <= group.rmse_target ? Verdict::meets : Verdict::does_not_meet;
+      if (group.rmse_target)
+        verdict = *group.fit.percent_rmse <= *group.rmse_target ? Verdict::meets : Verdict::does_not_meet;
       svg.rect(x0 + 8, f.y(*group.fit.percent_rmse), x1 - x0 - 16, f.y(0) - f.y(*group.fit.percent_rmse),
-               verdict == Verdict::meets ? k_meets_color : k_fails_color);
+               verdict == Verdict::meets ? k_meets_color : verdict == Verdict::none ? "#9e9e9e" : k_fails_color);
     }
-    svg.line(x0 + 3, f.y(group.rmse_target), x1 - 3, f.y(group.rmse_target), "stroke=\"#111\" stroke-width=\"3\"");
+    if (group.rmse_target)
+      svg.line(x0 + 3, f.y(*group.rmse_target), x1 - 3, f.y(*group.rmse_target), "stroke=\"#111\" stroke-width=\"3\"");
     svg.text(centre, f.bottom + 14, group.label, "middle", "font-size=\"9\"");
     // The verdict as a mark under the bar: a check or a cross.
     svg.text(centre, f.bottom + 28, verdict == Verdict::meets ? "\u2713" : verdict == Verdict::none ? "\u2013" : "\u2717",
              "middle", "font-size=\"13\"");
     table.row().label(group.label).number(whole(group.fit.counts)).number(num(group.fit.total_volume, 0));
     table.number(num(group.fit.total_count, 0)).number(num(group.fit.volume_over_count, 3));
-    const double target = group.rmse_target;
+    const std::optional<double> target = group.rmse_target;
     table.number(group.fit.percent_rmse
-                     ? decisive(*group.fit.percent_rmse, 1, verdict, [&](double x) { return x <= target; })
+                     ? (target ? decisive(*group.fit.percent_rmse, 1, verdict, [&](double x) { return x <= *target; })
+                               : num(group.fit.percent_rmse, 1))
                      : "-");
-    table.number(target_text(target, group.rmse_target_given, 0));
+    table.number(target ? target_text(*target, group.rmse_target_given, 0) : "-");
     table.markup(escape(verdict_words(verdict)), verdict_class(verdict));
   }
   svg.line(f.left, f.bottom, f.right, f.bottom, k_axis);
   svg.line(f.left, f.top, f.left, f.bottom, k_axis);
   svg.text(f.left, f.bottom + 48, "Bars: %RMSE; black marks: target; \u2713 meets, \u2717 does not meet, \u2013 not assessed",
            "start");
-  return section("%RMSE by volume group", chartable(top) ? svg.finish() : out_of_range_chart("%RMSE by volume group"),
-                 table.finish(),
-                 "%RMSE needs at least two counts in a group.");
+  return {chartable(top) ? svg.finish() : out_of_range_chart(title), table.finish()};
 }
 
-std::string geh_section(const FitReport& fit, double geh_percent, const FitTargets& targets) {
-  const std::array<int, k_geh_bins>& bins = fit.geh_bins;
+std::string group_section(const FitReport& fit) {
+  auto [chart, table] = group_chart("%RMSE by volume group", fit.by_group);
+  return section("%RMSE by volume group", chart, table, "%RMSE needs at least two counts in a group.");
+}
+
+GehChart geh_chart(std::string_view label, std::string_view heading, const std::array<int, k_geh_bins>& bins,
+                   int counts, const std::optional<double>& share, double geh_target) {
   int most = 0;
   for (int b : bins) most = std::max(most, b);
-  Svg svg(460, 310, "GEH distribution");
+  Svg svg(460, 310, label);
   Frame f{50, 30, 440, 240, 0.0, static_cast<double>(k_geh_bins), 0.0, nice_top(std::max(most, 1))};
-  svg.text(f.left, 18, "GEH of counted records (hourly: " + num(geh_percent, 0) + " % of the daily values)", "start",
-           "font-weight=\"bold\"");
+  svg.text(f.left, 18, heading, "start", "font-weight=\"bold\"");
   const double ys = nice_step(f.y_max);
   for (double v : axis_ticks(0, f.y_max, ys)) {
     svg.line(f.left, f.y(v), f.right, f.y(v), k_grid);
     svg.text(f.left - 4, f.y(v) + 4, num(v, ys < 1 ? 1 : 0), "end");
   }
   Table table("Records by GEH", {"GEH", "Records", "Share %"});
-  const double total = static_cast<double>(fit.system.counts);
+  const double total = static_cast<double>(counts);
   for (int b = 0; b < k_geh_bins; ++b) {
-    const std::string label = b + 1 < k_geh_bins ? std::to_string(b) + "\u2013" + std::to_string(b + 1) : "10+";
+    const std::string bin_label = b + 1 < k_geh_bins ? std::to_string(b) + "\u2013" + std::to_string(b + 1) : "10+";
     const int n = bins[static_cast<std::size_t>(b)];
     svg.rect(f.x(b) + 2, f.y(n), f.x(b + 1) - f.x(b) - 4, f.y(0) - f.y(n),
              k_geh_colors[static_cast<std::size_t>(geh_class(b))]);
-    svg.text((f.x(b) + f.x(b + 1)) / 2, f.bottom + 14, label, "middle", "font-size=\"9\"");
-    table.row().label(label).number(whole(n)).number(total > 0 ? num(100.0 * n / total, 1) : "-");
+    svg.text((f.x(b) + f.x(b + 1)) / 2, f.bottom + 14, bin_label, "middle", "font-size=\"9\"");
+    table.row().label(bin_label).number(whole(n)).number(total > 0 ? num(100.0 * n / total, 1) : "-");
   }
   svg.line(f.x(5), f.top, f.x(5), f.bottom, "stroke=\"#111\" stroke-width=\"2\" stroke-dasharray=\"5 3\"");
   svg.line(f.left, f.bottom, f.right, f.bottom, k_axis);
   svg.line(f.left, f.top, f.left, f.bottom, k_axis);
-  const std::optional<double>& share = fit.system.geh_below_5_share;
-  const Verdict verdict = !share ? Verdict::none
-                          : *share >= targets.geh_share_target ? Verdict::meets
-                                                               : Verdict::does_not_meet;
-  const double geh_target = targets.geh_share_target;
-  const std::string share_text =
-      share ? decisive(*share, 1, verdict, [&](double x) { return x >= geh_target; }) : std::string("-");
-  svg.text(f.x(5) + 4, f.top + 12, "below 5: " + share_text + " % \u2014 " + verdict_words(verdict), "start");
+  GehChart chart;
+  chart.verdict = !share ? Verdict::none : *share >= geh_target ? Verdict::meets : Verdict::does_not_meet;
+  chart.share_text =
+      share ? decisive(*share, 1, chart.verdict, [&](double x) { return x >= geh_target; }) : std::string("-");
+  svg.text(f.x(5) + 4, f.top + 12, "below 5: " + chart.share_text + " % \u2014 " + verdict_words(chart.verdict), "start");
   svg.text(f.left, f.bottom + 36, "Dashed line: GEH 5. Bars left of it: below 5; from 10 on: 10+", "start");
-  return section("GEH distribution", svg.finish(), table.finish(),
-                 "Target: at least " + target_text(geh_target, targets.geh_share_target_given, 0) +
-                     " % of counted records with GEH below 5; " + share_text + " % are: " + verdict_words(verdict) +
-                     ".");
+  chart.svg = svg.finish();
+  chart.table = table.finish();
+  return chart;
+}
+
+std::string geh_section(const FitReport& fit, double geh_percent, const FitTargets& targets) {
+  const GehChart chart =
+      geh_chart("GEH distribution", "GEH of counted records (hourly: " + num(geh_percent, 0) + " % of the daily values)",
+                fit.geh_bins, fit.system.counts, fit.system.geh_below_5_share, targets.geh_share_target);
+  return section("GEH distribution", chart.svg, chart.table,
+                 "Target: at least " + target_text(targets.geh_share_target, targets.geh_share_target_given, 0) +
+                     " % of counted records with GEH below 5; " + chart.share_text + " % are: " +
+                     verdict_words(chart.verdict) + ".");
 }
 
 std::string screenline_section(const FitReport& fit, const FitTargets& targets, const TypeMaps& types) {

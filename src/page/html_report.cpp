@@ -11,6 +11,7 @@
 #include "base/text_output.h"
 #include "input/node_coordinates.h"
 #include "input/node_map.h"
+#include "input/period_counts.h"
 #include "input/rates.h"
 #include "export/csv_outputs.h"
 #include "page/html_map.h"
@@ -171,7 +172,9 @@ std::string input_list(const HtmlRun& run) {
                 {k_target_file_name, "no (defaults)"},
                 {k_node_coordinates_file_name, "no (no map)"},
                 {k_node_map_file_name, "no (node numbers only)"},
-                {k_link_names_file_name, "no (no link ids or street names)"}};
+                {k_link_names_file_name, "no (no link ids or street names)"},
+                {k_counts_file_name, "no (whole-day counts only)"},
+                {k_period_map_file_name, "no (GEH on the periods' flows as given)"}};
   Table table("Inputs", {"Input", "Present"});
   for (const auto& input : inputs) {
     std::error_code ec;
@@ -282,14 +285,17 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
   else if (fit != nullptr && !counted)
     page.push_back("<p class=\"notice\">This network has no traffic counts: no link record carries a count, so "
                    "the page leaves out the comparison of volumes with counts.</p>");
-  // The verdicts: every criterion with counts; without them, those of the
-  // speeds and the VMT alone.
+  // The verdicts: the matrix by period and class first, then every criterion
+  // with counts; without them, those of the speeds and the VMT alone.
+  const bool by_period = fit != nullptr && !fit->periods.empty();
   if (fit != nullptr) {
     std::vector<FitFigure> criteria = fit_figures(*fit, *inputs.targets, hour_percent, inputs.extras);
+    if (by_period) page.push_back(period_matrix_section(*fit, criteria));
     if (!counted)
       std::erase_if(criteria, [](const FitFigure& f) {
         return !f.has_target() || f.kind == StratumKind::system || f.kind == StratumKind::facility_type ||
-               f.kind == StratumKind::volume_group || f.kind == StratumKind::screenline;
+               f.kind == StratumKind::volume_group || f.kind == StratumKind::truck_volume_group ||
+               f.kind == StratumKind::screenline;
       });
     if (counted || !criteria.empty()) page.push_back(verdict_section(criteria, run.types));
   }
@@ -311,7 +317,9 @@ std::vector<std::string> html_page(const HtmlRun& run, const PageInputs& inputs)
     page.push_back(geh_section(*fit, hour_percent, *inputs.targets));
     page.push_back(screenline_section(*fit, *inputs.targets, run.types));
     page.push_back(largest_section(*fit, node_ids, link_names));
-  } else if (analysis && !nothing_evaluated) {
+  }
+  if (by_period) page.push_back(period_sections(*fit));
+  if (!counted && analysis && !nothing_evaluated) {
     page.push_back(los_section(run));
     page.push_back(measures_section(run, "Travel by facility class",
                                     {{"VMT", Slot::vmt_all, "#4393c3", 0},

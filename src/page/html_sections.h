@@ -3,7 +3,11 @@
 // every run. The page writer puts them in order.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "eval/data_checks.h"
@@ -21,6 +25,33 @@ struct TypeMaps;
 
 // The words of a verdict on the page, and its table cell's class.
 std::string verdict_words(Verdict verdict);
+std::string verdict_class(Verdict verdict);
+
+// The charts the whole-day sections and the sections of each period share.
+// Volume against count: the points, the least-squares line of `fit`, and a
+// note on the sample (empty for none); a note instead of the chart when a
+// figure is out of range.
+std::string scatter_chart(const std::vector<CountPoint>& points, const FitSummary& fit, int width, int height,
+                          std::string_view title, std::string_view sample_text);
+// %RMSE by volume group: the chart and its table.
+std::pair<std::string, std::string> group_chart(std::string_view title, const std::vector<GroupFit>& groups);
+// The GEH distribution of `counts` records: the chart, its table, the share
+// below 5 as shown and its verdict against `geh_target`.
+struct GehChart {
+  std::string svg, table, share_text;
+  Verdict verdict = Verdict::none;
+};
+GehChart geh_chart(std::string_view label, std::string_view heading, const std::array<int, k_geh_bins>& bins,
+                   int counts, const std::optional<double>& share, double geh_target);
+
+// The counts by period and class (NXCOUNTS.CSV): the table of verdicts, one
+// row per period and one column per class, each cell "meets", "does not
+// meet" or "not assessed" with the figures behind it (from the fit table's
+// figures of the period and class, so that the page and NXFIT.CSV agree).
+std::string period_matrix_section(const FitReport& fit, const std::vector<FitFigure>& figures);
+// One section per period: for each class, volume against count, the GEH on
+// hourly flows and %RMSE by volume group (and by truck volume group).
+std::string period_sections(const FitReport& fit);
 
 // Criteria met or not, one row each, with the counts of criteria met.
 std::string verdict_section(const std::vector<FitFigure>& figures, const TypeMaps& types);

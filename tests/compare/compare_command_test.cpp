@@ -759,8 +759,8 @@ TEST(CompareCommand, OneNameForEachFacilityClassAcrossTheTables) {
 }
 
 // The strata of the speeds, the VMT and the data checks pass through by
-// their kinds; a figure of a period is a stratum of its own, beside the same
-// stratum of the whole day.
+// their kinds; a figure of a period is matched by its period column, beside
+// the same stratum of the whole day.
 TEST(CompareCommand, SpeedVmtAndCheckStrataPassThrough) {
   ScratchDir dir;
   write_run(dir, "base", k_base_stats, k_base_links);
@@ -775,9 +775,21 @@ TEST(CompareCommand, SpeedVmtAndCheckStrataPassThrough) {
   const Outcome outcome = compare(dir, {"base", "next", "--out", dir.path().string()});
   ASSERT_EQ(0, outcome.status) << outcome.err;
   const auto rows = table(dir.path() / "COMPARE.CSV");
-  EXPECT_EQ("1.01", figure(rows, "speed", "all", "", "next").at("value"));
-  EXPECT_EQ("0.95", figure(rows, "speed", "all, period AM", "", "next").at("value"));
-  EXPECT_EQ("0.05", figure(rows, "speed", "all, period AM", "", "next").at("difference"));
+  // The AM figure keeps the stratum "all" and is told apart by its period
+  // column: 0.95 against the base's 0.9, and the whole day's 1.01 against
+  // 1.05, each against its own.
+  std::map<std::string, std::string> whole_day, am;
+  for (const auto& row : rows)
+    if (row.at("stratum_kind") == "speed" && row.at("run") == "next" && row.at("basis").empty())
+      (row.at("period") == "AM" ? am : whole_day) = row;
+  EXPECT_EQ("all", whole_day.at("stratum"));
+  EXPECT_EQ("1.01", whole_day.at("value"));
+  EXPECT_EQ("-0.04", whole_day.at("difference"));
+  EXPECT_EQ("", whole_day.at("period"));
+  EXPECT_EQ("all", am.at("stratum"));
+  EXPECT_EQ("0.95", am.at("value"));
+  EXPECT_EQ("0.05", am.at("difference"));
+  EXPECT_EQ("", am.at("class"));
   EXPECT_EQ("does not meet", figure(rows, "vmt", "1", "", "next").at("verdict"));
   EXPECT_EQ("-2", figure(rows, "data_check", "all", "", "next").at("difference"));
   // On the page a data check is a count of implausible links: 2 to 0 is
@@ -786,6 +798,40 @@ TEST(CompareCommand, SpeedVmtAndCheckStrataPassThrough) {
   EXPECT_NE(std::string::npos, page.find("<td>data_check: all</td><td>volume_capacity_above_3</td>")) << page;
   EXPECT_NE(std::string::npos, page.find("<td class=\"better flag\">0, -100.0 % (flagged)</td>")) << page;
   EXPECT_NE(std::string::npos, page.find("The data checks count implausible links"));
+}
+
+// A run with figures by period and class against one written before NXFIT.CSV
+// had the period and class columns: the whole-day figures meet, each period
+// and class is a figure of its own, and COMPARE.CSV and the page name them.
+TEST(CompareCommand, FitFiguresByPeriodAndClassBesideAnOlderRun) {
+  ScratchDir dir;
+  write_run(dir, "old", k_base_stats, k_base_links);
+  write_run(dir, "new", k_next_stats, k_next_links);
+  dir.write("old/NXFIT.CSV", "stratum_kind,stratum,measure,value,target_low,target_high,verdict\n"
+                             "system,all,volume_count_ratio,0.95,0.9,1.1,meets\n");
+  dir.write("new/NXFIT.CSV",
+            "stratum_kind,stratum,measure,value,target_low,target_high,verdict,period,class\n"
+            "system,all,volume_count_ratio,0.97,0.9,1.1,meets,,\n"
+            "system,all,volume_count_ratio,1.2,0.9,1.1,does not meet,AM,truck\n"
+            "system,all,volume_count_ratio,1.05,0.9,1.1,meets,PM,truck\n"
+            "truck_volume_group,0-2499,percent_rmse,31,,,,AM,truck\n");
+  const Outcome outcome = compare(dir, {"old", "new", "--out", dir.path().string()});
+  ASSERT_EQ(0, outcome.status) << outcome.err;
+  const auto rows = table(dir.path() / "COMPARE.CSV");
+  std::map<std::string, std::string> whole_day, am, pm;
+  for (const auto& row : rows) {
+    if (row.at("measure") != "volume_count_ratio" || row.at("run") != "new") continue;
+    (row.at("period").empty() ? whole_day : row.at("period") == "AM" ? am : pm) = row;
+  }
+  EXPECT_EQ("0.02", whole_day.at("difference")) << "the whole day meets the older run's";
+  EXPECT_EQ("", whole_day.at("class"));
+  EXPECT_EQ("1.2", am.at("value"));
+  EXPECT_EQ("truck", am.at("class"));
+  EXPECT_EQ("", am.at("difference")) << "the older run has no AM figure";
+  EXPECT_EQ("1.05", pm.at("value"));
+  const std::string page = dir.read("COMPARE.HTML");
+  EXPECT_NE(std::string::npos, page.find("system: all, period AM, class truck"));
+  EXPECT_NE(std::string::npos, page.find("truck_volume_group: 0-2499, period AM, class truck"));
 }
 
 TEST(CompareCommand, AFolderWithoutTheCsvFilesNamesTheFolderAndTheProfileKey) {

@@ -114,6 +114,51 @@ TEST(FitTargets, TheReadmeExample) {
   EXPECT_DOUBLE_EQ(85.0, targets.geh_share_target);
 }
 
+// Truck classes, truck volume groups and the targets of a period: what a
+// period leaves out stays as the whole day's.
+TEST(FitTargets, TruckClassesAndTargetsOfAPeriod) {
+  TextFile file = TextFile::from_text(
+      "TRK truck\n"
+      "TRK  heavy trucks \n"
+      "RNG          0       100\n"
+      "RNG       5000        40\n"
+      "GEH                   80\n"
+      "PER PM\n"
+      "GEH                   65\n"
+      "RNG          0        90\n"
+      "TRG          0        70\n"
+      "TRG       1000        55\n"
+      "PER AM\n"
+      "VCB          0      0.85      1.15\n",
+      "NXTARGET.SYN");
+  const FitTargets targets = read_fit_targets(file);
+  EXPECT_EQ((std::vector<std::string>{"truck", "heavy trucks"}), targets.truck_classes);
+  EXPECT_TRUE(targets.is_truck_class("heavy trucks"));
+  EXPECT_FALSE(targets.is_truck_class("auto"));
+  // The default truck groups, without targets, for the whole day.
+  ASSERT_EQ(4u, targets.truck_groups.size());
+  EXPECT_EQ("2500-4999", targets.truck_group_label(1));
+  EXPECT_EQ("10000+", targets.truck_group_label(3));
+  EXPECT_EQ(2u, targets.truck_group_of(7500.0));
+  EXPECT_FALSE(targets.truck_groups[0].rmse_target);
+  const FitTargets pm = targets.for_period("PM");
+  EXPECT_EQ(65.0, pm.geh_share_target);
+  ASSERT_EQ(1u, pm.groups.size());
+  EXPECT_EQ(90.0, pm.groups[0].rmse_target);
+  ASSERT_EQ(2u, pm.truck_groups.size());
+  EXPECT_EQ("1000+", pm.truck_group_label(1));
+  EXPECT_EQ(55.0, pm.truck_groups[1].rmse_target);
+  EXPECT_EQ(0.9, pm.band_for(0).low);
+  const FitTargets am = targets.for_period("AM");
+  EXPECT_EQ(80.0, am.geh_share_target);
+  EXPECT_EQ(2u, am.groups.size());
+  EXPECT_EQ(0.85, am.band_for(3).low);
+  EXPECT_EQ("1.15", am.band_for(0).high_given);
+  const FitTargets other = targets.for_period("MD");
+  EXPECT_EQ(80.0, other.geh_share_target);
+  EXPECT_EQ(1.1, other.band_for(0).high);
+}
+
 TEST(FitTargets, TargetFileErrors) {
   struct Case {
     const char* text;
@@ -124,12 +169,22 @@ TEST(FitTargets, TargetFileErrors) {
        "NXTARGET.SYN: line 2: volume groups must ascend: 5000 follows 10000"},
       {"MDD      10000     30.0\nMDD      10000     40.0\n",
        "NXTARGET.SYN: line 2: curve points must ascend: 10000 follows 10000"},
-      {"XYZ          1\n", "NXTARGET.SYN: line 1: unknown record kind \"XYZ\" (RNG, VCB, MDD, GEH, SPL, SPB or VMT)"},
+      {"XYZ          1\n",
+       "NXTARGET.SYN: line 1: unknown record kind \"XYZ\" (RNG, VCB, MDD, GEH, TRK, TRG, PER, SPL, SPB or VMT)"},
       {"SPL                 2\n", "NXTARGET.SYN: line 1: speed limit 2 mph must lie above 2"},
       {"SPB          0      1.10      0.90\n",
        "NXTARGET.SYN: line 1: speed band 1.1 to 0.9: the lowest must lie above 0 and not above the highest"},
       {"VMT          8        10\n", "NXTARGET.SYN: line 1: functional system 8 must be a whole number from 0 to 7"},
       {"VMT          1       120\n", "NXTARGET.SYN: line 1: VMT difference, percent 120 lies outside 0 to 100"},
+      {"PER\n", "NXTARGET.SYN: line 1: columns 5-80 (period) are blank"},
+      {"PER AM\nPER AM\n", "NXTARGET.SYN: line 2: period \"AM\" has a PER record already"},
+      {"PER AM\nTRK truck\n", "NXTARGET.SYN: line 2: a TRK record must come before the first PER record"},
+      {"PER AM\nMDD       5000     40.0\n",
+       "NXTARGET.SYN: line 2: an MDD record must come before the first PER record (screenlines are of the whole day)"},
+      {"PER AM\nRNG       5000     40.0\nRNG       1000     40.0\n",
+       "NXTARGET.SYN: line 3: volume groups must ascend: 1000 follows 5000"},
+      {"TRG       2500     40.0\nTRG       2500     40.0\n",
+       "NXTARGET.SYN: line 2: truck volume groups must ascend: 2500 follows 2500"},
       {"RNG 0 100\n", "NXTARGET.SYN: line 1: columns 5-14 (lowest count of a volume group) hold \"0 100\", not one number"},
       {"GEH       85\n", "NXTARGET.SYN: line 1: columns 15-24 (share of links with GEH below 5) are blank"},
       {"GEH       85       85\n", "NXTARGET.SYN: line 1: column 11 lies outside the fields of a GEH record (columns 15-24)"},

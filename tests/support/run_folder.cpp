@@ -43,6 +43,16 @@ std::vector<std::uint8_t> network_bytes(const std::vector<TestLink>& links, bool
   return file.bytes();
 }
 
+tools::HeaderSpec period_header(std::int16_t groups, std::int16_t values) {
+  tools::HeaderSpec header;
+  header.groups = groups;
+  header.values = values;
+  header.weighting_flag = 1;
+  for (std::int16_t g = 0; g < groups && g < network_format::k_header_group_values; ++g)
+    header.group_values[static_cast<std::size_t>(g)] = 30000;
+  return header;
+}
+
 std::string profile(std::initializer_list<const char*> switches) {
   std::string text;
   for (const char* key : switches) text += std::string(" ") + key + "\nY\n";

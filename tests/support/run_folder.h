@@ -39,6 +39,11 @@ tools::LinkSpec link_spec(const TestLink& link, bool profile_present = true);
 // A network of one group and one value column, one LINK record per link.
 std::vector<std::uint8_t> network_bytes(const std::vector<TestLink>& links, bool profile_present = true);
 
+// The header of a network whose groups are time periods and whose value
+// columns are vehicle classes: each group weighs 30000/30000, so the link
+// volume is the sum of the groups and the file holds each group's own volumes.
+tools::HeaderSpec period_header(std::int16_t groups, std::int16_t values);
+
 // A profile that switches the given keys on, e.g. profile({"VALIDATE", "HTMLREPORT"}).
 std::string profile(std::initializer_list<const char*> switches);
 

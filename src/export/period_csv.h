@@ -1,0 +1,31 @@
+// NXPERIODS.CSV (profile key PERIODCSV, validation runs with NXCOUNTS.CSV):
+// one row per count of NXCOUNTS.CSV, in its order:
+//   a,b,period,class,volume,count,difference,ratio,hourly_geh,station
+// volume is the row's own link's volume of its group and value column (empty
+// when the link pass did not evaluate the link); difference (volume - count),
+// ratio (volume / count, empty for a count of 0) and hourly_geh (on the
+// period's hourly flows, eval/period_fit.h) are those of the row's
+// comparison: for the rows of a station, the station's summed volume against
+// its count, the same on each of its rows; empty when a link of the
+// comparison was not evaluated. Lines end with CR LF.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "eval/period_fit.h"
+#include "input/period_counts.h"
+
+namespace norax {
+
+namespace period_csv {
+inline constexpr std::string_view columns[] = {"a",     "b",          "period", "class",      "volume",
+                                               "count", "difference", "ratio",  "hourly_geh", "station"};
+}  // namespace period_csv
+
+void write_period_csv(const std::filesystem::path& dir, const PeriodCounts& counts,
+                      const std::vector<PeriodVolume>& volumes, const PeriodComparisons& comparisons);
+
+}  // namespace norax
