@@ -132,7 +132,7 @@ struct CsvRows::Reader {
   CsvRecordReader records;
 };
 
-CsvRows::CsvRows(const std::string& file, const char* first_row) : path(file), m_reader(nullptr) {
+CsvRows::CsvRows(const std::string& file, const char* first_row) : path(file) {
   std::FILE* opened = open_input_file(path);
   // As spreadsheets export tables: blanks around a cell dropped, a quote inside
   // a bare cell kept as text, and a CR alone ending a line.
@@ -141,17 +141,16 @@ CsvRows::CsvRows(const std::string& file, const char* first_row) : path(file), m
   options.bare_quotes = true;
   options.cr_ends_line = true;
   options.max_record_bytes = max_line_bytes();
-  m_reader = new Reader(opened, options);
+  m_reader = std::make_unique<Reader>(opened, options);
   Row first;
   if (!read_record(first)) {
-    delete m_reader;
     throw Failure{path + ": the file is empty; a row of " + first_row + " was expected"};
   }
   names = std::move(first.cells);
   m_names_row = first.number;
 }
 
-CsvRows::~CsvRows() { delete m_reader; }
+CsvRows::~CsvRows() = default;
 
 bool CsvRows::read_record(Row& row) {
   CsvRecordReader& records = m_reader->records;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -121,7 +122,7 @@ class CsvRows {
  private:
   bool read_record(Row& row);
   struct Reader;
-  Reader* m_reader;
+  std::unique_ptr<Reader> m_reader;
   int m_names_row = 0;
 };
 
