@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -78,6 +79,16 @@ const char* const k_tntp_help =
 
 namespace {
 
+// A value rounded to a whole number, held at the ends of long long: a value
+// too large to round (1e300) is then too large for its field, never a
+// wrapped negative.
+long long whole(double value) {
+  constexpr double k_limit = 9.2e18;
+  if (value >= k_limit) return std::numeric_limits<long long>::max();
+  if (value <= -k_limit) return std::numeric_limits<long long>::min();
+  return std::llround(value);
+}
+
 struct TntpOptions {
   double length_factor = 1.0;  // miles per unit
   double capacity_factor = 1.0;
@@ -134,8 +145,8 @@ std::map<std::pair<long, long>, std::vector<Flow>> read_flows(const std::string&
     std::vector<std::string> cells = tntp_words(line);
     if (cells.size() < 4 || !is_digits(cells[0])) continue;  // headings and metadata
     std::string where = path + ": row " + std::to_string(line_number) + ", column ";
-    long from = std::lround(number(cells[0], where + "From"));
-    long to = std::lround(number(cells[1], where + "To"));
+    long from = whole(number(cells[0], where + "From"));
+    long to = whole(number(cells[1], where + "To"));
     flows[{from, to}].push_back({number(cells[2], where + "Volume"), number(cells[3], where + "Cost")});
   }
   return flows;
@@ -258,8 +269,8 @@ int tntp_verb(const Arguments& args) {
       throw Failure{net_path + ": row " + std::to_string(row.line) + ": " + std::to_string(row.cells.size()) +
                     " columns, 10 expected (init_node .. link_type)"};
     auto cell = [&](std::size_t index, const char* column) { return number(row.cells[index], where(column)); };
-    long long from = std::llround(cell(0, "init_node"));
-    long long to = std::llround(cell(1, "term_node"));
+    long long from = whole(cell(0, "init_node"));
+    long long to = whole(cell(1, "term_node"));
     auto found = flows.find({static_cast<long>(from), static_cast<long>(to)});
     if (found == flows.end() || found->second.empty())
       throw Failure{where("init_node") + ": no flow for the link " + std::to_string(from) + "-" + std::to_string(to) +
@@ -273,16 +284,16 @@ int tntp_verb(const Arguments& args) {
     keys.push_back({std::to_string(links.size() + 1), node_key(row.cells[0]), node_key(row.cells[1]), false,
                     net_path + ": row " + std::to_string(row.line)});
     double vehicles = cell(2, "capacity") * options.capacity_factor;
-    link.capacity = checks[capacity].fit(std::llround(vehicles), options.clamp, where("capacity"), row.cells[2]);
-    long long lane_count = std::max(1LL, std::llround(vehicles / options.lane_capacity));
+    link.capacity = checks[capacity].fit(whole(vehicles), options.clamp, where("capacity"), row.cells[2]);
+    long long lane_count = std::max(1LL, whole(vehicles / options.lane_capacity));
     link.type4 = checks[lanes].fit(lane_count, options.clamp, where("capacity"),
                                    row.cells[2] + " (" + std::to_string(lane_count) + " lanes)");
-    link.distance = checks[length].fit(std::llround(cell(3, "length") * options.length_factor * 100.0), options.clamp,
+    link.distance = checks[length].fit(whole(cell(3, "length") * options.length_factor * 100.0), options.clamp,
                                        where("length"), row.cells[3]);
-    link.ff_time = checks[ff_time].fit(std::llround(cell(4, "free_flow_time") * 100.0), options.clamp,
+    link.ff_time = checks[ff_time].fit(whole(cell(4, "free_flow_time") * 100.0), options.clamp,
                                        where("free_flow_time"), row.cells[4]);
     link.alt_time = link.ff_time;
-    long type = std::lround(cell(9, "link_type"));
+    long type = whole(cell(9, "link_type"));
     auto mapped = options.ft_map.find(type);
     link.type8 = checks[link_type].fit(mapped == options.ft_map.end() ? type : mapped->second, options.clamp,
                                        where("link_type"), row.cells[9]);
@@ -297,11 +308,11 @@ int tntp_verb(const Arguments& args) {
     }
     link.area_type = static_cast<std::uint32_t>(std::min(at, 255LL));
     link.check = 1;
-    long long congested = std::llround(flow.cost * 100.0);
+    long long congested = whole(flow.cost * 100.0);
     link.congested_times = {static_cast<std::int16_t>(
         checks[cost].fit(congested, options.clamp, where("Cost") + " of " + flow_path, fixed_text(flow.cost, 6, Zeros::dropped)))};
     link.volumes = {static_cast<std::int32_t>(checks[volume].fit(
-        std::llround(flow.volume), options.clamp, where("Volume") + " of " + flow_path, fixed_text(flow.volume, 6, Zeros::dropped)))};
+        whole(flow.volume), options.clamp, where("Volume") + " of " + flow_path, fixed_text(flow.volume, 6, Zeros::dropped)))};
     links.push_back(std::move(link));
   }
   numbers.settle();
@@ -316,7 +327,7 @@ int tntp_verb(const Arguments& args) {
     counts = read_counts(options.counts, keys, options.join);
     for (std::size_t i = 0; i < links.size(); ++i)
       if (const std::optional<JoinedCount>& joined = counts->totals[i])
-        links[i].count = checks[count].fit(std::llround(joined->count), options.clamp, joined->where, joined->text);
+        links[i].count = checks[count].fit(whole(joined->count), options.clamp, joined->where, joined->text);
   }
 
   long not_fitting = 0;

@@ -281,6 +281,15 @@ TEST(NoraxNet, TntpValuesThatDoNotFitAreErrorsUnlessClamped) {
   EXPECT_EQ("norax-net: net.tntp: row 5, column length: 50.5 does not fit: the field holds at most 40.95 miles "
             "(--length-unit names the column's unit; --clamp stores the largest value; 3 values in all do not fit)\n",
             result.err);
+  // A value past every whole number is too large, never a wrapped negative.
+  dir.write("huge.tntp",
+            "<NUMBER OF LINKS> 1\n<END OF METADATA>\n\n~ init_node term_node capacity length free_flow_time b power "
+            "speed toll link_type ;\n"
+            "\t1\t2\t1e300\t1\t1.0\t0.15\t4\t0\t0\t1\t;\n");
+  result = dir.run(NORAX_NET_EXE, {"tntp", "huge.tntp", "flow.tntp", "HUGE.XXX"});
+  EXPECT_EQ(2, result.exit_status);
+  EXPECT_NE(std::string::npos, result.err.find("row 5, column capacity: 1e300 does not fit")) << result.err;
+  EXPECT_EQ(std::string::npos, result.err.find("negative")) << result.err;
   result = dir.run(NORAX_NET_EXE, {"tntp", "net.tntp", "flow.tntp", "VAVUZI.XXX", "--clamp", "--ft-map", "2:21"});
   ASSERT_EQ(0, result.exit_status) << result.err;
   RecordFile file;
