@@ -3,7 +3,11 @@
 # page and the time headless Chromium takes to render it, and the peak memory
 # of the run with and without the map.
 #
-#   sh bench/map-bench.sh [--links "N ..."] [--keep]
+#   sh bench/map-bench.sh [--links "N ..."] [--periods G] [--keep]
+#
+# With --periods G the networks have G groups and the run folder an
+# NXPERIODMAP.CSV of G periods and a whole day, so the map carries the
+# colourings of G + 1 periods besides the whole day's.
 #
 # Builds NORAX in Release (BUILD_DIR, default build-bench-run), makes networks
 # of 1 and 5 million links (default) with norax-net synth, and gives each an
@@ -22,11 +26,13 @@ build=${BUILD_DIR:-$root/build-bench-run}
 scratch_root=${SCRATCH:-/tmp}
 sizes="1000000 5000000"
 keep=0
+periods=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --links) sizes=$2; shift ;;
+    --periods) periods=$2; shift ;;
     --keep) keep=1 ;;
-    *) echo "usage: sh bench/map-bench.sh [--links \"N ...\"] [--keep]" >&2; exit 2 ;;
+    *) echo "usage: sh bench/map-bench.sh [--links \"N ...\"] [--periods G] [--keep]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -70,7 +76,13 @@ for links in $sizes; do
   rm -rf "$scratch/run"
   mkdir -p "$scratch/run"
   run=$scratch/run
-  "$build/norax-net" synth "$run/VAVUZI.XXX" --links "$links" --seed 1 >/dev/null
+  if [ "$periods" -gt 0 ]; then
+    "$build/norax-net" synth "$run/VAVUZI.XXX" --links "$links" --seed 1 --groups "$periods" >/dev/null
+    awk -v g="$periods" 'BEGIN { printf "period,group,hours\r\n"; for (i = 1; i <= g; ++i) printf "P%d,%d,\r\n", i, i
+      printf "Daily,,\r\n" }' >"$run/NXPERIODMAP.CSV"
+  else
+    "$build/norax-net" synth "$run/VAVUZI.XXX" --links "$links" --seed 1 >/dev/null
+  fi
   # The grid's side, as norax-net synth chooses it: the smallest that holds
   # the links, at most 255.
   side=$(awk -v n="$links" 'BEGIN { s = 2; while (s < 255 && 4 * s * (s - 1) < n) ++s; print s }')

@@ -11,7 +11,8 @@
 # percent difference with a link found by its nodes, as the page's own script
 # leaves it; docs/compare-html-midvale.png the comparison of the two examples
 # (norax-compare, written into build/examples/compare); docs/norax-html-speeds-vmt.png
-# the base year's sections of observed speeds and VMT against the inventory. Headless Chromium
+# the base year's sections of observed speeds and VMT against the inventory;
+# docs/norax-map-periods.png the Midvale period example's map in the PM peak. Headless Chromium
 # renders every page from the local file; nothing leaves the machine.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,6 +52,11 @@ done
 map_page "$examples/base-year-validation" "$work/search.html" \
   "var s=document.querySelector('select[data-map=measure]');s.value='percent_difference';s.dispatchEvent(new Event('change'));var i=document.querySelector('input.mapfind');i.value='8 9';i.dispatchEvent(new Event('input'))"
 shot "$work/search.html" "$docs/norax-map-search.png" 950,960
+# The Midvale period example's map coloured by percent difference in the PM
+# peak, with the page's own selectors.
+map_page "$examples/midvale-periods" "$work/period.html" \
+  "var p=document.querySelector('select[data-map=period]');p.value=p.options[3].value;var s=document.querySelector('select[data-map=measure]');s.value='percent_difference';s.dispatchEvent(new Event('change'))"
+shot "$work/period.html" "$docs/norax-map-periods.png" 950,960
 
 "$root/build/norax-compare" "$examples/base-year-validation" "$examples/future-year-analysis" \
   --names 2026,2045 --out "$examples/compare" >/dev/null

@@ -249,21 +249,28 @@ class FolderCheck {
     // name, the road inventory and what it needs.
     const bool speeds_wanted = s.link_csv || s.link_geojson || fit_wanted;
     add_input(k_speeds_file_name, speeds_wanted ? "no observed speeds are compared"
-                                                : "nothing (read only for NXLINKS.CSV, LINKGEO, the page and NXFIT.CSV)");
-    const bool speeds_read = speeds_wanted && m_inputs.back().present;
+                                                : "nothing (read only for NXLINKS.CSV, LINKGEO, the page, NXFIT.CSV "
+                                                  "and NXPERIODS.CSV)");
+    const bool speeds_present = m_inputs.back().present;
     const bool periods_wanted = !s.analysis && (s.html_report || s.fit_csv || s.period_csv);
     add_input(k_counts_file_name, periods_wanted ? "no figures by period and class"
                                                  : "nothing (read only for NXFIT.CSV, NXPERIODS.CSV and the page "
                                                    "of a validation run)");
     const bool counts_present = m_inputs.back().present;
+    const bool counts_read = periods_wanted && counts_present;
+    const bool speeds_read = speeds_present && (speeds_wanted || counts_read);
+    // The map of the page is coloured by the periods too; the run reads the
+    // period map once for all three.
+    const bool map_read = s.html_report && nodes_wanted && !nodes.empty();
     add_input(k_period_map_file_name, speeds_read      ? "a period of NXSPEEDS.CSV stops the run"
                                       : counts_present ? "GEH by period on the period's flows as given"
-                                                       : "nothing (read only with NXSPEEDS.CSV or NXCOUNTS.CSV)");
+                                                       : "nothing (read only with NXSPEEDS.CSV or NXCOUNTS.CSV, and "
+                                                         "for the page's map)");
     PeriodMap periods;
-    if (speeds_read && m_inputs.back().present) attempt([&] { periods = read_period_map(m_dir, m_groups); });
+    if ((speeds_read || counts_read || map_read) && m_inputs.back().present)
+      attempt([&] { periods = read_period_map(m_dir, m_groups); });
     if (speeds_read) attempt([&] { read_observed_speeds(m_dir, periods); });
-    if (periods_wanted && counts_present && m_values > 0)
-      attempt([&] { read_period_counts(m_dir, m_groups, m_values); });
+    if (counts_read && m_values > 0) attempt([&] { read_period_counts(m_dir, m_groups, m_values, periods); });
     add_input(k_inventory_file_name, fit_wanted ? "no VMT is compared with a road inventory"
                                                 : "nothing (read only for NORAX.HTML or NXFIT.CSV of a validation run)");
     if (fit_wanted && m_inputs.back().present) {

@@ -72,6 +72,22 @@ void enter_stage(Run& run, const char* what, std::string file) {
   run.stage.file = std::move(file);
 }
 
+// The periods of the period map; without one, those the counts name, in the
+// order first named.
+std::vector<PeriodEntry> map_periods(const PeriodMap& periods, const PeriodCounts& counts) {
+  if (periods.present) return periods.periods;
+  std::vector<PeriodEntry> named;
+  for (const CountStratum& stratum : counts.strata) {
+    if (stratum.period.empty()) continue;
+    bool seen = false;
+    for (const PeriodEntry& entry : named) seen = seen || entry.name == stratum.period;
+    if (!seen)
+      named.push_back({stratum.period, stratum.group < 0 ? std::nullopt : std::optional<int>(stratum.group + 1),
+                       std::nullopt, 0});
+  }
+  return named;
+}
+
 constexpr const char* k_labels_abnormal_end = "NORAX Abnormal Completion";
 constexpr const char* k_type_missing_message = " ***CRITICAL*** NO \"FT\" OR \"AT\" ON NXLABELS.SYN FILE";
 
@@ -307,13 +323,21 @@ void run_driver(Run& run) {
   const bool fit_wanted = !settings.analysis && (settings.html_report || settings.fit_csv);
   enter_stage(run, "reading the fit targets", k_target_file_name);
   const FitTargets targets = fit_wanted ? load_fit_targets(dir) : FitTargets{};
-  // The observed speeds go into NXLINKS.CSV and the fit table; their periods
-  // find their groups in the period map.
-  ObservedSpeeds speeds;
-  if ((settings.link_csv || settings.link_geojson || fit_wanted) &&
-      input_present(dir / k_speeds_file_name, k_speeds_file_name)) {
+  // The counts by period and class go into the fit table, NXPERIODS.CSV and
+  // the page of a validation run; the observed speeds into NXLINKS.CSV, the
+  // fit table and NXPERIODS.CSV. Both find their periods' groups in the one
+  // period map, read once for both (and for the page's map).
+  const bool periods_wanted = !settings.analysis && (fit_wanted || settings.period_csv);
+  const bool counts_present = periods_wanted && input_present(dir / k_counts_file_name, k_counts_file_name);
+  const bool speeds_present = (settings.link_csv || settings.link_geojson || fit_wanted || counts_present) &&
+                              input_present(dir / k_speeds_file_name, k_speeds_file_name);
+  PeriodMap periods;
+  if (speeds_present || counts_present || (settings.html_report && !nodes.empty())) {
     enter_stage(run, "reading the period map", k_period_map_file_name);
-    const PeriodMap periods = read_period_map(dir, run.header.groups);
+    periods = read_period_map(dir, run.header.groups);
+  }
+  ObservedSpeeds speeds;
+  if (speeds_present) {
     enter_stage(run, "reading the observed speeds", k_speeds_file_name);
     speeds = read_observed_speeds(dir, periods);
     if (speeds.present()) run.eval.observed_speeds = &speeds;
@@ -358,11 +382,13 @@ void run_driver(Run& run) {
   }
   // The counts by period and class: a faulty file stops the run before the
   // pass.
-  const bool periods_wanted = !settings.analysis && (fit_wanted || settings.period_csv);
   enter_stage(run, "reading the counts by period and class", k_counts_file_name);
   const PeriodCounts period_counts =
-      periods_wanted ? read_period_counts(dir, run.header.groups, run.header.values) : PeriodCounts{};
+      counts_present ? read_period_counts(dir, run.header.groups, run.header.values, periods) : PeriodCounts{};
   if (!period_counts.empty()) run.eval.period_counts = &period_counts;
+  // The page's map can be coloured by each period of the period map (or of
+  // the counts, without one).
+  if (link_map) link_map->set_periods(map_periods(periods, period_counts));
   if (!observers.empty()) run.eval.link_observer = &observers;
   // NXSTATS.CSV and the page show the sums in double precision.
   run.eval.exact.wanted = settings.stat_csv || settings.html_report;
@@ -380,7 +406,8 @@ void run_driver(Run& run) {
   if (!period_counts.empty()) comparisons.emplace(period_counts, run.eval.period_volumes);
   enter_stage(run, "writing the table of counts by period and class", k_periods_csv_file_name);
   if (comparisons && settings.period_csv)
-    write_period_csv(dir, period_counts, run.eval.period_volumes, *comparisons);
+    write_period_csv(dir, period_counts, run.eval.period_volumes, *comparisons,
+                     speeds.present() ? &speeds : nullptr);
   std::optional<FitReport> fit;
   enter_stage(run, "writing the fit table", k_fit_csv_file_name);
   if (fit_links) fit = fit_links->report(run.eval.screenlines);
@@ -392,6 +419,7 @@ void run_driver(Run& run) {
   const FitExtras extras{&checks, speed_report ? &*speed_report : nullptr, vmt_report ? &*vmt_report : nullptr};
   if (fit && settings.fit_csv) write_fit_csv(dir, fit_figures(*fit, targets, settings.geh_percent, extras));
   enter_stage(run, "writing the page", k_html_file_name);
+  if (link_map && comparisons) link_map->add_period_counts(period_counts, run.eval.period_volumes, *comparisons);
   if (settings.html_report) {
     PageInputs inputs{checks,   html_links.get(), fit ? &*fit : nullptr, &targets, &node_ids, &link_names,
                       link_map.get(), &findings, extras};

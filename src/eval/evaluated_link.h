@@ -53,6 +53,12 @@ struct EvaluatedLink {
   // minute as stored: valid only while the record is handed over.
   const std::int16_t* group_times = nullptr;
   int groups = 0;
+  // The entry's stored volumes, group g and value column v (0-based) at
+  // g * values + v, of which columns 0..counted_values - 1 make the link
+  // volume: valid only while the record is handed over.
+  const std::int32_t* stored_volumes = nullptr;
+  int values = 0;
+  int counted_values = 0;
 
   bool counted() const { return count != 0.0f; }
   bool has_capacity() const { return capacity != 0.0f; }

@@ -122,12 +122,7 @@ struct Pass {
       PeriodVolume& taken = eval.period_volumes[i];
       if (taken.found) continue;
       const PeriodCount& row = eval.period_counts->rows[i];
-      const int g0 = row.group < 0 ? 0 : row.group, g1 = row.group < 0 ? groups : row.group + 1;
-      const int v0 = row.value < 0 ? 0 : row.value, v1 = row.value < 0 ? counted : row.value + 1;
-      double volume = 0.0;
-      for (int g = g0; g < g1; ++g)
-        for (int v = v0; v < v1; ++v) volume += static_cast<double>(link.volume(g, v, values));
-      taken.volume = volume;
+      taken.volume = stored_volume(link.volumes.data(), groups, values, counted, row.group, row.value);
       taken.daily_count = static_cast<float>(link.count);
       taken.found = true;
     }
@@ -412,6 +407,9 @@ struct Pass {
       form_link_figures(evaluated, hour_percent);
       evaluated.group_times = link.congested.data();
       evaluated.groups = groups;
+      evaluated.stored_volumes = link.volumes.data();
+      evaluated.values = values;
+      evaluated.counted_values = counted;
       if (eval.observed_speeds != nullptr) {
         evaluated.speeds = eval.observed_speeds->find(link.a_node, link.b_node);
         if (evaluated.speeds != nullptr)

@@ -110,6 +110,20 @@ class PeriodComparisons {
   std::vector<std::uint32_t> m_comparison_of;
 };
 
+// The volume of group `group` (0-based; -1: the sum over the `groups`) and
+// value column `value` (0-based; -1: the sum of the columns 0..counted - 1
+// that make the link volume) of an entry's stored volumes (group g, column v
+// at g * values + v), in double precision: the volume a row of NXCOUNTS.CSV
+// is compared with, and the page's map shows for a period.
+inline double stored_volume(const std::int32_t* volumes, int groups, int values, int counted, int group, int value) {
+  const int g0 = group < 0 ? 0 : group, g1 = group < 0 ? groups : group + 1;
+  const int v0 = value < 0 ? 0 : value, v1 = value < 0 ? counted : value + 1;
+  double volume = 0.0;
+  for (int g = g0; g < g1; ++g)
+    for (int v = v0; v < v1; ++v) volume += static_cast<double>(volumes[g * values + v]);
+  return volume;
+}
+
 // The GEH of a comparison on hourly flows: volume and count over `hours`, or
 // as they are without.
 double hourly_geh(double volume, double count, std::optional<double> hours);

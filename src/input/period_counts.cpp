@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "base/csv_reader.h"
 #include "base/number_fields.h"
@@ -243,6 +244,11 @@ PeriodCounts parse_period_counts(std::string_view counts_text, std::string_view 
 }
 
 PeriodCounts read_period_counts(const std::filesystem::path& dir, int groups, int values) {
+  if (!input_present(dir / k_counts_file_name, k_counts_file_name)) return {};
+  return read_period_counts(dir, groups, values, read_period_map(dir, groups));
+}
+
+PeriodCounts read_period_counts(const std::filesystem::path& dir, int groups, int values, PeriodMap periods) {
   PeriodCounts counts;
   if (!input_present(dir / k_counts_file_name, k_counts_file_name)) return counts;
   std::uint64_t size_bytes = 0;
@@ -251,7 +257,7 @@ PeriodCounts read_period_counts(const std::filesystem::path& dir, int groups, in
                             period_csv_options());
     read_counts(records, groups, values, counts);
   }
-  counts.periods = read_period_map(dir, groups);
+  counts.periods = std::move(periods);
   check_period_groups(counts);
   finish(counts);
   return counts;

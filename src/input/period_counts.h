@@ -84,6 +84,9 @@ struct PeriodCounts {
 // is no NXCOUNTS.CSV. `groups` and `values` are G and V of the network: a row
 // naming a group or value column beyond them is an error.
 PeriodCounts read_period_counts(const std::filesystem::path& dir, int groups, int values);
+// The same with NXPERIODMAP.CSV as the caller read it (read_period_map), so
+// that a run reads it once for the counts and the observed speeds.
+PeriodCounts read_period_counts(const std::filesystem::path& dir, int groups, int values, PeriodMap periods);
 
 // The same from the files' contents (for tests); `period_map` may be empty
 // for no NXPERIODMAP.CSV.

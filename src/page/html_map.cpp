@@ -210,6 +210,11 @@ void append_line(std::string& d, const std::array<double, 4>& line) {
   append_tenths(d, tenths_of(line[3]) - y1);
 }
 
+// A link's A and B as one key.
+std::uint64_t pair_key(std::int32_t a_node, std::int32_t b_node) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(a_node)) << 32 | static_cast<std::uint32_t>(b_node);
+}
+
 std::uint64_t key_of(long ax, long ay, long bx, long by) {
   return static_cast<std::uint64_t>(ax) << 48 | static_cast<std::uint64_t>(ay) << 32 |
          static_cast<std::uint64_t>(bx) << 16 | static_cast<std::uint64_t>(by);
@@ -262,8 +267,11 @@ const std::string_view k_map_style =
 // the measure's .mapcodes, in the order the lines stand in g.lines; the
 // colours come from the measure's legend); the search finds a line of
 // .maplinks and marks it, as a click on a row of the table of largest
-// differences (section.worst) does. Another selector (a period) would pick another set
-// of codes by its own value: draw() reads every select of .mapctl.
+// differences (section.worst) does. The period's selector, when there is one,
+// picks the period's codes and legend (data-p, the period's number; the whole
+// day's, without data-p, where a period has none of its own) and, on a
+// featured line, the period's classes, k_map_measures characters a period
+// after the whole day's (data-stride).
 const std::string_view k_map_script = R"JS((function(){
 document.querySelectorAll('.mapsec').forEach(function(sec){
 var s=sec.querySelector('svg.map'),ns=s.namespaceURI,o=s.getAttribute('viewBox').split(' ').map(Number),v=o.slice(),drag=null,moved=false;
@@ -286,20 +294,25 @@ function width(c,w){return((c=='0'?0.8:wide[w])*k).toFixed(1)}
 var lines=s.querySelector('g.lines'),box=lines.querySelector('g')||lines,segs=[],codes={};
 lines.querySelectorAll('path').forEach(function(p){var w=p.getAttribute('data-w');
 p.getAttribute('d').split('M').forEach(function(d){if(d)segs.push([w,'M'+d])})});
-sec.querySelectorAll('.mapcodes').forEach(function(e){codes[e.getAttribute('data-m')]=e.textContent});
-var sel=ctl.querySelector('select[data-map=measure]');
+sec.querySelectorAll('.mapcodes').forEach(function(e){codes[e.getAttribute('data-m')+' '+(e.getAttribute('data-p')||'0')]=e.textContent});
+var sel=ctl.querySelector('select[data-map=measure]'),per=ctl.querySelector('select[data-map=period]');
 function draw(){var m=sel.value,opt=sel.selectedOptions[0],i=Number(opt.getAttribute('data-i')),col={},groups={},order=[];
-sec.querySelectorAll('.legend[data-m]').forEach(function(e){var on=e.getAttribute('data-m')==m;e.hidden=!on;
-if(on)e.querySelectorAll('[data-c]').forEach(function(c){col[c.getAttribute('data-c')]=c.getAttribute('data-colour')})});
+var p=per?per.value:'0',pick=null,legs=sec.querySelectorAll('.legend[data-m]');
+legs.forEach(function(e){if(e.getAttribute('data-m')==m&&(e.getAttribute('data-p')||'0')==p)pick=e});
+if(!pick)legs.forEach(function(e){if(e.getAttribute('data-m')==m&&!e.hasAttribute('data-p'))pick=e});
+legs.forEach(function(e){e.hidden=e!==pick});
+if(pick)pick.querySelectorAll('[data-c]').forEach(function(c){col[c.getAttribute('data-c')]=c.getAttribute('data-colour')});
 function colour(c){return col[c]||grey}
-var code=codes[m]||'';segs.forEach(function(g,n){var key=(code.charAt(n)||'0')+' '+g[0];
+var code=codes[m+' '+p]||codes[m+' 0']||'';segs.forEach(function(g,n){var key=(code.charAt(n)||'0')+' '+g[0];
 if(!groups[key]){groups[key]=[];order.push(key)}groups[key].push(g[1])});
 order.sort();box.textContent='';order.forEach(function(key){var c=key.split(' ')[0],w=key.split(' ')[1],
 p=document.createElementNS(ns,'path');p.setAttribute('stroke',colour(c));p.setAttribute('stroke-width',width(c,Number(w)));
 p.setAttribute('data-w',w);p.setAttribute('d',groups[key].join(''));box.appendChild(p)});
-s.querySelectorAll('path[data-f]').forEach(function(p){var c=p.getAttribute('data-c').charAt(i);
-p.setAttribute('stroke',colour(c));p.setAttribute('stroke-width',width(c,Number(p.getAttribute('data-w'))))});
-sec.querySelector('.mapby').textContent=opt.getAttribute('data-by')}
+s.querySelectorAll('path[data-f]').forEach(function(f){var c=f.getAttribute('data-c').charAt(p=='0'?i:Number(p)*Number(per.getAttribute('data-stride'))+i)||'0';
+f.setAttribute('stroke',colour(c));f.setAttribute('stroke-width',width(c,Number(f.getAttribute('data-w'))))});
+var by=opt.getAttribute('data-by');if(p!='0'){by+=' '+per.selectedOptions[0].getAttribute('data-by');
+if(opt.hasAttribute('data-day'))by+=' '+opt.getAttribute('data-day')}
+sec.querySelector('.mapby').textContent=by}
 ctl.querySelectorAll('select').forEach(function(e){e.addEventListener('change',draw)});
 var rows=[],nodes={},found=sec.querySelector('.mapfound'),mark=s.querySelector('g.found');
 var ml=sec.querySelector('.maplinks'),mn=sec.querySelector('.mapnodes');
@@ -467,13 +480,29 @@ void LinkMap::add(const EvaluatedLink& link) {
   m_marked_records += marked(link) ? 1 : 0;
   m_two_way_records += link.two_way ? 1 : 0;
   m_max_volume = std::max(m_max_volume, link.volume);
-  const auto [ax, ay] = project(a->x, a->y);
-  const auto [bx, by] = project(b->x, b->y);
-  long qa[2] = {std::lround(ax / m_step), std::lround(ay / m_step)};
-  long qb[2] = {std::lround(bx / m_step), std::lround(by / m_step)};
-  if (qa[0] == qb[0] && qa[1] == qb[1]) return;  // shorter than the lattice step
-  if (m_merged && std::make_pair(qa[0], qa[1]) > std::make_pair(qb[0], qb[1])) std::swap(qa, qb);
-  Segment& segment = m_segments[key_of(qa[0], qa[1], qb[0], qb[1])];
+  const std::size_t periods = m_periods.size();
+  if (link.stored_volumes != nullptr) m_counted_values = link.counted_values;
+  std::vector<float> period_volumes(periods, 0.0f);
+  for (std::size_t p = 0; p < periods && link.stored_volumes != nullptr; ++p) {
+    const int group = m_periods[p].group ? *m_periods[p].group - 1 : -1;
+    if (group >= link.groups) continue;
+    period_volumes[p] = static_cast<float>(
+        stored_volume(link.stored_volumes, link.groups, link.values, link.counted_values, group, -1));
+    m_period_max_volume[p] = std::max(m_period_max_volume[p], period_volumes[p]);
+  }
+  const std::optional<std::uint64_t> key = segment_key(link.a_node, link.b_node);
+  if (!key) return;  // shorter than the lattice step
+  const auto [place, added] = m_segments.try_emplace(*key);
+  Segment& segment = place->second;
+  if (added && periods > 0) {
+    segment.index = static_cast<std::uint32_t>(m_segments.size() - 1);
+    m_period_volumes.resize(m_period_volumes.size() + periods, 0.0f);
+    m_period_codes.resize(m_period_codes.size() + periods * k_period_count_measures, 0);
+  }
+  for (std::size_t p = 0; p < periods; ++p) {
+    float& largest = m_period_volumes[segment.index * periods + p];
+    largest = std::max(largest, period_volumes[p]);
+  }
   for (std::size_t m = 0; m < k_map_measures; ++m)
     if (severity_of(k_measures[m], classes[m]) > severity_of(k_measures[m], segment.classes[m]))
       segment.classes[m] = classes[m];
@@ -489,7 +518,7 @@ void LinkMap::add(const EvaluatedLink& link) {
     // A record without the figure, featured for its implausibility, ranks by its volume.
     priority = static_cast<double>(link.volume);
   }
-  const Featured candidate{implausible, priority, link};
+  const Featured candidate{implausible, priority, link, std::move(period_volumes)};
   auto later = [](const Featured& x, const Featured& y) { return y.before(x); };
   if (m_featured.size() == k_featured_records) {
     if (!m_featured.front().before(candidate)) return;
@@ -498,6 +527,139 @@ void LinkMap::add(const EvaluatedLink& link) {
   }
   m_featured.push_back(candidate);
   std::push_heap(m_featured.begin(), m_featured.end(), later);
+}
+
+std::optional<std::uint64_t> LinkMap::segment_key(std::int32_t a_node, std::int32_t b_node) const {
+  const NodePoint* a = m_nodes.find(a_node);
+  const NodePoint* b = m_nodes.find(b_node);
+  if (a == nullptr || b == nullptr) return std::nullopt;
+  const auto [ax, ay] = project(a->x, a->y);
+  const auto [bx, by] = project(b->x, b->y);
+  long qa[2] = {std::lround(ax / m_step), std::lround(ay / m_step)};
+  long qb[2] = {std::lround(bx / m_step), std::lround(by / m_step)};
+  if (qa[0] == qb[0] && qa[1] == qb[1]) return std::nullopt;
+  if (m_merged && std::make_pair(qa[0], qa[1]) > std::make_pair(qb[0], qb[1])) std::swap(qa, qb);
+  return key_of(qa[0], qa[1], qb[0], qb[1]);
+}
+
+void LinkMap::set_periods(const std::vector<PeriodEntry>& periods) {
+  m_periods_given = periods.size();
+  m_periods.assign(periods.begin(), periods.begin() + static_cast<std::ptrdiff_t>(std::min(periods.size(), k_map_periods)));
+  m_period_max_volume.assign(m_periods.size(), 0.0f);
+  m_period_records.assign(m_periods.size(), {});
+}
+
+void LinkMap::add_period_counts(const PeriodCounts& counts, const std::vector<PeriodVolume>& volumes,
+                                const PeriodComparisons& comparisons) {
+  const std::size_t periods = m_periods.size();
+  if (periods == 0 || counts.empty()) return;
+  std::unordered_map<std::uint64_t, std::size_t> featured;
+  for (const Featured& f : m_featured) featured.emplace(pair_key(f.link.a_node, f.link.b_node), 0);
+  for (std::size_t first = 0; first < counts.rows.size();) {
+    std::size_t end = first + 1;
+    while (end < counts.rows.size() && counts.rows[end].key() == counts.rows[first].key()) ++end;
+    const PeriodCount& link = counts.rows[first];
+    const bool evaluated = volumes[first].found;
+    const std::size_t begin = first;
+    first = end;
+    if (!evaluated) continue;
+    const std::optional<std::uint64_t> key = segment_key(link.a_node, link.b_node);
+    const bool drawn = m_nodes.find(link.a_node) != nullptr && m_nodes.find(link.b_node) != nullptr;
+    Segment* segment = nullptr;
+    if (key) {
+      const auto found = m_segments.find(*key);
+      if (found != m_segments.end()) segment = &found->second;
+    }
+    std::vector<std::uint8_t>* featured_codes = nullptr;
+    if (featured.count(pair_key(link.a_node, link.b_node)) != 0) {
+      featured_codes = &m_featured_codes[pair_key(link.a_node, link.b_node)];
+      featured_codes->assign(periods * k_period_count_measures, 0);
+    }
+    for (std::size_t p = 0; p < periods; ++p) {
+      // The total class's comparison, else the classes' summed when they
+      // make the link volume, each column once.
+      const PeriodComparisons::Comparison* total = nullptr;
+      double volume = 0.0, count = 0.0;
+      bool complete = true, twice = false, any = false;
+      std::uint64_t columns = 0;
+      for (std::size_t i = begin; i < end; ++i) {
+        const PeriodCount& row = counts.rows[i];
+        if (counts.strata[static_cast<std::size_t>(row.stratum)].period != m_periods[p].name) continue;
+        any = true;
+        const PeriodComparisons::Comparison& c = comparisons.comparison_of(static_cast<std::uint32_t>(i));
+        if (row.value < 0) {
+          total = &c;
+          continue;
+        }
+        const std::uint64_t column = std::uint64_t{1} << row.value;
+        twice = twice || (columns & column) != 0;
+        columns |= column;
+        volume += c.volume;
+        count += c.count;
+        complete = complete && c.complete;
+      }
+      if (!any) continue;
+      if (total != nullptr) {
+        if (!total->complete) continue;
+        volume = total->volume;
+        count = total->count;
+      } else if (twice || !complete || m_counted_values <= 0 || m_counted_values > 63 ||
+                 columns != (std::uint64_t{1} << m_counted_values) - 1) {
+        continue;
+      }
+      constexpr double none = std::numeric_limits<double>::quiet_NaN();
+      const double figures[k_period_count_measures] = {
+          hourly_geh(volume, count, m_periods[p].hours), count != 0.0 ? volume / count : none, volume - count,
+          count != 0.0 ? 100.0 * (volume - count) / count : none};
+      for (std::size_t m = 0; m < k_period_count_measures; ++m) {
+        const std::uint8_t code = class_code(k_measures[m], figures[m]);
+        if (drawn) ++m_period_records[p][m][code];
+        if (segment != nullptr) {
+          std::uint8_t& held = m_period_codes[(segment->index * periods + p) * k_period_count_measures + m];
+          if (severity_of(k_measures[m], code) > severity_of(k_measures[m], held)) held = code;
+        }
+        if (featured_codes != nullptr) (*featured_codes)[p * k_period_count_measures + m] = code;
+      }
+    }
+  }
+}
+
+// The legends of one measure for each period, hidden: a count measure's
+// classes with the records of each, volume's from the period's largest.
+std::string LinkMap::period_legends(std::size_t measure, std::int64_t drawn) const {
+  std::string legends;
+  if (measure >= k_period_measures) return legends;
+  const MeasureInfo& info = k_measures[measure];
+  for (std::size_t p = 0; p < m_periods.size(); ++p) {
+    std::string legend = "<div class=\"legend\" data-m=\"" + std::string(info.key) + "\" data-p=\"" +
+                         std::to_string(p + 1) + "\" hidden>";
+    if (info.measure == MapMeasure::volume) {
+      const double largest = static_cast<double>(m_period_max_volume[p]);
+      if (!(largest > 0.0))
+        legend += swatch(k_grey, "no link record carries volume in " + m_periods[p].name, 0);
+      for (std::size_t c = 0; largest > 0.0 && c < info.classes; ++c)
+        legend += swatch(info.bounds[c].colour,
+                         "volume " + num(largest * static_cast<double>(c) / static_cast<double>(info.classes), 0) +
+                             "\u2013" + num(largest * static_cast<double>(c + 1) / static_cast<double>(info.classes), 0),
+                         static_cast<int>(c + 1));
+    } else {
+      const auto& records = m_period_records[p][measure];
+      std::int64_t with = 0;
+      for (std::size_t c = 0; c < info.classes; ++c) {
+        with += records[c + 1];
+        legend += swatch(info.bounds[c].colour,
+                         std::string(info.bounds[c].label) + " (" + num(static_cast<double>(records[c + 1]), 0) + ")",
+                         static_cast<int>(c + 1));
+      }
+      if (drawn > with)
+        legend += swatch(k_grey, "no count of " + m_periods[p].name + " (" + num(static_cast<double>(drawn - with), 0) + ")", 0);
+    }
+    if (m_marked_records > 0)
+      legend += mark_swatch(m_analysis ? k_construction_mark : k_screenline_mark,
+                            m_analysis ? "dashed: construction code" : "dashed: screenline");
+    legends += legend + "</div>";
+  }
+  return legends;
 }
 
 std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) const {
@@ -554,6 +716,13 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
     return placed(lattice, segment.two_way, width_step(segment.volume));
   };
   std::array<std::string, k_map_measures> codes;
+  const std::size_t periods = m_periods.size();
+  // The classes of each period's measures, [p * k_period_measures + m].
+  std::vector<std::string> period_codes(periods * k_period_measures);
+  auto period_classes = [&](std::size_t index, std::size_t p, std::size_t m) -> std::uint8_t {
+    if (m == volume_index) return volume_code(m_period_volumes[index * periods + p], m_period_max_volume[p]);
+    return m_period_codes[(index * periods + p) * k_period_count_measures + m];
+  };
   std::string lines;
   for (const auto& [style, group] : groups) {
     const auto [code, step] = style;
@@ -565,6 +734,9 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
       if (segment.marked) append_line(marks, line);
       const Classes classes = segment_classes(segment);
       for (std::size_t m = 0; m < k_map_measures; ++m) codes[m] += static_cast<char>('0' + classes[m]);
+      for (std::size_t p = 0; p < periods; ++p)
+        for (std::size_t m = 0; m < k_period_measures; ++m)
+          period_codes[p * k_period_measures + m] += static_cast<char>('0' + period_classes(segment.index, p, m));
     }
     const std::string_view stroke =
         code == 0 ? k_grey : info_of(shown).bounds[static_cast<std::size_t>(code - 1)].colour;
@@ -603,6 +775,18 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
     classes[volume_index] = volume_code(f.link.volume, m_max_volume);
     std::string code_text;
     for (std::uint8_t c : classes) code_text += static_cast<char>('0' + c);
+    // Then each period's, k_map_measures a period (volume/capacity and level
+    // of service the whole day's).
+    const auto own = m_featured_codes.find(pair_key(f.link.a_node, f.link.b_node));
+    for (std::size_t p = 0; p < periods; ++p)
+      for (std::size_t m = 0; m < k_map_measures; ++m) {
+        std::uint8_t c = classes[m];
+        if (m == volume_index)
+          c = volume_code(f.period_volumes[p], m_period_max_volume[p]);
+        else if (m < k_period_count_measures)
+          c = own == m_featured_codes.end() ? 0 : own->second[p * k_period_count_measures + m];
+        code_text += static_cast<char>('0' + c);
+      }
     const int code = classes[shown_index], step = width_step(f.link.volume);
     const std::string_view stroke =
         code == 0 ? k_grey : info_of(shown).bounds[static_cast<std::size_t>(code - 1)].colour;
@@ -653,13 +837,23 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
     const MeasureInfo& info = k_measures[m];
     const auto& records = m_class_records[m];
     const bool volume = info.measure == MapMeasure::volume;
-    if (!volume && records[0] == drawn) {
+    // A measure of the counts is there when a record has its figure in the
+    // whole day or in a period.
+    bool in_a_period = false;
+    for (std::size_t p = 0; p < periods && m < k_period_count_measures; ++p)
+      for (std::size_t c = 1; c < m_period_records[p][m].size(); ++c) in_a_period = in_a_period || m_period_records[p][m][c] > 0;
+    if (!volume && records[0] == drawn && !in_a_period) {
       if (drawn > 0) left_out += (left_out.empty() ? "" : ", ") + std::string(info.name);
       continue;
     }
     const std::string by = "Coloured by " + std::string(info.name) + (m == shown_index ? " (the default colouring)" : "") + ".";
+    // Volume/capacity and level of service stay the whole day's in a period.
+    const std::string day = periods > 0 && m >= k_period_measures
+                                ? " data-day=\"" + escape("The " + std::string(info.name) +
+                                                         " of the whole day: the network holds one capacity.") + "\""
+                                : std::string();
     selector += "<option value=\"" + std::string(info.key) + "\" data-i=\"" + std::to_string(m) + "\" data-by=\"" +
-                escape(by) + "\"" + (m == shown_index ? " selected" : "") + ">" + escape(info.name) + "</option>";
+                escape(by) + "\"" + day + (m == shown_index ? " selected" : "") + ">" + escape(info.name) + "</option>";
     std::string legend = "<div class=\"legend\" data-m=\"" + std::string(info.key) + "\"" +
                          (m == shown_index ? "" : " hidden") + ">";
     if (volume) {
@@ -684,14 +878,41 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
     if (m_marked_records > 0)
       legend += mark_swatch(m_analysis ? k_construction_mark : k_screenline_mark,
                             m_analysis ? "dashed: construction code" : "dashed: screenline");
-    legends += legend + "</div>";
+    legends += legend + "</div>" + period_legends(m, drawn);
     codes[m].insert(0, "<pre hidden class=\"mapcodes\" data-m=\"" + std::string(info.key) + "\">");
     codes[m] += "</pre>";
+    for (std::size_t p = 0; p < periods && m < k_period_measures; ++p) {
+      std::string& own = period_codes[p * k_period_measures + m];
+      own.insert(0, "<pre hidden class=\"mapcodes\" data-m=\"" + std::string(info.key) + "\" data-p=\"" +
+                        std::to_string(p + 1) + "\">");
+      own += "</pre>";
+    }
   }
   selector += "</select>";
+  // The periods' choice: the whole day, then each period.
+  std::string period_selector;
+  if (periods > 0) {
+    period_selector = "<label>Period <select data-map=\"period\" data-stride=\"" + std::to_string(k_map_measures) +
+                      "\" aria-label=\"Colour the map by the figures of a period\">"
+                      "<option value=\"0\" data-by=\"\" selected>whole day</option>";
+    for (std::size_t p = 0; p < periods; ++p) {
+      const PeriodEntry& period = m_periods[p];
+      std::string by = "Period " + period.name + " (" +
+                       (period.group ? "group " + std::to_string(*period.group) : std::string("every group")) +
+                       (period.hours ? ", " + csv_number(*period.hours) + " hours" : std::string()) +
+                       "): its volumes, and its counts where a link has them" +
+                       (period.hours ? " (GEH on hourly flows)." : ".");
+      period_selector += "<option value=\"" + std::to_string(p + 1) + "\" data-by=\"" + escape(by) + "\">" +
+                         escape(period.name) + "</option>";
+    }
+    period_selector += "</select></label>";
+  }
   std::string data;
   for (std::size_t m = 0; m < k_map_measures; ++m)
-    if (codes[m].starts_with("<pre")) data += codes[m];
+    if (codes[m].starts_with("<pre")) {
+      data += codes[m];
+      for (std::size_t p = 0; p < periods && m < k_period_measures; ++p) data += period_codes[p * k_period_measures + m];
+    }
   data += "<pre hidden class=\"maplinks\">" + escape(m_search) + "</pre><pre hidden class=\"mapnodes\">";
   for (std::size_t node = 0; node < m_search_nodes.size(); ++node) {
     if (!m_search_nodes[node]) continue;
@@ -715,7 +936,7 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   if (!(m_max_volume > 0.0f))
     width_legend += "Every line has the same width: widths show volume, and no link record carries any.";
   else
-    width_legend += "Line width by volume:";
+    width_legend += periods > 0 ? "Line width by volume of the whole day:" : "Line width by volume:";
   for (int step = 0; m_max_volume > 0.0f && step < k_width_steps; ++step) {
     const double low = static_cast<double>(m_max_volume) * step / k_width_steps;
     const double high = static_cast<double>(m_max_volume) * (step + 1) / k_width_steps;
@@ -725,8 +946,8 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   width_legend += "</div>";
 
   const std::string controls =
-      "<div class=\"mapctl\" hidden><label>Colour by " + selector +
-      "</label><label>Find a link <input type=\"search\" class=\"mapfind\" placeholder=\"A and B node, link id or "
+      "<div class=\"mapctl\" hidden><label>Colour by " + selector + "</label>" + period_selector +
+      "<label>Find a link <input type=\"search\" class=\"mapfind\" placeholder=\"A and B node, link id or "
       "street name\" aria-label=\"Find a link by A and B node, link id or street name\"></label></div>";
   const std::string by = "<p class=\"mapby\">Coloured by " + std::string(info_of(shown).name) +
                          " (the default colouring).</p>";
@@ -758,8 +979,13 @@ std::string LinkMap::section(const std::vector<const EvaluatedLink*>& ranked) co
   note += " Hover over a coloured line for its figures";
   if (m_implausible_records > 0)
     note += " (an implausible link of the data checks, grey or not, carries them too, with the checks it fails)";
-  note += "; with scripts on, a choice above the map colours it by "
-          "another measure, the search box finds a link by its A and B node (number or original id), link id or "
+  note += "; with scripts on, a choice above the map colours it by another measure";
+  if (periods > 0)
+    note += ", another by the volumes and counts of a period of " + std::string(k_period_map_file_name) +
+            (m_periods_given > periods ? " (the first " + std::to_string(periods) + " of its " +
+                                             std::to_string(m_periods_given) + ")"
+                                       : std::string());
+  note += ", the search box finds a link by its A and B node (number or original id), link id or "
           "street name, the wheel zooms, dragging pans, a double click shows the whole map again and a tap shows "
           "the figures below the map.";
   return "<section class=\"mapsec\"><h2>" + label + "</h2>" + controls + by + legends + width_legend + svg +

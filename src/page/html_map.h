@@ -16,6 +16,16 @@
 // directions of a two-way road are drawn side by side, each on its right-hand
 // side, so each direction's colour shows.
 //
+// With periods (NXPERIODMAP.CSV, or the periods NXCOUNTS.CSV names without
+// it) a second selector picks a period, or the whole day: a period colours
+// the lines by the volume of its group (every group for a period without
+// one), summed over the value columns of the link volume as the counts by
+// period take it, and by its comparisons with the counts of the period
+// (GEH on the period's hourly flows); volume/capacity and level of service
+// stay the whole day's. Line widths stay the whole day's volume. Each period
+// adds one character a line for each of its five measures, so the map holds
+// at most k_map_periods of them.
+//
 // The records of the page's table of largest differences are numbered on the
 // map; the numbers are placed apart so none hides another, each joined to its
 // link by a leader line when it had to move. A search box (with scripts on)
@@ -48,6 +58,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,9 +67,12 @@
 
 #include "eval/data_checks.h"
 #include "eval/evaluated_link.h"
+#include "eval/period_fit.h"
 #include "input/link_names.h"
 #include "input/node_coordinates.h"
 #include "input/node_map.h"
+#include "input/period_counts.h"
+#include "input/period_map.h"
 #include "page/map_projection.h"
 
 namespace norax {
@@ -72,12 +86,33 @@ enum class MapMeasure : std::uint8_t { geh, volume_count, difference, percent_di
 inline constexpr std::size_t k_map_measures = 7;
 // The records the search holds at most (one line of about 50 bytes each).
 inline constexpr std::size_t k_searchable_records = 100000;
+// The measures a period colours by: the first five of MapMeasure (the four
+// against the count, then volume); volume/capacity and level of service stay
+// the whole day's, as the network holds one capacity.
+inline constexpr std::size_t k_period_measures = 5;
+inline constexpr std::size_t k_period_count_measures = 4;
+// The periods the map can be coloured by at most: each adds one character a
+// line for each of its measures.
+inline constexpr std::size_t k_map_periods = 12;
 
 class LinkMap : public LinkObserver {
  public:
   LinkMap(const NodeCoordinates& nodes, bool analysis, const NodeMap& node_ids, const LinkNames& link_names,
           double speed_limit_mph = k_default_speed_limit_mph);
   void add(const EvaluatedLink& link) override;
+
+  // The periods the map can also be coloured by (NXPERIODMAP.CSV's, the
+  // first k_map_periods of them), set before the pass: a period's volume is
+  // the stored volume of its group (every group for a period without one) in
+  // the value columns of the link volume.
+  void set_periods(const std::vector<PeriodEntry>& periods);
+  // After the pass, with the counts by period and class: a link's figures
+  // against the count of a period come from its comparisons
+  // (eval/period_fit.h) of that period, those of the total class, else the
+  // sum of its classes' when they cover the columns of the link volume once
+  // each; a link without them has no count of the period.
+  void add_period_counts(const PeriodCounts& counts, const std::vector<PeriodVolume>& volumes,
+                         const PeriodComparisons& comparisons);
 
   // The map's section of the page. `ranked` are the records of the page's
   // table of largest differences, in its order; they are numbered on the map.
@@ -106,11 +141,13 @@ class LinkMap : public LinkObserver {
     bool marked = false;  // a screenline, or a construction code
     bool two_way = false;
     float volume = 0.0f;
+    std::uint32_t index = 0;  // of its figures by period
   };
   struct Featured {
     bool implausible;  // ahead of every other record
     double priority;
     EvaluatedLink link;
+    std::vector<float> period_volumes;  // one per period
     bool before(const Featured& other) const {
       return implausible != other.implausible ? !implausible : priority < other.priority;
     }
@@ -120,6 +157,10 @@ class LinkMap : public LinkObserver {
   bool marked(const EvaluatedLink& link) const;
   std::string title_of(const EvaluatedLink& link) const;
   void add_searchable(const EvaluatedLink& link);
+  // The lattice segment of a record from A to B; none when a node has no
+  // point or the record is shorter than a lattice step.
+  std::optional<std::uint64_t> segment_key(std::int32_t a_node, std::int32_t b_node) const;
+  std::string period_legends(std::size_t measure, std::int64_t drawn) const;
 
   const NodeCoordinates& m_nodes;
   bool m_analysis;
@@ -143,6 +184,19 @@ class LinkMap : public LinkObserver {
   std::int64_t m_two_way_records = 0;
   std::int64_t m_implausible_records = 0;
   float m_max_volume = 0.0f;  // of the records drawn
+  // The periods: for segment index i and period p, its largest volume at
+  // [i * P + p] and the class of each count measure (the worst record's) at
+  // [(i * P + p) * k_period_count_measures + m]; the largest volume of each
+  // period, the records by count measure and class of each period, and the
+  // featured records' classes by their A-B key.
+  std::vector<PeriodEntry> m_periods;
+  std::size_t m_periods_given = 0;
+  int m_counted_values = 0;  // the value columns of the link volume
+  std::vector<float> m_period_volumes;
+  std::vector<std::uint8_t> m_period_codes;
+  std::vector<float> m_period_max_volume;
+  std::vector<std::array<std::array<std::int64_t, 8>, k_period_count_measures>> m_period_records;
+  std::unordered_map<std::uint64_t, std::vector<std::uint8_t>> m_featured_codes;
   // The search: one line a record, tab-separated, and the nodes they name.
   std::string m_search;
   std::size_t m_searchable = 0;

@@ -9,8 +9,10 @@
 #include "base/code_page.h"
 #include "base/fields.h"
 #include "base/text_output.h"
+#include "input/inventory.h"
 #include "input/node_coordinates.h"
 #include "input/node_map.h"
+#include "input/observed_speeds.h"
 #include "input/period_counts.h"
 #include "input/rates.h"
 #include "export/csv_outputs.h"
@@ -174,7 +176,10 @@ std::string input_list(const HtmlRun& run) {
                 {k_node_map_file_name, "no (node numbers only)"},
                 {k_link_names_file_name, "no (no link ids or street names)"},
                 {k_counts_file_name, "no (whole-day counts only)"},
-                {k_period_map_file_name, "no (GEH on the periods' flows as given)"}};
+                {k_period_map_file_name, "no (GEH on the periods' flows as given)"},
+                {k_speeds_file_name, "no (no observed speeds)"},
+                {k_inventory_file_name, "no (no road inventory)"},
+                {k_functional_systems_file_name, "no (no functional systems)"}};
   Table table("Inputs", {"Input", "Present"});
   for (const auto& input : inputs) {
     std::error_code ec;

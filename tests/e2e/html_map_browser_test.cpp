@@ -7,9 +7,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "network_writer.h"
 #include "support/browser.h"
 #include "support/png_reader.h"
 #include "support/run_folder.h"
@@ -443,6 +446,178 @@ TEST(HtmlMapBrowser, NumbersOfTheLargestDifferencesDoNotOverlap) {
   // Each number stays a number a reader can find in the table.
   for (int rank = 1; rank <= 17; ++rank)
     EXPECT_NE(std::string::npos, dir.read("NORAX.HTML").find(">" + std::to_string(rank) + "</text>"));
+}
+
+// The square again with two periods (AM in group 1 over 3 hours, PM in
+// group 2 over 4) of two classes (auto in value column 1, truck in 2).
+struct PeriodLink {
+  std::uint32_t a, b;
+  std::uint32_t daily_count;  // the link's own count field
+  std::array<std::int32_t, 4> volumes;  // AM auto, AM truck, PM auto, PM truck
+};
+const std::vector<PeriodLink> k_period_links = {
+    {1, 2, 4000, {3000, 300, 1000, 90}},
+    {2, 3, 1200, {500, 50, 600, 60}},
+    {3, 4, 0, {100, 10, 4000, 400}},
+    {4, 1, 0, {800, 80, 2000, 180}},
+};
+struct PeriodCount {
+  std::uint32_t a, b;
+  const char* period;
+  const char* vehicle_class;  // "all": the total class
+  double count;
+};
+// 1-2 counted by class in both periods; 2-3 by its total in AM and by autos
+// alone in PM (which is not its volume); 4-1 by class in PM.
+const std::vector<PeriodCount> k_period_counts = {
+    {1, 2, "AM", "auto", 3000}, {1, 2, "AM", "truck", 300}, {1, 2, "PM", "auto", 2000}, {1, 2, "PM", "truck", 200},
+    {2, 3, "AM", "all", 480},   {2, 3, "PM", "auto", 600},  {4, 1, "PM", "auto", 2100}, {4, 1, "PM", "truck", 210},
+};
+struct MapPeriod {
+  const char* name;
+  int group;  // 1-based
+  double hours;
+};
+const MapPeriod k_map_periods[] = {{"AM", 1, 3.0}, {"PM", 2, 4.0}};
+
+void write_period_square(const ScratchDir& dir) {
+  tools::NetworkFileBuilder file(testing::period_header(2, 2));
+  for (const PeriodLink& link : k_period_links) {
+    tools::LinkSpec spec = testing::link_spec(TestLink{.a = link.a, .b = link.b, .count = link.daily_count});
+    spec.congested_times = {120, 120};
+    spec.volumes.assign(link.volumes.begin(), link.volumes.end());
+    file.link(spec);
+  }
+  dir.write_bytes("VAVUZI.XXX", file.bytes());
+  testing::write_profile_and_rates(dir.path(), testing::profile({"VALIDATE", "HTMLREPORT"}));
+  dir.write("NXNODES.CSV", k_nodes);
+  std::string counts = "a,b,period,class,group,value,count,station\r\n";
+  for (const PeriodCount& row : k_period_counts) {
+    const std::string cls = row.vehicle_class;
+    char count[32];
+    std::snprintf(count, sizeof count, "%g", row.count);
+    counts += std::to_string(row.a) + "," + std::to_string(row.b) + "," + row.period + "," + cls + "," +
+              (std::string(row.period) == "AM" ? "1" : "2") + "," +
+              (cls == "auto" ? "1" : cls == "truck" ? "2" : "") + "," + count + ",\r\n";
+  }
+  dir.write("NXCOUNTS.CSV", counts);
+  dir.write("NXPERIODMAP.CSV", "period,group,hours\r\nAM,1,3\r\nPM,2,4\r\n");
+}
+
+// A link's volume of a period: both classes of its group.
+double period_volume(const PeriodLink& link, const MapPeriod& period) {
+  const std::size_t g = static_cast<std::size_t>(period.group - 1);
+  return link.volumes[g * 2] + link.volumes[g * 2 + 1];
+}
+
+// A link's count of a period: its total class, else auto and truck together.
+std::optional<double> period_count(const PeriodLink& link, const MapPeriod& period) {
+  std::map<std::string, double> by_class;
+  for (const PeriodCount& row : k_period_counts)
+    if (row.a == link.a && row.b == link.b && std::string(row.period) == period.name)
+      by_class[row.vehicle_class] = row.count;
+  if (by_class.count("all")) return by_class["all"];
+  if (by_class.count("auto") && by_class.count("truck")) return by_class["auto"] + by_class["truck"];
+  return std::nullopt;
+}
+
+// The colour of a figure in classes below `bounds` (the last class above).
+std::string colour_of(double value, const std::vector<double>& bounds, const std::vector<const char*>& colours) {
+  for (std::size_t c = 0; c < bounds.size(); ++c)
+    if (value < bounds[c]) return colours[c];
+  return colours.back();
+}
+
+// The colour the map gives a link in a period, by the classes the README
+// lists: grey without a count for the measures of the count.
+std::string expected_period_colour(const PeriodLink& link, const MapPeriod& period, const std::string& measure) {
+  const double volume = period_volume(link, period);
+  if (measure == "volume") {
+    double largest = 0;
+    for (const PeriodLink& other : k_period_links) largest = std::max(largest, period_volume(other, period));
+    return colour_of(volume / largest, {0.25, 0.5, 0.75}, {"#9ecae1", "#4292c6", "#2171b5", "#08306b"});
+  }
+  const std::optional<double> count = period_count(link, period);
+  if (!count) return "#b4b4b4";
+  if (measure == "geh") {
+    const double v = volume / period.hours, c = *count / period.hours;
+    return colour_of(std::sqrt(2 * (v - c) * (v - c) / (v + c)), {5, 10}, {"#4daf4a", "#ff7f00", "#e41a1c"});
+  }
+  return colour_of((volume - *count) / *count * 100, {-25, -10, 10, 25},
+                   {"#2166ac", "#67a9cf", "#1a9850", "#ef8a62", "#b2182b"});
+}
+
+// Chooses a measure and a period (its number: 0 the whole day), as a
+// reviewer does.
+std::string choose_in_period(const std::string& measure, int period) {
+  return "var per=document.querySelector('select[data-map=period]');per.value='" + std::to_string(period) +
+         "';per.dispatchEvent(new Event('change'));" + choose(measure);
+}
+
+TEST(HtmlMapBrowser, APeriodColoursTheMapByItsVolumesAndCounts) {
+  if (!testing::chromium_available()) return;
+  ScratchDir dir;
+  write_period_square(dir);
+  const testing::RunResult run = dir.norax();
+  ASSERT_EQ(0, run.exit_status) << run.out << run.err;
+  const std::string html = dir.read("NORAX.HTML");
+  // Without scripts the whole day, as before; the choice of period is hidden
+  // with the other controls.
+  EXPECT_NE(std::string::npos, html.find("<p class=\"mapby\">Coloured by GEH class (the default colouring).</p>"));
+  EXPECT_NE(std::string::npos, html.find("<option value=\"1\" data-by=\"Period AM (group 1, 3 hours)"));
+
+  // The legend and sentence of each period and measure.
+  std::string probe =
+      "var sel=document.querySelector('select[data-map=measure]'),per=document.querySelector('select[data-map=period]'),"
+      "out=[];for(var p=0;p<per.options.length;p++)for(var i=0;i<sel.options.length;i++){per.value=per.options[p].value;"
+      "sel.value=sel.options[i].value;sel.dispatchEvent(new Event('change'));var shown=[];"
+      "document.querySelectorAll('.legend[data-m]').forEach(function(e){if(!e.hidden)shown.push(e)});"
+      "out.push(per.value+'/'+sel.value+'|'+shown.length+'|'+document.querySelector('.mapby').textContent+'|'+"
+      "shown[0].textContent)}"
+      "var o=document.createElement('pre');o.id='probe';o.textContent=out.join('\\n');document.body.appendChild(o);";
+  write_probe(dir, "PERIOD-LEGENDS.HTML", probe);
+  const std::string legends = probe_result(dir, "PERIOD-LEGENDS.HTML");
+  auto line_of = [&](const std::string& key) {
+    const std::size_t at = legends.find(key + "|1|");
+    EXPECT_NE(std::string::npos, at) << key << " in " << legends;
+    return at == std::string::npos ? std::string() : legends.substr(at, legends.find('\n', at) - at);
+  };
+  // AM: 1-2 within 10 % (3300 against 3300), 2-3 above by 14.6 % (550
+  // against 480); 3-4 and 4-1 have no AM count.
+  const std::string am = line_of("1/percent_difference");
+  for (const char* swatch : {"\u221210 to 10 % (1)", "10 to 25 % (1)", "no count of AM (2)", "Period AM (group 1, 3 hours)"})
+    EXPECT_NE(std::string::npos, am.find(swatch)) << swatch << " in " << am;
+  // PM: 2-3's autos alone are no count of its volume.
+  const std::string pm = line_of("2/geh");
+  for (const char* swatch : {"GEH 10 and above (1)", "GEH below 5 (1)", "no count of PM (2)", "GEH on hourly flows"})
+    EXPECT_NE(std::string::npos, pm.find(swatch)) << swatch << " in " << pm;
+  // Volume/capacity stays the whole day's, and says so.
+  EXPECT_NE(std::string::npos, line_of("2/volume_capacity").find("of the whole day: the network holds one capacity"));
+  EXPECT_NE(std::string::npos, line_of("0/geh").find("Coloured by GEH class (the default colouring).|"));
+
+  const int ends[][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}};
+  for (std::size_t p = 0; p < 2; ++p)
+    for (const char* measure : {"geh", "percent_difference", "volume"}) {
+      const MapPeriod& period = k_map_periods[p];
+      SCOPED_TRACE(std::string(period.name) + " " + measure);
+      const std::string page = std::string("MAP-") + period.name + "-" + measure + ".HTML";
+      write_probe(dir, page, choose_in_period(measure, static_cast<int>(p + 1)));
+      const testing::RunResult shot = testing::render(dir, page, page + ".png", false, "1000,760");
+      ASSERT_EQ(0, shot.exit_status) << shot.err;
+      const testing::PngImage image(dir.read(page + ".png"));
+      for (int l = 0; l < 4; ++l) {
+        const std::string colour = expected_period_colour(k_period_links[static_cast<std::size_t>(l)], period, measure);
+        const Point a = pixel_of_node(ends[l][0]), b = pixel_of_node(ends[l][1]);
+        const Point middle = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+        bool seen = false;
+        for (int d = -3; d <= 3 && !seen; ++d) {
+          const int x = static_cast<int>(std::lround(middle.x + (a.y == b.y ? 0 : d)));
+          const int y = static_cast<int>(std::lround(middle.y + (a.y == b.y ? d : 0)));
+          seen = testing::near(image.at(x, y), testing::rgb_of(colour), colour == "#b4b4b4" ? 40 : 24);
+        }
+        EXPECT_TRUE(seen) << ends[l][0] << "-" << ends[l][1] << " should be " << colour;
+      }
+    }
 }
 
 }  // namespace

@@ -423,5 +423,70 @@ TEST(PeriodFit, PeriodsCsvHasOneRowPerCountWithItsComparison) {
   }
 }
 
+// NXSPEEDS.CSV beside the counts: a, b, period (empty: the whole day) and
+// speed. Link 2-3 has a whole-day speed and one of the total period by name;
+// 5-6 of a period only; 9-8 is not counted.
+struct SpeedRow {
+  std::uint32_t a, b;
+  std::string period;
+  double speed_mph;
+};
+const std::vector<SpeedRow> k_speed_rows = {
+    {1, 2, "AM", 41.5}, {1, 2, "MD", 38.25}, {1, 2, "", 44},  {2, 3, "PM", 30.5}, {2, 3, "", 33},
+    {2, 3, "Daily", 35}, {4, 5, "Daily", 50},  {5, 6, "MD", 27}, {9, 8, "AM", 60},
+};
+
+// A count row's observed speed: the link's speed of the row's period by name,
+// for the total period else its speed without a period.
+std::optional<double> expected_speed(const CountRow& row) {
+  std::optional<double> whole_day;
+  for (const SpeedRow& speed : k_speed_rows) {
+    if (speed.a != row.a || speed.b != row.b) continue;
+    if (speed.period == row.period) return speed.speed_mph;
+    if (speed.period.empty()) whole_day = speed.speed_mph;
+  }
+  return group_of(row.period) == 0 ? whole_day : std::nullopt;
+}
+
+TEST(PeriodFit, PeriodsCsvEndsWithEachPeriodsObservedSpeed) {
+  ScratchDir dir;
+  write_run(dir, true);
+  std::string speeds = "a,b,period,speed_mph,epochs,matched_share\r\n";
+  for (const SpeedRow& row : k_speed_rows) {
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%g", row.speed_mph);
+    speeds += std::to_string(row.a) + "," + std::to_string(row.b) + "," + row.period + "," + speed + ",,\r\n";
+  }
+  dir.write("NXSPEEDS.CSV", speeds);
+  const testing::RunResult result = dir.norax();
+  ASSERT_EQ(0, result.exit_status) << result.out << result.err;
+  const std::string text = dir.read("NXPERIODS.CSV");
+  EXPECT_EQ("a,b,period,class,volume,count,difference,ratio,hourly_geh,station,observed_speed\r\n",
+            text.substr(0, text.find('\n') + 1));
+  const std::vector<CsvRow> out = read_csv(text);
+  const std::vector<CountRow> rows = count_rows();
+  ASSERT_EQ(rows.size(), out.size());
+  int with_speed = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::optional<double> expected = expected_speed(rows[i]);
+    const std::string what = "row " + std::to_string(i + 1) + " " + rows[i].period;
+    if (!expected) {
+      EXPECT_EQ("", out[i].at("observed_speed")) << what;
+      continue;
+    }
+    ++with_speed;
+    ASSERT_FALSE(out[i].at("observed_speed").empty()) << what;
+    EXPECT_DOUBLE_EQ(*expected, std::stod(out[i].at("observed_speed"))) << what;
+  }
+  // Both classes of the four period speeds of counted links, and three daily rows.
+  EXPECT_EQ(2 * 4 + 3, with_speed);
+
+  // Without NXSPEEDS.CSV the column is there and empty.
+  ScratchDir plain;
+  write_run(plain, true);
+  ASSERT_EQ(0, plain.norax().exit_status);
+  for (const CsvRow& row : read_csv(plain.read("NXPERIODS.CSV"))) EXPECT_EQ("", row.at("observed_speed"));
+}
+
 }  // namespace
 }  // namespace norax

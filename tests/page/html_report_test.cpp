@@ -9,6 +9,7 @@
 #include "eval/link_figures.h"
 #include "input/rates.h"
 #include "input/labels.h"
+#include "page/html_parts.h"
 #include "app/driver.h"
 #include "app/run.h"
 #include "support/scratch_run.h"
@@ -94,6 +95,32 @@ TEST(HtmlReport, ValidationPageShowsEveryCountedLinkAndEscapesText) {
   EXPECT_EQ(occurrences(page, "<table>"), occurrences(page, "<caption>"));
   EXPECT_EQ(occurrences(page, "<table>"), occurrences(page, "<thead>"));
   EXPECT_EQ(occurrences(page, "<th"), occurrences(page, "<th scope=") + occurrences(page, "<thead"));
+}
+
+TEST(HtmlReport, InputListNamesEveryFileBesideTheNetworkTheRunLooksFor) {
+  // Each file absent, then present: the list says which.
+  const struct {
+    const char* name;
+    const char* absent;
+  } files[] = {{"NXLINKMAP.CSV", "no (no link ids or street names)"},
+               {"NXCOUNTS.CSV", "no (whole-day counts only)"},
+               {"NXPERIODMAP.CSV", "no (GEH on the periods' flows as given)"},
+               {"NXSPEEDS.CSV", "no (no observed speeds)"},
+               {"NXHPMS.CSV", "no (no road inventory)"},
+               {"NXFSYS.SYN", "no (no functional systems)"}};
+  for (bool present : {false, true}) {
+    testing::ScratchDir dir;
+    norax::Run run{RunEnvironment{dir.path(), Console{std::cout, std::cin, std::cerr}, nullptr}};
+    fill(run, false);
+    if (present)
+      for (const auto& file : files) dir.write(file.name, "x\n");
+    DataChecks checks;
+    const std::string page = joined(html_page(html_run(run), PageInputs{checks}));
+    for (const auto& file : files)
+      EXPECT_NE(std::string::npos, page.find("<th scope=\"row\">" + std::string(file.name) + "</th><td>" +
+                                             (present ? std::string("yes") : escape(file.absent)) + "</td>"))
+          << file.name << (present ? " present" : " absent");
+  }
 }
 
 TEST(HtmlReport, AnalysisPageSumsConstructionByCode) {
