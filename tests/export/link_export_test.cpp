@@ -278,6 +278,30 @@ TEST(LinkExportTest, LinkPassExportsEveryEntry) {
   }
 }
 
+// A whole run whose link volume does not fit the seven columns of VAVUZI.ASC:
+// the merge meets the asterisks where the file shows them and ends the run
+// with the file-layer error naming the line, however the records reach it.
+TEST(LinkExportTest, RunStopsAtAVolumeTheExportCannotShow) {
+  tools::HeaderSpec header;
+  tools::LinkSpec forward{.a_node = 101, .b_node = 102, .ff_time = 300, .capacity = 1000, .two_way = true,
+                          .distance = 125, .type4 = 2, .type8 = 3, .area_type = 1, .congested_times = {320},
+                          .volumes = {600}};
+  tools::LinkSpec backward = forward;
+  backward.a_node = 102;
+  backward.b_node = 101;
+  backward.volumes = {12345678};  // eight digits
+  ScratchDir dir;
+  dir.write_bytes("VAVUZI.XXX", tools::NetworkFileBuilder(header).links({forward, backward}).bytes());
+  testing::write_profile_and_rates(dir.path(), " ASCII\nY\n TWOWAY\nY\n");
+  testing::RunResult result = dir.norax();
+  EXPECT_EQ(2, result.exit_status) << result.err;
+  EXPECT_NE(std::string::npos,
+            result.err.find("VAVUZI.ASC: line 2: columns 40-46: invalid whole number: \"*******\""))
+      << result.err;
+  EXPECT_EQ(2u, crlf_lines(dir.read("VAVUZI.ASC")).size());
+  EXPECT_EQ("", dir.read("VAVUZI2.ASC"));
+}
+
 // Checks the merge of `records` (V 2, no counts) against a merge done here
 // with a map: a record's reverse is the first record in file order with the
 // nodes exchanged, a pair is written from its record whose A node is below its
