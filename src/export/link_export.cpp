@@ -447,7 +447,10 @@ struct TwoWayRecords::Parts {
   void to_part(const char* r) {
     const std::int32_t a = MergeRecords::a_node(r), b = MergeRecords::b_node(r);
     const std::uint64_t pair = a < b ? node_pair_key(a, b) : node_pair_key(b, a);
-    const std::size_t part = static_cast<std::size_t>(mix(pair) % part_count);
+    // The part from the high half of the hash: the index of a part takes its
+    // slots from the low bits, which would otherwise be alike in every key of
+    // the part (a forward record's key is its pair) and crowd the slots.
+    const std::size_t part = static_cast<std::size_t>((mix(pair) >> 32) * part_count >> 32);
     std::vector<char>& block = gathering[part];
     if (block.capacity() == 0) block.reserve(block_records * size);
     block.insert(block.end(), r, r + size);
