@@ -1,10 +1,13 @@
 // The two-way merge of VAVUZI.ASC into VAVUZI2.ASC over growing networks.
 // Reverse records are found through an index, so the time grows linearly with
 // the number of links; the complexity fit at the end of the output shows it.
+// The merge of a run takes its records from the link pass as it writes the
+// file (BM_GatheredTwoWayMerge); BM_TwoWayMerge reads them from the file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -51,6 +54,44 @@ void write_network_export(const std::filesystem::path& dir, int links) {
   }
   file.close();
 }
+
+// The export as the link pass writes it, with the merge gathering its
+// records (range(1) = 1) or without (0): the difference is what the merge
+// adds to a run, VAVUZI2.ASC written included.
+void BM_GatheredTwoWayMerge(benchmark::State& state) {
+  const int links = static_cast<int>(state.range(0));
+  const bool merge = state.range(1) != 0;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("norax_gathered_bench_" + std::to_string(::getpid()) + "_" + std::to_string(links));
+  std::filesystem::create_directories(dir);
+  float columns[k_values] = {0.0f, 0.0f, 0.0f};
+  for (auto _ : state) {
+    std::unique_ptr<TwoWayRecords> two_way;
+    if (merge) two_way = std::make_unique<TwoWayRecords>(dir, k_values, static_cast<std::uint64_t>(links));
+    LinkExportWriter writer(k_counts, two_way.get());
+    writer.create(dir);
+    // Two-way roads between neighbours, in ascending A-node order.
+    for (int k = 0; k < links; ++k) {
+      const std::int32_t node = k / 2 + 1;
+      const float volume = static_cast<float>(k % 5000) + 0.5f;
+      columns[0] = volume * 0.5f;
+      columns[1] = volume * 0.25f;
+      columns[2] = volume * 0.25f;
+      writer.add({.a_node = node, .b_node = k % 2 == 0 ? node + 1 : node - 1, .ft = 3, .at = 2, .lanes = 2,
+                  .group_value = 0, .distance = 125, .ff_time = 300, .congested_time = 350, .volume = volume,
+                  .capacity = 1800, .count = 1500, .column_volumes = columns, .values = k_values});
+    }
+    writer.close();
+    if (merge) write_gathered_two_way_export(dir, k_values, k_counts, two_way.get());
+  }
+  state.SetItemsProcessed(state.iterations() * links);
+  std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BM_GatheredTwoWayMerge)
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TwoWayMerge(benchmark::State& state) {
   const int links = static_cast<int>(state.range(0));

@@ -20,6 +20,7 @@
 #include "input/observed_speeds.h"
 #include "input/period_map.h"
 #include "eval/totals.h"
+#include "input/network_format.h"
 #include "input/node_coordinates.h"
 #include "input/link_names.h"
 #include "input/node_map.h"
@@ -160,7 +161,7 @@ void prepare_auxiliary(AuxSource& aux, const std::filesystem::path& dir, const R
     aux.name_aux_file(dir);
 }
 
-void evaluate(Run& run) {
+void evaluate(Run& run, TwoWayRecords* two_way) {
   Evaluation& eval = run.eval;
   const std::filesystem::path& dir = run.env.dir;
   const RunSettings& settings = run.settings;
@@ -188,7 +189,7 @@ void evaluate(Run& run) {
   write_front_pages(run.report, run.header.date_field, run.header.time_field, settings.analysis);
   if (settings.analysis) write_rate_pages(run.report, eval.rates);
 
-  LinkExportWriter link_export(settings.counts);
+  LinkExportWriter link_export(settings.counts, two_way);
   if (settings.ascii) {
     link_export.create(dir);
     eval.link_export = &link_export;
@@ -392,7 +393,18 @@ void run_driver(Run& run) {
   if (!observers.empty()) run.eval.link_observer = &observers;
   // NXSTATS.CSV and the page show the sums in double precision.
   run.eval.exact.wanted = settings.stat_csv || settings.html_report;
-  evaluate(run);
+  // The two-way merge takes VAVUZI.ASC's records as the link pass writes
+  // them, planned for as many as the network file could hold.
+  std::unique_ptr<TwoWayRecords> two_way;
+  if (settings.ascii && settings.twoway) {
+    std::error_code error;
+    const std::uintmax_t network_bytes = std::filesystem::file_size(dir / run.network_name.file_name(), error);
+    const auto entry_bytes =
+        static_cast<std::uintmax_t>(network_format::entry_words(run.header.groups, run.header.values)) *
+        network_format::k_word_bytes;
+    two_way = std::make_unique<TwoWayRecords>(dir, run.header.values, error ? 0 : network_bytes / entry_bytes + 1);
+  }
+  evaluate(run, two_way.get());
   run.eval.link_observer = nullptr;
   run.eval.observed_speeds = nullptr;
   enter_stage(run, "writing the link table", k_links_csv_file_name);
@@ -429,7 +441,8 @@ void run_driver(Run& run) {
   // The two-way export.
   enter_stage(run, "writing the two-way export", k_two_way_export_file_name);
   if (run.settings.ascii && run.settings.twoway)
-    write_two_way_export(dir, run.header.values, run.settings.counts);
+    write_gathered_two_way_export(dir, run.header.values, run.settings.counts, two_way.get());
+  two_way.reset();
 
   // The caller writes "NORAX -- Normal Completion".
 }

@@ -4,6 +4,7 @@
 
 #include "app/run.h"
 #include "input/node_coordinates.h"
+#include "export/link_export.h"
 #include "page/html_report.h"
 
 namespace norax {
@@ -39,7 +40,7 @@ void prepare_auxiliary(AuxSource& aux, const std::filesystem::path& dir, const R
 // The evaluation and the reports: accumulators cleared, auxiliary data and
 // rates prepared, the front pages (and in an analysis run the rate pages),
 // the link pass, then every report page after it.
-void evaluate(Run& run);
+void evaluate(Run& run, TwoWayRecords* two_way = nullptr);
 
 // What the HTML page reads of a run.
 HtmlRun html_run(const Run& run);

@@ -1,5 +1,6 @@
 #include "base/fields.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -78,21 +79,8 @@ char* put_stars(char* out, int width) {
   return out;
 }
 
-char* put_int_field(char* out, std::int64_t value, int width) {
+char* put_any_int_field(char* out, std::int64_t value, int width) {
   if (width <= 0) return out;
-  if (value >= 0 && value < 1000000000 && width <= 9) {
-    // The common case, a small whole number: digits from the right end of the
-    // field, then blanks; asterisks when they run past its start.
-    auto rest = static_cast<std::uint32_t>(value);
-    char* p = out + width;
-    do {
-      if (p == out) return put_stars(out, width);
-      *--p = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
-    while (p != out) *--p = ' ';
-    return out + width;
-  }
   // Digits from the right; the magnitude as unsigned so that the lowest value
   // has one too.
   char digits[24];

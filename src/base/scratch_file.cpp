@@ -39,6 +39,13 @@ ScratchFile::~ScratchFile() {
 
 void ScratchFile::append(const void* bytes, std::size_t size) {
   const char* from = static_cast<const char*>(bytes);
+  if (size >= k_append_block_bytes) {
+    // A large block goes to the file as it stands, without a copy.
+    flush();
+    write_at(from, size, m_written);
+    m_written += size;
+    return;
+  }
   while (size > 0) {
     if (m_buffer.size() == k_append_block_bytes) flush();
     const std::size_t take = std::min(size, k_append_block_bytes - m_buffer.size());
@@ -49,16 +56,19 @@ void ScratchFile::append(const void* bytes, std::size_t size) {
 }
 
 void ScratchFile::flush() {
+  write_at(m_buffer.data(), m_buffer.size(), m_written);
+  m_written += m_buffer.size();
+  m_buffer.clear();
+}
+
+void ScratchFile::write_at(const char* bytes, std::size_t size, std::uint64_t offset) {
   std::size_t done = 0;
-  while (done < m_buffer.size()) {
-    const ssize_t wrote = ::pwrite(m_descriptor, m_buffer.data() + done, m_buffer.size() - done,
-                                   static_cast<off_t>(m_written + done));
+  while (done < size) {
+    const ssize_t wrote = ::pwrite(m_descriptor, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) fail("cannot write a working file");
     done += static_cast<std::size_t>(wrote);
   }
-  m_written += m_buffer.size();
-  m_buffer.clear();
 }
 
 void ScratchFile::read(std::uint64_t offset, void* out, std::size_t size) const {

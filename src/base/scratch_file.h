@@ -28,7 +28,8 @@ class ScratchFile {
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
 
-  // Appends bytes; they reach the file a block at a time.
+  // Appends bytes; they reach the file a block at a time (a block's worth or
+  // more at once, as they stand).
   void append(const void* bytes, std::size_t size);
   // Writes what is buffered.
   void flush();
@@ -38,6 +39,7 @@ class ScratchFile {
   void read(std::uint64_t offset, void* out, std::size_t size) const;
 
  private:
+  void write_at(const char* bytes, std::size_t size, std::uint64_t offset);
   [[noreturn]] void fail(const char* what) const;
 
   int m_descriptor = -1;

@@ -18,6 +18,7 @@
 #include "base/number_fields.h"
 #include "base/scratch_file.h"
 #include "base/text_file.h"
+#include "input/network_format.h"
 #include "input/profile.h"
 
 namespace norax {
@@ -179,7 +180,7 @@ class MergeRecords {
   std::size_t size() const { return k_columns_at + 4 * static_cast<std::size_t>(m_columns); }
   int columns() const { return m_columns; }
 
-  static std::uint64_t number(const char* r) { return get<std::uint64_t>(r + k_number_at); }
+  static std::uint32_t number(const char* r) { return get<std::uint32_t>(r + k_number_at); }
   static std::int32_t a_node(const char* r) { return get<std::int32_t>(r + k_a_at); }
   static std::int32_t b_node(const char* r) { return get<std::int32_t>(r + k_b_at); }
   static std::int32_t lanes(const char* r) { return get<std::int32_t>(r + k_lanes_at); }
@@ -188,20 +189,31 @@ class MergeRecords {
   static const char* copied(const char* r) { return r + k_copied_at; }
   static std::int32_t column(const char* r, int v) { return get<std::int32_t>(r + k_columns_at + 4 * v); }
 
+  static void set_number(char* r, std::uint32_t number) { put(r + k_number_at, number); }
+  // Everything but the number, from values at hand: `copied` holds columns
+  // 13-39, `wide` the volume, capacity, count (with counts on) and columns.
+  void pack(char* r, std::int32_t a_node, std::int32_t b_node, std::int32_t lanes, const char* copied,
+            const std::int32_t* wide, bool counts) const {
+    put(r + k_a_at, a_node);
+    put(r + k_b_at, b_node);
+    put(r + k_lanes_at, lanes);
+    put(r + k_volume_at, wide[0]);
+    put(r + k_capacity_at, wide[1]);
+    std::memcpy(r + k_copied_at, copied, k_copied_width);
+    std::memcpy(r + k_columns_at, wide + leading_wide_fields(counts), 4 * static_cast<std::size_t>(m_columns));
+  }
+
   // Reads the current record of `file` (and its continuation lines) into `r`:
   // the fields in the order of the record, so that the first one that cannot
   // be read is the one named.
-  void read(ExportLines& file, std::uint64_t number, bool counts, std::int32_t* wide, char* r) const {
-    put(r + k_number_at, number);
-    put(r + k_a_at, file.int_field(1, 6));
-    put(r + k_b_at, file.int_field(7, 12));
-    file.text(k_copied_first_column, k_copied_last_column, r + k_copied_at);
-    put(r + k_lanes_at, file.int_field(19, 21));
-    const int leading = leading_wide_fields(counts);
-    read_wide_fields(file, leading + m_columns, wide);
-    put(r + k_volume_at, wide[0]);
-    put(r + k_capacity_at, wide[1]);
-    std::memcpy(r + k_columns_at, wide + leading, 4 * static_cast<std::size_t>(m_columns));
+  void read(ExportLines& file, bool counts, std::int32_t* wide, char* r) const {
+    const std::int32_t a_node = file.int_field(1, 6);
+    const std::int32_t b_node = file.int_field(7, 12);
+    char copied[k_copied_width];
+    file.text(k_copied_first_column, k_copied_last_column, copied);
+    const std::int32_t lanes = file.int_field(19, 21);
+    read_wide_fields(file, leading_wide_fields(counts) + m_columns, wide);
+    pack(r, a_node, b_node, lanes, copied, wide, counts);
   }
 
  private:
@@ -215,24 +227,26 @@ class MergeRecords {
   static void put(char* at, T value) {
     std::memcpy(at, &value, sizeof value);
   }
-  static constexpr std::size_t k_number_at = 0, k_a_at = 8, k_b_at = 12, k_lanes_at = 16, k_volume_at = 20,
-                               k_capacity_at = 24, k_copied_at = 28, k_columns_at = k_copied_at + k_copied_width;
+  static constexpr std::size_t k_number_at = 0, k_a_at = 4, k_b_at = 8, k_lanes_at = 12, k_volume_at = 16,
+                               k_capacity_at = 20, k_copied_at = 24, k_columns_at = k_copied_at + k_copied_width;
   int m_columns;
 };
 
-// The length of a VAVUZI2.ASC line.
+// The length of a VAVUZI2.ASC line, and with its line end.
 std::size_t two_way_line_bytes(int columns) {
   return 6 + 6 + k_copied_width + 6 * k_wide_width + 3 + 3 + static_cast<std::size_t>(columns) * k_wide_width;
 }
+constexpr std::size_t k_line_end_bytes = 2;
 
 // Merges the records of one part, in file order, each with its reverse
 // record among them (the pair of a record and its reverse is always in the
-// same part): hands each line of VAVUZI2.ASC to `line(number, text)`. A
+// same part): forms each line of VAVUZI2.ASC, with its line end, at
+// `place(number)` (room for the line of the record of that number). A
 // record's reverse record is the first one with the nodes exchanged, found
 // through an open-addressing index of record positions.
-template <typename Line>
+template <typename Place>
 void merge_part(const MergeRecords& layout, const char* records, std::size_t count, std::vector<std::uint32_t>& slots,
-                std::vector<std::uint64_t>& keys, std::vector<char>& text, Line&& line) {
+                std::vector<std::uint64_t>& keys, Place&& place) {
   const std::size_t size = layout.size();
   std::size_t slot_count = 16;
   while (slot_count < count + count / 2) slot_count *= 2;
@@ -266,13 +280,12 @@ void merge_part(const MergeRecords& layout, const char* records, std::size_t cou
     }
   };
   const int columns = layout.columns();
-  text.resize(two_way_line_bytes(columns));
   for (std::size_t k = 0; k < count; ++k) {
     const char* r = records + k * size;
     const std::int32_t a_node = MergeRecords::a_node(r);
     const std::int32_t b_node = MergeRecords::b_node(r);
     if (k + k_ahead < count) __builtin_prefetch(slots.data() + (mix(reverse_key(k + k_ahead)) & mask));
-    const char* reverse = find(node_pair_key(b_node, a_node));
+    const char* reverse = find(reverse_key(k));
     // A pair is written once, from its record whose A node is below its B node
     // (a link from a node to itself is written too: it pairs with itself).
     if (reverse != nullptr && b_node < a_node) continue;
@@ -283,7 +296,7 @@ void merge_part(const MergeRecords& layout, const char* records, std::size_t cou
       reverse_lanes = MergeRecords::lanes(reverse);
     }
     const std::int64_t volume = MergeRecords::volume(r), capacity = MergeRecords::capacity(r);
-    char* p = text.data();
+    char* p = place(MergeRecords::number(r));
     p = put_int_field(p, a_node, 6);
     p = put_int_field(p, b_node, 6);
     std::memcpy(p, MergeRecords::copied(r), k_copied_width);
@@ -300,15 +313,25 @@ void merge_part(const MergeRecords& layout, const char* records, std::size_t cou
       p = put_int_field(p,
                         std::int64_t{MergeRecords::column(r, v)} + (reverse ? MergeRecords::column(reverse, v) : 0),
                         7);
-    line(MergeRecords::number(r), std::string_view(text.data(), static_cast<std::size_t>(p - text.data())));
+    *p++ = '\r';
+    *p = '\n';
   }
 }
 
-}  // namespace
+// Bytes the VAVUZI.ASC lines of a record hold: the line for the whole record
+// (columns 1-39 and its seven-column fields), as write_link_export forms it.
+constexpr std::size_t k_export_line_bytes = k_first_wide_column - 1 + k_wide_fields_per_line * k_wide_width;
 
-void write_link_export(TextOutput& file, const LinkExportRecord& record, bool counts) {
+// Writes the VAVUZI.ASC lines of `record`. With `kept`, also packs the record
+// there (but its number) as the merge reads it back from those lines, and
+// returns false when a field the merge reads shows asterisks.
+bool write_export_lines(TextOutput& file, const LinkExportRecord& record, bool counts, const MergeRecords* layout,
+                        char* kept) {
   // A first line holds columns 1-39 and twelve seven-column fields.
-  char line[k_first_wide_column - 1 + k_wide_fields_per_line * k_wide_width];
+  char line[k_export_line_bytes];
+  char copied[k_copied_width];
+  std::int32_t wide[3 + network_format::k_max_values];
+  bool readable = true;
   char* out = line;
   out = put_int_field(out, record.a_node, 6);
   out = put_int_field(out, record.b_node, 6);
@@ -319,7 +342,12 @@ void write_link_export(TextOutput& file, const LinkExportRecord& record, bool co
   out = put_int_field(out, record.distance, 5);
   out = put_int_field(out, record.ff_time, 5);
   out = put_int_field(out, record.congested_time, 5);
-  int fields = 0;
+  if (kept != nullptr) {
+    // A field that does not fit is all asterisks, and only then starts with one.
+    readable = line[0] != '*' && line[6] != '*' && line[18] != '*';
+    std::memcpy(copied, line + k_copied_first_column - 1, k_copied_width);
+  }
+  int fields = 0, taken = 0;
   // Starts a continuation line when the current one holds its twelve fields.
   auto next_field = [&]() {
     if (fields == k_wide_fields_per_line) {
@@ -329,92 +357,75 @@ void write_link_export(TextOutput& file, const LinkExportRecord& record, bool co
     }
     ++fields;
   };
+  auto whole = [&](std::int64_t value) {
+    out = put_int_field(out, value, k_wide_width);
+    if (*(out - k_wide_width) == '*') readable = false;
+    wide[taken++] = static_cast<std::int32_t>(value);
+  };
   auto rounded = [&](float value) {
-    std::optional<std::int32_t> whole = nearest_whole(value);
-    out = whole ? put_int_field(out, *whole, k_wide_width) : put_stars(out, k_wide_width);
+    std::optional<std::int32_t> number = nearest_whole(value);
+    if (number) {
+      whole(*number);
+    } else {
+      out = put_stars(out, k_wide_width);
+      readable = false;
+      wide[taken++] = 0;
+    }
   };
   next_field();
   rounded(record.volume);
   next_field();
-  out = put_int_field(out, record.capacity, k_wide_width);
+  whole(record.capacity);
   if (counts) {
     next_field();
-    out = put_int_field(out, record.count, k_wide_width);
+    whole(record.count);
   }
   for (int v = 0; v < exported_columns(record.values); ++v) {
     next_field();
     rounded(record.column_volumes[v]);
   }
   file.line(std::string_view(line, static_cast<std::size_t>(out - line)));
+  if (kept != nullptr && readable) layout->pack(kept, record.a_node, record.b_node, record.lanes, copied, wide, counts);
+  return readable;
 }
 
-void LinkExportWriter::create(const std::filesystem::path& dir) {
-  m_file.create(dir / k_link_export_file_name, k_link_export_file_name);
-}
+}  // namespace
 
-void write_two_way_export(const std::filesystem::path& dir, int values, bool counts, std::size_t part_bytes) {
-  ExportLines in(dir / k_link_export_file_name);
-  // The old VAVUZI2.ASC goes before VAVUZI.ASC is read: a record that cannot be
-  // read ends the run with an empty file, never with the previous run's.
-  TextOutput out;
-  out.create(dir / k_two_way_export_file_name, k_two_way_export_file_name);
-  const MergeRecords layout(exported_columns(values));
-  const std::size_t size = layout.size();
-  std::vector<std::int32_t> wide(static_cast<std::size_t>(leading_wide_fields(counts) + layout.columns()));
-  auto too_many = [](std::uint64_t records) {
-    if (records >= 0xFFFFFFFFu) file_error(std::string(k_link_export_file_name) + ": too many records");
-  };
-  std::vector<std::uint32_t> slots;
-  std::vector<std::uint64_t> keys;
-  std::vector<char> text;
+// The records of the merge, gathered one at a time: held in memory while they
+// take no more than the part size; past that, each goes to the part of its
+// node pair (either order), gathered in blocks in a working file, as many
+// parts as the records to come need, so that each takes about the part size
+// (as the pairs' hashes spread them). `write` merges each part in memory and
+// sets down its lines (with their record numbers, in file order) after the
+// parts, then merges the parts' lines by record number into VAVUZI2.ASC.
+struct TwoWayRecords::Parts {
+  // Records to come, from the number gathered so far.
+  using Estimate = std::function<std::uint64_t(std::uint64_t)>;
 
-  // The records are held in memory while they take no more than
-  // `part_bytes`, and merged there. Past that, each record goes to the part of
-  // its node pair (either order), gathered in blocks in a working file; each
-  // part is merged in memory, its lines (with their record numbers, in file
-  // order) written after the parts; the parts' lines are then merged by
-  // record number. The parts are as many as the share of the file read so far
-  // shows the records will need, so that each takes about `part_bytes` (as
-  // the pairs' hashes spread them).
-  std::vector<char> records;
-  std::uint64_t count = 0;
-  std::unique_ptr<ScratchFile> scratch;
-  std::size_t part_count = 0, block_records = 0;
-  std::vector<std::vector<char>> gathering;
-  std::vector<std::vector<std::pair<std::uint64_t, std::size_t>>> blocks;  // offset, bytes
-  std::vector<std::uint64_t> part_records;
-  auto write_block = [&](std::size_t part) {
-    std::vector<char>& block = gathering[part];
-    if (block.empty()) return;
-    blocks[part].emplace_back(scratch->size(), block.size());
-    scratch->append(block.data(), block.size());
-    block.clear();
-  };
-  auto to_part = [&](const char* record) {
-    const std::int32_t a = MergeRecords::a_node(record), b = MergeRecords::b_node(record);
-    const std::uint64_t pair = a < b ? node_pair_key(a, b) : node_pair_key(b, a);
-    const std::size_t part = static_cast<std::size_t>(mix(pair) % part_count);
-    std::vector<char>& block = gathering[part];
-    if (block.capacity() == 0) block.reserve(block_records * size);
-    block.insert(block.end(), record, record + size);
-    ++part_records[part];
-    if (block.size() >= block_records * size) write_block(part);
-  };
-  std::vector<char> record(size);
-  records.reserve(std::min<std::uint64_t>(part_bytes, in.size()) + size);
-  while (in.next()) {
+  // `first_bytes`: about the bytes the records will take, to make room for
+  // those held in memory at once.
+  Parts(const std::filesystem::path& folder, int columns, std::size_t bytes, std::uint64_t first_bytes,
+        Estimate estimate_records)
+      : dir(folder), layout(columns), size(layout.size()), part_bytes(bytes), estimate(std::move(estimate_records)),
+        record(size) {
+    records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(part_bytes, first_bytes)) + size);
+  }
+
+  // Room for the next record, which `add` then takes.
+  char* next() { return record.data(); }
+  void add() {
+    MergeRecords::set_number(record.data(), static_cast<std::uint32_t>(count++));
     if (scratch) {
-      layout.read(in, count++, counts, wide.data(), record.data());
       to_part(record.data());
-      continue;
+      return;
     }
-    records.resize(records.size() + size);
-    layout.read(in, count++, counts, wide.data(), records.data() + records.size() - size);
-    if (records.size() <= part_bytes) continue;
-    // Into parts, with a quarter more records than the file read so far
-    // promises.
-    const std::uint64_t expected =
-        count * in.size() / std::max<std::uint64_t>(1, in.consumed()) + count / 4 + 1;
+    records.insert(records.end(), record.begin(), record.end());
+    if (records.size() > part_bytes) split();
+  }
+
+  // Into parts, as many as the estimate of the records asks for.
+  void split() {
+    const std::uint64_t expected = std::max(count, estimate(count));
     part_count = static_cast<std::size_t>(
         std::clamp<std::uint64_t>((expected * size + part_bytes - 1) / part_bytes, 2, k_most_two_way_parts));
     block_records = std::max<std::size_t>(1, k_two_way_gather_bytes / part_count / size);
@@ -425,64 +436,192 @@ void write_two_way_export(const std::filesystem::path& dir, int values, bool cou
     for (std::size_t at = 0; at < records.size(); at += size) to_part(records.data() + at);
     std::vector<char>().swap(records);
   }
-  if (!scratch) {
-    too_many(count);
-    merge_part(layout, records.data(), static_cast<std::size_t>(count), slots, keys, text,
-               [&](std::uint64_t, std::string_view line) { out.line(line); });
-    out.close();
+
+  void write_block(std::size_t part) {
+    std::vector<char>& block = gathering[part];
+    if (block.empty()) return;
+    blocks[part].emplace_back(scratch->size(), block.size());
+    scratch->append(block.data(), block.size());
+    block.clear();
+  }
+  void to_part(const char* r) {
+    const std::int32_t a = MergeRecords::a_node(r), b = MergeRecords::b_node(r);
+    const std::uint64_t pair = a < b ? node_pair_key(a, b) : node_pair_key(b, a);
+    // The part from the high half of the hash: the index of a part takes its
+    // slots from the low bits, which would otherwise be alike in every key of
+    // the part (a forward record's key is its pair) and crowd the slots.
+    const std::size_t part = static_cast<std::size_t>((mix(pair) >> 32) * part_count >> 32);
+    std::vector<char>& block = gathering[part];
+    if (block.capacity() == 0) block.reserve(block_records * size);
+    block.insert(block.end(), r, r + size);
+    ++part_records[part];
+    if (block.size() >= block_records * size) write_block(part);
+  }
+
+  void too_many() const {
+    if (count >= 0xFFFFFFFFu) file_error(std::string(k_link_export_file_name) + ": too many records");
+  }
+
+  // Merges the records into VAVUZI2.ASC.
+  void write(TextOutput& out) {
+    too_many();
+    const std::size_t line_bytes = two_way_line_bytes(layout.columns()) + k_line_end_bytes;
+    if (!scratch) {
+      char* at = nullptr;
+      merge_part(layout, records.data(), static_cast<std::size_t>(count), slots, keys, [&](std::uint32_t) {
+        if (at != nullptr) out.commit(at + line_bytes);
+        return at = out.room(line_bytes);
+      });
+      if (at != nullptr) out.commit(at + line_bytes);
+      return;
+    }
+    ScratchFile& work = *scratch;
+    for (std::size_t part = 0; part < part_count; ++part) {
+      write_block(part);
+      std::vector<char>().swap(gathering[part]);
+    }
+    work.flush();
+
+    const std::size_t numbered_bytes = sizeof(std::uint32_t) + line_bytes;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> lines_of(part_count);  // begin, end in the file
+    std::vector<char> text(numbered_bytes);
+    for (std::size_t part = 0; part < part_count; ++part) {
+      records.resize(static_cast<std::size_t>(part_records[part]) * size);
+      std::size_t at = 0;
+      for (const auto& [offset, bytes] : blocks[part]) {
+        work.read(offset, records.data() + at, bytes);
+        at += bytes;
+      }
+      lines_of[part].first = work.size();
+      bool pending = false;
+      merge_part(layout, records.data(), static_cast<std::size_t>(part_records[part]), slots, keys,
+                 [&](std::uint32_t number) {
+                   if (pending) work.append(text.data(), numbered_bytes);
+                   pending = true;
+                   std::memcpy(text.data(), &number, sizeof number);
+                   return text.data() + sizeof number;
+                 });
+      if (pending) work.append(text.data(), numbered_bytes);
+      lines_of[part].second = work.size();
+    }
+    std::vector<char>().swap(records);
+    std::vector<std::uint32_t>().swap(slots);
+    std::vector<std::uint64_t>().swap(keys);
+    work.flush();
+
+    // The lines in file order: the part whose next line has the lowest record
+    // number goes first.
+    std::vector<ScratchReader> readers;
+    readers.reserve(part_count);
+    const std::size_t read_block =
+        std::max(numbered_bytes, k_two_way_gather_bytes / part_count / numbered_bytes * numbered_bytes);
+    using Next = std::pair<std::uint32_t, std::size_t>;  // record number, part
+    std::priority_queue<Next, std::vector<Next>, std::greater<Next>> next;
+    std::vector<const char*> current(part_count, nullptr);
+    for (std::size_t part = 0; part < part_count; ++part) {
+      readers.emplace_back(work, lines_of[part].first, lines_of[part].second, read_block);
+      if ((current[part] = readers[part].next(numbered_bytes)) != nullptr)
+        next.emplace(MergeRecords::number(current[part]), part);
+    }
+    while (!next.empty()) {
+      const std::size_t part = next.top().second;
+      next.pop();
+      char* at = out.room(line_bytes);
+      std::memcpy(at, current[part] + sizeof(std::uint32_t), line_bytes);
+      out.commit(at + line_bytes);
+      if ((current[part] = readers[part].next(numbered_bytes)) != nullptr)
+        next.emplace(MergeRecords::number(current[part]), part);
+    }
+  }
+
+  std::filesystem::path dir;
+  MergeRecords layout;
+  std::size_t size;
+  std::size_t part_bytes;
+  Estimate estimate;
+  std::vector<char> record;
+  std::uint64_t count = 0;
+  bool complete = true;
+  std::vector<char> records;
+  std::unique_ptr<ScratchFile> scratch;
+  std::size_t part_count = 0, block_records = 0;
+  std::vector<std::vector<char>> gathering;
+  std::vector<std::vector<std::pair<std::uint64_t, std::size_t>>> blocks;  // offset, bytes
+  std::vector<std::uint64_t> part_records;
+  std::vector<std::uint32_t> slots;
+  std::vector<std::uint64_t> keys;
+};
+
+void write_link_export(TextOutput& file, const LinkExportRecord& record, bool counts) {
+  write_export_lines(file, record, counts, nullptr, nullptr);
+}
+
+void LinkExportWriter::create(const std::filesystem::path& dir) {
+  m_file.create(dir / k_link_export_file_name, k_link_export_file_name);
+}
+
+void LinkExportWriter::add(const LinkExportRecord& record) {
+  TwoWayRecords::Parts* parts = m_two_way != nullptr ? m_two_way->m_parts.get() : nullptr;
+  if (parts == nullptr) {
+    write_export_lines(m_file, record, m_counts, nullptr, nullptr);
     return;
   }
-  ScratchFile& work = *scratch;
-  too_many(count);
-  for (std::size_t part = 0; part < part_count; ++part) {
-    write_block(part);
-    std::vector<char>().swap(gathering[part]);
+  const bool readable = write_export_lines(m_file, record, m_counts, &parts->layout, parts->next());
+  // What cannot be gathered is read from VAVUZI.ASC by the merge: a field it
+  // cannot read, more records than it numbers, a working file that fails or
+  // memory that runs out (the merge then meets them where they stand).
+  if (!readable || parts->count >= 0xFFFFFFFFu) {
+    m_two_way->m_parts.reset();
+    return;
   }
-  work.flush();
+  try {
+    parts->add();
+  } catch (const std::exception&) {
+    m_two_way->m_parts.reset();
+  }
+}
 
-  const std::size_t line_bytes = two_way_line_bytes(layout.columns());
-  const std::size_t numbered_bytes = sizeof(std::uint64_t) + line_bytes;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> lines_of(part_count);  // begin, end in the file
-  for (std::size_t part = 0; part < part_count; ++part) {
-    records.resize(static_cast<std::size_t>(part_records[part]) * size);
-    std::size_t at = 0;
-    for (const auto& [offset, bytes] : blocks[part]) {
-      work.read(offset, records.data() + at, bytes);
-      at += bytes;
-    }
-    lines_of[part].first = work.size();
-    merge_part(layout, records.data(), static_cast<std::size_t>(part_records[part]), slots, keys, text,
-               [&](std::uint64_t number, std::string_view line) {
-                 work.append(&number, sizeof number);
-                 work.append(line.data(), line.size());
-               });
-    lines_of[part].second = work.size();
-  }
-  std::vector<char>().swap(records);
-  std::vector<std::uint32_t>().swap(slots);
-  std::vector<std::uint64_t>().swap(keys);
-  work.flush();
+TwoWayRecords::TwoWayRecords(const std::filesystem::path& dir, int values, std::uint64_t most_records,
+                             std::size_t part_bytes)
+    : m_parts(std::make_unique<Parts>(dir, exported_columns(values), part_bytes,
+                                      most_records * MergeRecords(exported_columns(values)).size(),
+                                      [most_records](std::uint64_t) { return most_records; })) {}
 
-  // The lines in file order: the part whose next line has the lowest record
-  // number goes first.
-  std::vector<ScratchReader> readers;
-  readers.reserve(part_count);
-  const std::size_t read_block = std::max(numbered_bytes, k_two_way_gather_bytes / part_count / numbered_bytes * numbered_bytes);
-  using Next = std::pair<std::uint64_t, std::size_t>;  // record number, part
-  std::priority_queue<Next, std::vector<Next>, std::greater<Next>> next;
-  std::vector<const char*> current(part_count, nullptr);
-  for (std::size_t part = 0; part < part_count; ++part) {
-    readers.emplace_back(work, lines_of[part].first, lines_of[part].second, read_block);
-    if ((current[part] = readers[part].next(numbered_bytes)) != nullptr)
-      next.emplace(MergeRecords::number(current[part]), part);
+TwoWayRecords::~TwoWayRecords() = default;
+
+bool TwoWayRecords::complete() const { return m_parts != nullptr; }
+
+void write_two_way_export(const std::filesystem::path& dir, int values, bool counts, std::size_t part_bytes) {
+  ExportLines in(dir / k_link_export_file_name);
+  // The old VAVUZI2.ASC goes before VAVUZI.ASC is read: a record that cannot be
+  // read ends the run with an empty file, never with the previous run's.
+  TextOutput out;
+  out.create(dir / k_two_way_export_file_name, k_two_way_export_file_name);
+  // Parts for a quarter more records than the share of the file read so far
+  // promises.
+  TwoWayRecords::Parts parts(dir, exported_columns(values), part_bytes, in.size(), [&in](std::uint64_t count) {
+    return count * in.size() / std::max<std::uint64_t>(1, in.consumed()) + count / 4 + 1;
+  });
+  std::vector<std::int32_t> wide(static_cast<std::size_t>(leading_wide_fields(counts) + parts.layout.columns()));
+  while (in.next()) {
+    parts.layout.read(in, counts, wide.data(), parts.next());
+    parts.add();
   }
-  while (!next.empty()) {
-    const std::size_t part = next.top().second;
-    next.pop();
-    out.line(std::string_view(current[part] + sizeof(std::uint64_t), line_bytes));
-    if ((current[part] = readers[part].next(numbered_bytes)) != nullptr)
-      next.emplace(MergeRecords::number(current[part]), part);
+  parts.write(out);
+  out.close();
+}
+
+void write_gathered_two_way_export(const std::filesystem::path& dir, int values, bool counts,
+                                   TwoWayRecords* gathered) {
+  if (gathered == nullptr || !gathered->complete()) {
+    if (gathered != nullptr) gathered->m_parts.reset();
+    write_two_way_export(dir, values, counts);
+    return;
   }
+  TextOutput out;
+  out.create(dir / k_two_way_export_file_name, k_two_way_export_file_name);
+  gathered->m_parts->write(out);
+  gathered->m_parts.reset();
   out.close();
 }
 

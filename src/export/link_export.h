@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "export/output_files.h"
 #include "base/text_output.h"
@@ -55,22 +56,65 @@ namespace norax {
 // this is refused.
 inline constexpr std::size_t k_export_read_block_bytes = std::size_t{1} << 20;
 
+// The two-way merge holds up to this many bytes of records in memory, and
+// splits a larger export into parts of about this size (see below).
+inline constexpr std::size_t k_two_way_part_bytes = std::size_t{16} << 20;
+// The most parts, and the memory their blocks share while the records are
+// split and while the parts' lines are merged back.
+inline constexpr std::uint64_t k_most_two_way_parts = 4096;
+inline constexpr std::size_t k_two_way_gather_bytes = std::size_t{8} << 20;
+
 // Writes the VAVUZI.ASC line(s) of one link entry; the count field only when
 // `counts` is on.
 void write_link_export(TextOutput& file, const LinkExportRecord& record, bool counts);
 
+// The records of VAVUZI.ASC as the two-way merge reads them back, gathered
+// while the link pass writes the file, so that the merge need not read it
+// again. A record is taken from the numbers its lines show, in the layout the
+// merge reads; while every field the merge reads shows its number (no
+// asterisks), the records are those a reading of the file would give, and
+// VAVUZI2.ASC is made from them byte for byte as from the file. Otherwise, or
+// when the gathering fails (a working file that cannot be written), the
+// records are dropped and the merge reads VAVUZI.ASC, which reports the field
+// where it stands. Memory stays flat as in the merge below.
+class TwoWayRecords {
+ public:
+  // `most_records`: no fewer than the records to come (the network file's
+  // size over the size of a link entry), so that the parts are planned for all
+  // of them.
+  TwoWayRecords(const std::filesystem::path& dir, int values, std::uint64_t most_records,
+                std::size_t part_bytes = k_two_way_part_bytes);
+  ~TwoWayRecords();
+  TwoWayRecords(const TwoWayRecords&) = delete;
+  TwoWayRecords& operator=(const TwoWayRecords&) = delete;
+
+  // False once a record's field could not be read back, or the gathering failed.
+  bool complete() const;
+
+  // The merge's records and parts (link_export.cpp), which the reading of
+  // VAVUZI.ASC fills too.
+  struct Parts;
+
+ private:
+  friend class LinkExportWriter;
+  friend void write_gathered_two_way_export(const std::filesystem::path&, int, bool, TwoWayRecords*);
+  std::unique_ptr<Parts> m_parts;
+};
+
 // VAVUZI.ASC as the link pass runs: created anew by `create`, one record per
-// entry the pass hands over, closed by `close`.
+// entry the pass hands over, closed by `close`. With `two_way` the records
+// also go to the two-way merge.
 class LinkExportWriter : public LinkExportObserver {
  public:
-  explicit LinkExportWriter(bool counts) : m_counts(counts) {}
+  explicit LinkExportWriter(bool counts, TwoWayRecords* two_way = nullptr) : m_counts(counts), m_two_way(two_way) {}
   void create(const std::filesystem::path& dir);
-  void add(const LinkExportRecord& record) override { write_link_export(m_file, record, m_counts); }
+  void add(const LinkExportRecord& record) override;
   void close() { m_file.close(); }
 
  private:
   TextOutput m_file;
   bool m_counts;
+  TwoWayRecords* m_two_way;
 };
 
 // Reads VAVUZI.ASC in `dir` and writes VAVUZI2.ASC there (an old one is
@@ -87,12 +131,11 @@ class LinkExportWriter : public LinkExportObserver {
 // file beside it (base/scratch_file.h), each part merged in turn and the
 // parts' lines merged back into file order, so that memory stays flat at any
 // size.
-inline constexpr std::size_t k_two_way_part_bytes = std::size_t{16} << 20;
-// The most parts, and the memory their blocks share while the records are
-// split and while the parts' lines are merged back.
-inline constexpr std::uint64_t k_most_two_way_parts = 4096;
-inline constexpr std::size_t k_two_way_gather_bytes = std::size_t{8} << 20;
 void write_two_way_export(const std::filesystem::path& dir, int values, bool counts,
                           std::size_t part_bytes = k_two_way_part_bytes);
+// The same from the records the link pass gathered, when they are complete;
+// else (or without them) from VAVUZI.ASC as above.
+void write_gathered_two_way_export(const std::filesystem::path& dir, int values, bool counts,
+                                   TwoWayRecords* gathered);
 
 }  // namespace norax

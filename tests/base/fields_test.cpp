@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <limits>
 
 namespace norax {
@@ -15,6 +18,28 @@ TEST(FieldsTest, IntFieldRightAlignsAndOverflowsToAsterisks) {
       {0, 1, "0"},      {123456, 5, "*****"}, {99999, 5, "99999"},
   };
   for (const Case& c : k_cases) EXPECT_EQ(c.expected, int_field(c.value, c.width)) << c.value << " width " << c.width;
+}
+
+// Every width against a field formed here by printf, around each power of ten
+// (where the digits, the pairs of digits and the room in the field change),
+// on both sides of zero and at the ends of the range.
+TEST(FieldsTest, IntFieldAgreesWithPrintfAtEveryWidth) {
+  std::vector<std::int64_t> values = {0, std::numeric_limits<std::int64_t>::min(),
+                                      std::numeric_limits<std::int64_t>::max()};
+  for (std::int64_t power = 1; power <= 1000000000000LL; power *= 10)
+    for (std::int64_t near : {power - 1, power, power + 1, 2 * power + 3})
+      for (std::int64_t value : {near, -near}) values.push_back(value);
+  for (int width = 1; width <= 12; ++width) {
+    for (std::int64_t value : values) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%*lld", width, static_cast<long long>(value));
+      std::string expected = text;
+      if (static_cast<int>(expected.size()) > width) expected = std::string(static_cast<std::size_t>(width), '*');
+      std::string field(static_cast<std::size_t>(width) + 1, '#');
+      EXPECT_EQ(field.data() + width, put_int_field(field.data(), value, width)) << value << " width " << width;
+      EXPECT_EQ(expected + "#", field) << value << " width " << width << ": the field and nothing past it";
+    }
+  }
 }
 
 TEST(FieldsTest, FixedFieldLayout) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <string>
@@ -277,6 +278,30 @@ TEST(LinkExportTest, LinkPassExportsEveryEntry) {
   }
 }
 
+// A whole run whose link volume does not fit the seven columns of VAVUZI.ASC:
+// the merge meets the asterisks where the file shows them and ends the run
+// with the file-layer error naming the line, however the records reach it.
+TEST(LinkExportTest, RunStopsAtAVolumeTheExportCannotShow) {
+  tools::HeaderSpec header;
+  tools::LinkSpec forward{.a_node = 101, .b_node = 102, .ff_time = 300, .capacity = 1000, .two_way = true,
+                          .distance = 125, .type4 = 2, .type8 = 3, .area_type = 1, .congested_times = {320},
+                          .volumes = {600}};
+  tools::LinkSpec backward = forward;
+  backward.a_node = 102;
+  backward.b_node = 101;
+  backward.volumes = {12345678};  // eight digits
+  ScratchDir dir;
+  dir.write_bytes("VAVUZI.XXX", tools::NetworkFileBuilder(header).links({forward, backward}).bytes());
+  testing::write_profile_and_rates(dir.path(), " ASCII\nY\n TWOWAY\nY\n");
+  testing::RunResult result = dir.norax();
+  EXPECT_EQ(2, result.exit_status) << result.err;
+  EXPECT_NE(std::string::npos,
+            result.err.find("VAVUZI.ASC: line 2: columns 40-46: invalid whole number: \"*******\""))
+      << result.err;
+  EXPECT_EQ(2u, crlf_lines(dir.read("VAVUZI.ASC")).size());
+  EXPECT_EQ("", dir.read("VAVUZI2.ASC"));
+}
+
 // Checks the merge of `records` (V 2, no counts) against a merge done here
 // with a map: a record's reverse is the first record in file order with the
 // nodes exchanged, a pair is written from its record whose A node is below its
@@ -292,8 +317,36 @@ struct MergeRecord {
   long long volume, capacity, column_1, column_2;
 };
 
+// Where the merge takes the records from: a reading of VAVUZI.ASC, or the
+// link pass as it writes the file (`most_records` the bound it plans the
+// parts for; 0 for none given).
+struct Gathered {
+  std::uint64_t most_records;
+};
+
+// Writes the records as the link pass does, gathering them for the merge, and
+// merges them.
+void merge_gathered(const ScratchDir& dir, const std::vector<MergeRecord>& records, int values, bool counts,
+                    const Gathered& gathered, std::size_t part_bytes) {
+  TwoWayRecords two_way(dir.path(), values, gathered.most_records, part_bytes);
+  {
+    LinkExportWriter writer(counts, &two_way);
+    writer.create(dir.path());
+    for (const MergeRecord& r : records) {
+      const float columns[] = {static_cast<float>(r.column_1), static_cast<float>(r.column_2)};
+      writer.add({.a_node = r.a_node, .b_node = r.b_node, .ft = 12, .at = 3, .lanes = r.lanes, .group_value = 0,
+                  .distance = 125, .ff_time = 300, .congested_time = 350, .volume = static_cast<float>(r.volume),
+                  .capacity = static_cast<std::int32_t>(r.capacity), .count = 0, .column_volumes = columns,
+                  .values = values});
+    }
+    writer.close();
+  }
+  write_gathered_two_way_export(dir.path(), values, counts, &two_way);
+}
+
 void expect_reference_merge(const std::vector<MergeRecord>& records, const std::string& what,
-                            std::size_t part_bytes = k_two_way_part_bytes) {
+                            std::size_t part_bytes = k_two_way_part_bytes,
+                            std::optional<Gathered> gathered = std::nullopt) {
   std::vector<std::string> lines;
   std::map<std::pair<int, int>, std::size_t> first;
   for (std::size_t k = 0; k < records.size(); ++k) {
@@ -317,8 +370,13 @@ void expect_reference_merge(const std::vector<MergeRecord>& records, const std::
                                     b.lanes, r.lanes + b.lanes, {r.column_1 + b.column_1, r.column_2 + b.column_2}));
   }
   ScratchDir dir;
-  dir.write("VAVUZI.ASC", joined_crlf(lines));
-  write_two_way_export(dir.path(), 2, false, part_bytes);
+  if (gathered) {
+    merge_gathered(dir, records, 2, false, *gathered, part_bytes);
+    EXPECT_EQ(joined_crlf(lines), dir.read("VAVUZI.ASC")) << what;
+  } else {
+    dir.write("VAVUZI.ASC", joined_crlf(lines));
+    write_two_way_export(dir.path(), 2, false, part_bytes);
+  }
   EXPECT_EQ((std::set<std::string>{"VAVUZI.ASC", "VAVUZI2.ASC"}), file_names(dir)) << what << ": no working file left";
   const std::vector<std::string> merged = crlf_lines(dir.read("VAVUZI2.ASC"));
   ASSERT_EQ(expected.size(), merged.size()) << what;
@@ -370,6 +428,89 @@ TEST(LinkExportTest, MergeInPartsOfEverySize) {
   for (std::size_t part_bytes : {std::size_t{1}, std::size_t{4096}, std::size_t{64} << 10, std::size_t{1} << 20})
     expect_reference_merge(records, "parts of " + std::to_string(part_bytes) + " bytes", part_bytes);
   expect_reference_merge(scrambled_records(7, 3), "7 records in parts of 1 byte", 1);
+}
+
+// The records gathered from the link pass give the lines a reading of the
+// file gives, in memory and in parts: part sizes from one record's worth up to
+// the whole export, parts planned for the records there are, for ten times as
+// many, and for none (the merge is then given no bound).
+TEST(LinkExportTest, GatheredRecordsMergeAsTheFile) {
+  const std::vector<MergeRecord> records = scrambled_records(30000, 9000);
+  struct Case {
+    std::uint64_t most;
+    std::size_t part_bytes;
+  };
+  const Case k_cases[] = {{30000, 1},          {30000, 4096}, {30000, std::size_t{1} << 20},
+                          {30000, k_two_way_part_bytes},      {300000, 4096}, {0, 4096}};
+  for (const Case& c : k_cases) {
+    expect_reference_merge(records,
+                           "gathered for " + std::to_string(c.most) + " records, parts of " +
+                               std::to_string(c.part_bytes) + " bytes",
+                           c.part_bytes, Gathered{c.most});
+  }
+  expect_reference_merge(scrambled_records(7, 3), "7 gathered records in parts of 1 byte", 1, Gathered{7});
+  expect_reference_merge({}, "nothing gathered", 1, Gathered{0});
+}
+
+// A record whose fields do not all show their numbers in VAVUZI.ASC is not
+// gathered: the merge reads the file instead and stops at the field as it
+// stands, wherever the record comes (in memory, or after the split into
+// parts). Asterisks in the columns it copies are copied, as from the file.
+TEST(LinkExportTest, GatheredRecordThatDoesNotReadBack) {
+  struct Case {
+    const char* what;
+    std::size_t at;                      // the record's place among 200
+    std::function<void(LinkExportRecord&)> change;
+    std::string expected_error;          // empty: the run goes on
+  };
+  const Case k_cases[] = {
+      {"volume past seven columns, first record", 0, [](LinkExportRecord& r) { r.volume = 12345678.0f; },
+       "VAVUZI.ASC: line 1: columns 40-46: invalid whole number: \"*******\""},
+      {"capacity past seven columns, in the parts", 150, [](LinkExportRecord& r) { r.capacity = 10000000; },
+       "VAVUZI.ASC: line 151: columns 47-53: invalid whole number: \"*******\""},
+      {"volume not a number", 199, [](LinkExportRecord& r) { r.volume = std::nanf(""); },
+       "VAVUZI.ASC: line 200: columns 40-46: invalid whole number: \"*******\""},
+      {"negative lanes past three columns", 20, [](LinkExportRecord& r) { r.lanes = -100; },
+       "VAVUZI.ASC: line 21: columns 19-21: invalid whole number: \"***\""},
+      {"distance past five columns is copied", 20, [](LinkExportRecord& r) { r.distance = 100000; }, ""},
+  };
+  for (const Case& c : k_cases) {
+    ScratchDir dir;
+    dir.write("VAVUZI2.ASC", "an older file\r\n");
+    const float columns[] = {1.0f, 2.0f};
+    TwoWayRecords two_way(dir.path(), 2, 200, 4096);  // 200 records go into parts
+    {
+      LinkExportWriter writer(false, &two_way);
+      writer.create(dir.path());
+      for (std::size_t k = 0; k < 200; ++k) {
+        LinkExportRecord record{.a_node = static_cast<std::int32_t>(k / 2 + 1),
+                                .b_node = static_cast<std::int32_t>(k % 2 == 0 ? 1000 : 2000), .ft = 1, .at = 1,
+                                .lanes = 2, .group_value = 0, .distance = 10, .ff_time = 20, .congested_time = 30,
+                                .volume = 100.0f, .capacity = 500, .count = 0, .column_volumes = columns, .values = 2};
+        if (k == c.at) c.change(record);
+        writer.add(record);
+      }
+      writer.close();
+    }
+    if (c.expected_error.empty()) {
+      EXPECT_TRUE(two_way.complete()) << c.what;
+      write_gathered_two_way_export(dir.path(), 2, false, &two_way);
+      const std::vector<std::string> lines = crlf_lines(dir.read("VAVUZI2.ASC"));
+      ASSERT_EQ(200u, lines.size()) << c.what;
+      EXPECT_EQ(two_way_line(static_cast<int>(c.at / 2 + 1), 1000, "  1  1  2  0*****   20   30",
+                             {100, 500, 0, 0, 100, 500}, 0, 2, {1, 2}),
+                lines[c.at])
+          << c.what;
+    } else {
+      EXPECT_FALSE(two_way.complete()) << c.what;
+      EXPECT_EQ(c.expected_error,
+                file_error_of([&] { write_gathered_two_way_export(dir.path(), 2, false, &two_way); }))
+          << c.what;
+      EXPECT_EQ("", dir.read("VAVUZI2.ASC")) << c.what << ": the old file is replaced before reading";
+    }
+    EXPECT_EQ((std::set<std::string>{"VAVUZI.ASC", "VAVUZI2.ASC"}), file_names(dir))
+        << c.what << ": no working file left";
+  }
 }
 
 TEST(LinkExportTest, UnreadableExportEndsTheRun) {
