@@ -12,6 +12,7 @@
 #include "input/labels.h"
 #include "eval/link_figures.h"
 #include "eval/totals.h"
+#include "export/link_values.h"
 #include "export/output_files.h"
 #include "base/fixed_text.h"
 #include "base/shortest_text.h"
@@ -161,25 +162,6 @@ void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, c
   file.close();
 }
 
-namespace {
-
-// The attributes in their order; a_id and b_id only with a node map.
-constexpr LinkAttribute k_all_link_attributes[] = {
-    {links_csv::a_node, true}, {links_csv::b_node, true}, {links_csv::a_id, false},  {links_csv::b_id, false},
-    {"ft_code", true},    {"ft_cell", true},      {"at_code", true},         {"at_cell", true},
-    {"lanes", true},      {"lane_class", true},   {"weight", true},          {"miles", true},
-    {"ff_minutes", true}, {"minutes", true},      {links_csv::speed, true},  {links_csv::volume, true},
-    {links_csv::count, true}, {"capacity", true}, {links_csv::volume_capacity, true}, {links_csv::los, false},
-    {"screenline", true}, {"construction_code", true}, {"group_value", true}, {"volume_minus_count", true},
-    {"volume_count", true}, {"geh", true},
-    {links_csv::link_id, false}, {links_csv::name, false}, {links_csv::station, false},
-    {links_csv::observed_speed, true},
-};
-constexpr std::size_t k_id_attributes_at = 2;
-constexpr std::size_t k_id_attributes = 2;
-
-}  // namespace
-
 std::vector<LinkAttribute> link_attributes(bool with_ids) {
   std::vector<LinkAttribute> attributes;
   for (std::size_t i = 0; i < std::size(k_all_link_attributes); ++i)
@@ -189,60 +171,6 @@ std::vector<LinkAttribute> link_attributes(bool with_ids) {
 }
 
 namespace {
-
-// The one place that forms the attribute values of a record: hands each
-// attribute of k_all_link_attributes (a_id and b_id only with a node map) and
-// its value to `sink`, which has LinkValueSink's members (the writers of
-// millions of rows call theirs directly).
-template <typename Sink>
-void for_each_link_value(const EvaluatedLink& link, const NodeMap& node_ids, const LinkNames& link_names,
-                         Sink& sink) {
-  std::size_t next = 0;
-  auto attribute = [&]() -> const LinkAttribute& { return k_all_link_attributes[next++]; };
-  auto whole = [&](std::int32_t value) {
-    char* room = sink.number_room();
-    sink.number(attribute(), std::to_chars(room, room + k_shortest_text_bytes, value).ptr);
-  };
-  auto real = [&](auto value) { sink.number(attribute(), shortest_text(sink.number_room(), value)); };
-  auto text = [&](std::string_view value) { sink.text(attribute(), value); };
-  whole(link.a_node);
-  whole(link.b_node);
-  if (!node_ids.empty()) {
-    text(node_ids.id(link.a_node));
-    text(node_ids.id(link.b_node));
-  } else {
-    next += k_id_attributes;
-  }
-  for (std::int32_t value : {link.ft_code, link.ft_cell, link.at_code, link.at_cell, link.lanes, link.lane_class})
-    whole(value);
-  real(link.weight);
-  for (std::int32_t hundredths : {link.distance_hundredths, link.ff_time_hundredths, link.time_hundredths})
-    sink.number(attribute(), hundredths_text(sink.number_room(), hundredths, Zeros::dropped));
-  for (float value : {link.speed, link.volume, link.count, link.capacity}) real(value);
-  if (link.has_capacity())
-    real(link.volume_capacity);
-  else
-    text({});
-  text(los_letter(link.los_class));
-  for (std::int32_t value : {link.screenline, link.construction_code, link.group_value}) whole(value);
-  if (link.counted()) {
-    real(link.volume_minus_count);
-    real(link.volume_count);
-    real(link.geh);
-  } else {
-    text({});
-    text({});
-    text({});
-  }
-  const LinkName* named = link_names.find(link.a_node, link.b_node, link.two_way);
-  text(named != nullptr ? std::string_view(named->link_id) : std::string_view());
-  text(named != nullptr ? std::string_view(named->name) : std::string_view());
-  text(named != nullptr ? std::string_view(named->station) : std::string_view());
-  if (std::isfinite(link.observed_speed))
-    real(link.observed_speed);
-  else
-    text({});
-}
 
 // Room for a whole row of numbers, each with its comma.
 constexpr std::size_t k_row_room = std::size(k_all_link_attributes) * (k_shortest_text_bytes + 1);
@@ -285,11 +213,6 @@ class CsvRowSink {
 };
 
 }  // namespace
-
-void visit_link_attributes(const EvaluatedLink& link, const NodeMap& node_ids, const LinkNames& link_names,
-                           LinkValueSink& sink) {
-  for_each_link_value(link, node_ids, link_names, sink);
-}
 
 LinkCsvWriter::LinkCsvWriter(const std::filesystem::path& dir, const NodeMap& node_ids, const LinkNames& link_names)
     : m_node_ids(node_ids), m_link_names(link_names) {

@@ -113,27 +113,7 @@ struct LinkAttribute {
   bool number;
 };
 std::vector<LinkAttribute> link_attributes(bool with_ids);
-// Takes the attribute values of one record from visit_link_attributes, in the
-// order of link_attributes(!node_ids.empty()).
-class LinkValueSink {
- public:
-  // Where the next number's text goes: room for k_shortest_text_bytes.
-  virtual char* number_room() = 0;
-  // A number's text, written from number_room() up to `end` (none for an
-  // undefined value).
-  virtual void number(const LinkAttribute& attribute, char* end) = 0;
-  // A text as NXNODEMAP.CSV or the program gives it, or an undefined value of
-  // any attribute (empty).
-  virtual void text(const LinkAttribute& attribute, std::string_view text) = 0;
-
- protected:
-  ~LinkValueSink() = default;
-};
-// Hands each attribute value of one record to `sink`, numbers in the shortest
-// form that reads back to the same value (as csv_number writes them).
-// The figures are the record's own (eval/link_figures.h).
-void visit_link_attributes(const EvaluatedLink& link, const NodeMap& node_ids, const LinkNames& link_names,
-                           LinkValueSink& sink);
+// (export/link_values.h forms the values of a record, for both writers.)
 
 // Writes NXSTATS.CSV in `dir` from the completed evaluation.
 void write_stats_csv(const std::filesystem::path& dir, const Evaluation& eval, const TypeMaps& types,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "export/csv_outputs.h"
+#include "export/link_values.h"
 #include "export/output_files.h"
 #include "input/network_format.h"
 
@@ -40,20 +41,69 @@ char* put_json_string(char* out, std::string_view text) {
 
 constexpr std::string_view k_collection_start = "{\"type\":\"FeatureCollection\",\"features\":[";
 constexpr std::string_view k_collection_end = "]}";
-constexpr std::string_view k_feature_start = "{\"type\":\"Feature\",\"geometry\":";
-constexpr std::string_view k_line_start = "{\"type\":\"LineString\",\"coordinates\":[";
-constexpr std::string_view k_line_end = "]}";
-constexpr std::string_view k_no_geometry = "null";
-constexpr std::string_view k_properties_start = ",\"properties\":{";
+// The constant runs of a feature's text: up to the first position, between
+// the two and after the second up to the first property's name, or the same
+// without a geometry, and the end.
+constexpr std::string_view k_line_feature_start =
+    "{\"type\":\"Feature\",\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
+constexpr std::string_view k_between_positions = ",";
+constexpr std::string_view k_line_feature_properties = "]},\"properties\":{";
+constexpr std::string_view k_null_feature_start = "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{";
 constexpr std::string_view k_feature_end = "}}";
 constexpr std::string_view k_null = "null";
 constexpr std::string_view k_next_feature = ",\r\n";
-// The longest geometry: two positions of two numbers each.
-constexpr std::size_t k_geometry_room =
-    k_line_start.size() + 2 * (4 + 2 * k_shortest_text_bytes) + 1 + k_line_end.size();
+
+// Short texts (property names, most positions) are copied as a fixed run of
+// k_short_bytes, read from storage padded for it and written where the room
+// kept has it, and then the end moved to the text's own end: one copy of a
+// size known here in place of a call to copy a size known only when it runs.
+constexpr std::size_t k_short_bytes = 32;
+
+// A property's name as `,"name":` (the first without the comma), padded.
+struct NameText {
+  char bytes[k_short_bytes] = {};
+  std::size_t size = 0;
+};
+constexpr bool plain_name(std::string_view name) {
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return name.size() + 4 <= k_short_bytes;
+}
+static_assert([] {
+  for (const LinkAttribute& attribute : k_all_link_attributes)
+    if (!plain_name(attribute.name)) return false;
+  return true;
+}(), "a property name is quoted as it stands and fits a short run");
+
+// A text value of up to k_short_text bytes takes its room from the feature's;
+// a longer one asks for its own.
+constexpr std::size_t k_short_text = 32;
+// The most bytes a feature takes, texts longer than k_short_text aside: its
+// constant runs, two positions of two numbers each, and for each property
+// its name and the longer of a number's text and a short text's, plus the
+// slack of a short run's copy.
+constexpr std::size_t k_position_room = 3 + 2 * k_shortest_text_bytes;
+constexpr std::size_t k_feature_room =
+    k_next_feature.size() + k_line_feature_start.size() + 2 * k_position_room + k_between_positions.size() +
+    k_line_feature_properties.size() +
+    k_link_attribute_count * (k_short_bytes + std::max(k_shortest_text_bytes, json_string_room(k_short_text))) +
+    k_feature_end.size() + k_short_bytes;
+// The file is asked for room this many bytes at a time.
+constexpr std::size_t k_block_room = std::size_t{1} << 18;
+static_assert(k_block_room >= 4 * k_feature_room);
 
 char* put(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// Writes a text whose storage can be read k_short_bytes from its start, at
+// `out`, which has room for k_short_bytes more than its size.
+char* put_padded(char* out, std::string_view text) {
+  if (text.size() <= k_short_bytes) [[likely]]
+    std::memcpy(out, text.data(), k_short_bytes);
+  else
+    std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
 
@@ -65,38 +115,37 @@ std::string json_string(std::string_view text) {
   return out;
 }
 
-// The properties of a feature, formed in place in the file's buffer from the
-// values visit_link_attributes hands over, each after its name's text,
-// escaped once when the writer starts: the n-th value is the n-th attribute
-// of link_attributes.
-class LinkGeoJsonWriter::Properties final : public LinkValueSink {
+// The sink of for_each_link_value: a feature's properties formed in place in
+// the file's buffer, each value after its name's text. The room kept holds a
+// whole feature (k_feature_room) when one starts; a long text asks for more.
+class LinkGeoJsonWriter::Properties final {
  public:
-  Properties(TextOutput& file, const std::vector<std::string>& names) : m_file(file), m_names(names) {}
-  // Starts a feature's properties at `out`, room for k_feature_room.
+  Properties(TextOutput& file, bool with_ids) : m_file(file) {
+    for (const LinkAttribute& attribute : link_attributes(with_ids)) {
+      const std::string text = (m_names.empty() ? "" : ",") + json_string(attribute.name) + ":";
+      NameText& name = m_names.emplace_back();
+      std::memcpy(name.bytes, text.data(), text.size());
+      name.size = text.size();
+    }
+  }
+  // Starts a feature's properties at `out`.
   void start(char* out) {
     m_out = out;
-    m_next = 0;
+    m_name = m_names.data();
   }
-  char* end() const { return m_out; }
 
-  char* number_room() override {
-    name(k_shortest_text_bytes);
+  char* number_room() {
+    m_out = name(m_out);
     return m_out;
   }
-  void number(const LinkAttribute&, char* end) override { m_out = end == m_out ? put(m_out, k_null) : end; }
-  void text(const LinkAttribute&, std::string_view text) override {
-    name(std::max(json_string_room(text.size()), k_null.size()));
+  void number(const LinkAttribute&, char* end) { m_out = end == m_out ? put(m_out, k_null) : end; }
+  void text(const LinkAttribute&, std::string_view text) {
+    if (text.size() > k_short_text) [[unlikely]]
+      ensure(json_string_room(text.size()) + k_feature_room);
+    m_out = name(m_out);
     m_out = text.empty() ? put(m_out, k_null) : put_json_string(m_out, text);
   }
 
- private:
-  // Writes the next attribute's name, leaving room for `value_bytes` and the
-  // feature's end after it.
-  void name(std::size_t value_bytes) {
-    const std::string_view name = m_names[m_next++];
-    ensure(name.size() + value_bytes + k_feature_end.size());
-    m_out = put(m_out, name);
-  }
   // Room for `bytes` at m_out, asked of the file a block at a time.
   void ensure(std::size_t bytes) {
     if (static_cast<std::size_t>(m_limit - m_out) >= bytes) [[likely]]
@@ -111,15 +160,21 @@ class LinkGeoJsonWriter::Properties final : public LinkValueSink {
     if (m_out != nullptr) m_file.commit(m_out);
     m_out = m_limit = nullptr;
   }
-  static constexpr std::size_t k_block_room = std::size_t{1} << 16;
+
+  char* m_out = nullptr;
+
+ private:
+  // Writes the next property's name; the values come in the order of the names.
+  char* name(char* out) {
+    const NameText& name = *m_name++;
+    std::memcpy(out, name.bytes, k_short_bytes);
+    return out + name.size;
+  }
 
   TextOutput& m_file;
-  const std::vector<std::string>& m_names;
-  std::size_t m_next = 0;
-  char* m_out = nullptr;
+  std::vector<NameText> m_names;  // by link_attributes, the run's properties
+  const NameText* m_name = nullptr;
   char* m_limit = nullptr;
-
-  friend class LinkGeoJsonWriter;
 };
 
 LinkGeoJsonWriter::LinkGeoJsonWriter(const std::filesystem::path& dir, const NodeCoordinates& nodes,
@@ -127,10 +182,7 @@ LinkGeoJsonWriter::LinkGeoJsonWriter(const std::filesystem::path& dir, const Nod
     : m_nodes(nodes), m_node_ids(node_ids), m_link_names(link_names) {
   create_optional_output(m_file, dir, k_links_geojson_file_name);
   m_file.line(k_collection_start);
-  // Each attribute's name once, as "name": with the comma before it.
-  for (const LinkAttribute& attribute : link_attributes(!m_node_ids.empty()))
-    m_names.push_back((m_names.empty() ? "" : ",") + json_string(attribute.name) + ":");
-  m_properties = std::make_unique<Properties>(m_file, m_names);
+  m_properties = std::make_unique<Properties>(m_file, !m_node_ids.empty());
   // Each node's position once, as [x,y], by node number.
   m_position_at.assign(static_cast<std::size_t>(network_format::k_max_node_number) + 2, 0);
   char number[k_shortest_text_bytes];
@@ -145,6 +197,8 @@ LinkGeoJsonWriter::LinkGeoJsonWriter(const std::filesystem::path& dir, const Nod
     }
   }
   m_position_at.back() = static_cast<std::uint32_t>(m_positions.size());
+  // Padding, so that a short run can be read from the last position's start.
+  m_positions.append(k_short_bytes, '\0');
 }
 
 LinkGeoJsonWriter::~LinkGeoJsonWriter() = default;
@@ -156,29 +210,25 @@ std::string_view LinkGeoJsonWriter::position(std::int32_t node) const {
 }
 
 void LinkGeoJsonWriter::add(const EvaluatedLink& link) {
-  // Geometry and the start of the properties; a feature after the first
-  // ends the line before it.
+  Properties& properties = *m_properties;
+  properties.ensure(k_feature_room);
+  char* out = properties.m_out;
+  // A feature after the first ends the line before it.
+  if (m_features++ > 0) [[likely]]
+    out = put(out, k_next_feature);
   const std::string_view a = position(link.a_node);
   const std::string_view b = position(link.b_node);
-  const std::size_t room = k_next_feature.size() + k_feature_start.size() + k_geometry_room +
-                           k_properties_start.size() + k_feature_end.size();
-  Properties& properties = *m_properties;
-  properties.ensure(room);
-  char* out = properties.m_out;
-  if (m_features++ > 0) out = put(out, k_next_feature);
-  out = put(out, k_feature_start);
-  if (!a.empty() && !b.empty()) {
-    out = put(out, k_line_start);
-    out = put(out, a);
-    *out++ = ',';
-    out = put(out, b);
-    out = put(out, k_line_end);
+  if (!a.empty() && !b.empty()) [[likely]] {
+    out = put(out, k_line_feature_start);
+    out = put_padded(out, a);
+    out = put(out, k_between_positions);
+    out = put_padded(out, b);
+    out = put(out, k_line_feature_properties);
   } else {
-    out = put(out, k_no_geometry);
+    out = put(out, k_null_feature_start);
   }
-  out = put(out, k_properties_start);
   properties.start(out);
-  visit_link_attributes(link, m_node_ids, m_link_names, properties);
+  for_each_link_value(link, m_node_ids, m_link_names, properties);
   properties.m_out = put(properties.m_out, k_feature_end);  // room kept by every value
 }
 

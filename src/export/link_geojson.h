@@ -12,8 +12,9 @@
 // in the GIS. One feature a line, lines ending in CR LF.
 //
 // The writer forms each feature in place in the file's buffer, from the one
-// attribute table NXLINKS.CSV is written from: each property name's text and
-// each node's position are formed once, when it starts.
+// attribute table NXLINKS.CSV is written from (export/link_values.h): each
+// property name's text and each node's position are formed once, when it
+// starts, and copied into every feature with the constant runs between them.
 #pragma once
 
 #include <cstdint>
@@ -56,10 +57,10 @@ class LinkGeoJsonWriter : public LinkObserver {
   // Features are formed in place in the file's buffer; a feature after the
   // first starts by ending the line of the one before it with a comma.
   std::size_t m_features = 0;
-  std::vector<std::string> m_names;  // each attribute's "name": text, in order
   std::unique_ptr<Properties> m_properties;
-  // The positions' texts one after another, and where each node's starts,
-  // by node number (the next entry's start is its end).
+  // The positions' texts one after another (padded at the end for a short
+  // run's copy), and where each node's starts, by node number (the next
+  // entry's start is its end).
   std::string m_positions;
   std::vector<std::uint32_t> m_position_at;
 };

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/csv_reader.h"
 #include "support/json_reader.h"
 #include "support/run_folder.h"
 #include "support/scratch_run.h"
@@ -172,6 +175,121 @@ TEST(LinkGeoJson, LongIdsWithEscapesComeOutWhole) {
   for (std::size_t i = 0; i < k_links.size(); ++i) {
     EXPECT_EQ(ids.at(k_links[i].a), features[i]["properties"]["a_id"].text) << i;
     EXPECT_EQ(ids.at(k_links[i].b), features[i]["properties"]["b_id"].text) << i;
+  }
+}
+
+// A network whose file spans many of the writer's blocks (about 14 MB): ids
+// of every length up to long ones with escapes, nodes without a point, links
+// with and without a count. Every feature is one whole line, in the order of
+// the records, its geometry the shortest texts of the node file's points, its
+// properties the values of the test's tables and, number for number, the
+// CSV's row.
+TEST(LinkGeoJson, ManyBlocksOfFeaturesAreWholeAndInOrder) {
+  constexpr int k_node_count = 3000;
+  constexpr int k_link_count = 20000;
+  std::vector<TestLink> links;
+  for (int i = 0; i < k_link_count; ++i) {
+    const auto a = static_cast<std::uint32_t>(1 + i % k_node_count);
+    auto b = static_cast<std::uint32_t>(1 + (i * 7 + 3) % k_node_count);
+    if (b == a) b = a % k_node_count + 1;
+    links.push_back({.a = a, .b = b, .ft = static_cast<std::uint32_t>(1 + i % 3), .lanes = static_cast<std::uint32_t>(1 + i % 4),
+                     .miles = 0.01 * (1 + i % 250), .capacity = static_cast<std::uint32_t>(1000 + i % 7 * 100),
+                     .count = i % 3 == 0 ? 0u : static_cast<std::uint32_t>(500 + i % 1000),
+                     .screenline = i % 11 == 0 ? static_cast<std::uint32_t>(1 + i % 5) : 0u,
+                     .volume = 400 + (i * 13) % 2000});
+  }
+  ScratchDir dir;
+  testing::write_run_folder(dir, links, std::string(testing::k_validation_profile) + " LINKGEO\nY\n LINKCSV\nY\n");
+  // Points of up to seven decimals; every 97th node has none.
+  std::map<int, std::pair<double, double>> points;
+  std::string nodes = "node,x,y\r\n";
+  for (int n = 1; n <= k_node_count; ++n) {
+    if (n % 97 == 0) continue;
+    char x[32], y[32];
+    std::snprintf(x, sizeof x, "%.*f", n % 8, -93.0 - n * 0.0001234567);
+    std::snprintf(y, sizeof y, "%.*f", (n + 3) % 8, 44.5 + n * 0.000087654321);
+    points[n] = {std::strtod(x, nullptr), std::strtod(y, nullptr)};
+    nodes += std::to_string(n) + "," + x + "," + y + "\r\n";
+  }
+  dir.write("NXNODES.CSV", nodes);
+  // Ids: every 50th long, of quotes and backslashes (each escaped to two
+  // bytes in the file), so that long texts meet the ends of blocks.
+  std::map<int, std::string> ids;
+  std::string map = "node,id\r\n";
+  for (int n = 1; n <= k_node_count; ++n) {
+    std::string id = "n" + std::to_string(n);
+    if (n % 50 == 0)
+      for (int k = 0; k < 300 + n % 700; ++k) id += k % 3 == 0 ? '"' : k % 3 == 1 ? '\\' : 'x';
+    ids[n] = id;
+    std::string quoted = id;
+    for (std::size_t at = 0; (at = quoted.find('"', at)) != std::string::npos; at += 2) quoted.insert(at, 1, '"');
+    map += std::to_string(n) + ",\"" + quoted + "\"\r\n";
+  }
+  dir.write("NXNODEMAP.CSV", map);
+  const testing::RunResult result = dir.norax();
+  ASSERT_EQ(0, result.exit_status) << result.err;
+
+  const std::string text = dir.read("NXLINKS.GEOJSON");
+  ASSERT_GT(text.size(), std::size_t{8} << 20) << "the file spans several blocks";
+  const std::vector<std::string> lines = testing::crlf_lines(text);
+  ASSERT_EQ(links.size() + 2, lines.size());
+  EXPECT_EQ("{\"type\":\"FeatureCollection\",\"features\":[", lines.front());
+  EXPECT_EQ("]}", lines.back());
+  auto shortest = [](double value) {
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+  };
+  auto position = [&](int node) {
+    const auto& [x, y] = points.at(node);
+    return "[" + shortest(x) + "," + shortest(y) + "]";
+  };
+  const JsonValue doc = testing::parse_json(text);
+  const JsonValue& features = doc["features"];
+  ASSERT_EQ(links.size(), features.items.size());
+  std::vector<std::vector<std::string>> csv;
+  const std::string csv_text = dir.read("NXLINKS.CSV");
+  CsvRecordReader reader{std::string_view(csv_text)};
+  while (reader.next()) csv.emplace_back(reader.fields().begin(), reader.fields().end());
+  ASSERT_EQ(links.size() + 1, csv.size());
+  const std::vector<std::string>& columns = csv[0];
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const TestLink& t = links[i];
+    SCOPED_TRACE("record " + std::to_string(i + 1) + ": " + std::to_string(t.a) + "-" + std::to_string(t.b));
+    const std::string& line = lines[i + 1];
+    const int a = static_cast<int>(t.a), b = static_cast<int>(t.b);
+    const std::string geometry = points.count(a) != 0 && points.count(b) != 0
+                                     ? "{\"type\":\"LineString\",\"coordinates\":[" + position(a) + "," + position(b) + "]}"
+                                     : "null";
+    const std::string start = "{\"type\":\"Feature\",\"geometry\":" + geometry + ",\"properties\":{\"a_node\":";
+    ASSERT_EQ(start, line.substr(0, start.size()));
+    ASSERT_EQ(i + 1 < links.size() ? "}}," : "}}", line.substr(line.rfind('}') - 1));
+    const JsonValue& p = features[i]["properties"];
+    EXPECT_EQ(t.a, p["a_node"].number);
+    EXPECT_EQ(t.b, p["b_node"].number);
+    EXPECT_EQ(ids.at(a), p["a_id"].text);
+    EXPECT_EQ(ids.at(b), p["b_id"].text);
+    EXPECT_EQ(t.ft, p["ft_code"].number);
+    EXPECT_EQ(t.lanes, p["lanes"].number);
+    EXPECT_NEAR(t.miles, p["miles"].number, 1e-9);
+    EXPECT_EQ(t.volume, p["volume"].number);
+    EXPECT_EQ(t.capacity, p["capacity"].number);
+    EXPECT_EQ(t.screenline, p["screenline"].number);
+    if (t.count == 0) {
+      EXPECT_TRUE(p["count"].number == 0 && p["geh"].is_null());
+    } else {
+      EXPECT_EQ(t.count, p["count"].number);
+      EXPECT_EQ(static_cast<double>(t.volume) - t.count, p["volume_minus_count"].number);
+    }
+    // Every property is a column of the CSV, and each number the same text.
+    const std::vector<std::string>& row = csv[i + 1];
+    ASSERT_EQ(columns.size(), p.members.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const JsonValue& value = p[columns[c]];
+      if (value.kind == JsonValue::Kind::number || value.is_null())
+        EXPECT_EQ(row[c], value.is_null() ? "" : value.text) << columns[c];
+      else
+        EXPECT_EQ(row[c], value.text) << columns[c];
+    }
   }
 }
 
