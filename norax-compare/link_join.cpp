@@ -568,10 +568,12 @@ bool all_in_key_order(const std::vector<RunOutputs>& runs, bool on_ids) {
 
 // A scratch file of the join, beside the output: made as NAME.partial and
 // unlinked at once, so it never outlives the comparison, whatever ends it.
+// Anything already at the name (a link planted there) is an error, never
+// followed or overwritten.
 class ScratchFile {
  public:
   explicit ScratchFile(const std::filesystem::path& path) : m_name(path.string()) {
-    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_fd < 0) file_error(m_name + ": cannot create: " + std::strerror(errno));
     ::unlink(path.c_str());
   }
