@@ -101,7 +101,7 @@ for links in $sizes; do
     awk -v links="$links" -v mb="$mb" -v c="$c" -v us="$(median "$c" 2)" -v kb="$(median "$c" 3)" \
         -v cpu="$(median "$c" 4)" -v read_us="$(median read 2)" -v read_cpu="$(median read 4)" 'BEGIN {
       printf "| %d | %d | %s | %.3f | %.2f | %.2f | %.2f | %.1f | %.1f |\n", links, mb, c, us / 1e6, us / read_us,
-        cpu, read_cpu > 0 ? cpu / read_cpu : 0, kb / 1024, kb * 1024 / links }'
+        cpu, (read_cpu > 0 ? cpu / read_cpu : 0), kb / 1024, kb * 1024 / links }'
   done
   rm -rf "$base" "$alt" "$scratch"/sorted-* "$scratch"/*-alt "$scratch/base-only-base" "$out"
 done
