@@ -278,197 +278,6 @@ class SortedStream {
   bool m_end = false;
 };
 
-// A run's records held in memory in key order, each to be taken once. A
-// record keeps its key as two numbers (text keys aside), so a link costs
-// about 90 bytes.
-class HeldRun {
- public:
-  struct Held {
-    std::int64_t a = -1, b = -1;  // the key's numbers; -1 where it is text
-    std::uint32_t text = k_no_text;  // index of the key's texts
-    std::uint32_t occurrence = 0;
-    std::uint32_t taken_in_range = 0;  // on a key's first record: records of the key taken
-    bool taken = false;
-    LinkValues values;
-  };
-
-  HeldRun(const RunOutputs& run, bool on_ids) try {
-    LinkFile file(run, on_ids);
-    Link link;
-    while (file.read(link)) {
-      Held h;
-      h.a = link.a.number;
-      h.b = link.b.number;
-      if (h.a < 0 || h.b < 0) {
-        h.text = static_cast<std::uint32_t>(m_texts.size());
-        m_texts.emplace_back(link.a.text, link.b.text);
-      }
-      h.values = link.values;
-      m_links.push_back(h);
-    }
-    sort();
-    for (std::size_t i = 1; i < m_links.size(); ++i)
-      if (same_nodes(m_links[i - 1], m_links[i])) m_links[i].occurrence = m_links[i - 1].occurrence + 1;
-  } catch (...) {
-    rethrow_as_file_error(run.links_file.string() + ": holding the links in memory");
-  }
-
-  // The link of a held record, key and values.
-  Link link_of(const Held& h) const {
-    Link link = key_of(h);
-    link.values = h.values;
-    return link;
-  }
-
-  // The first record of the key not yet taken, taken now; null when none.
-  const Held* take(const Link& key) {
-    const std::size_t found = first_of(key);
-    if (found == m_links.size() || compare(m_links[found], key) != 0) return nullptr;
-    Held* first = &m_links[found];
-    const std::size_t index = found + first->taken_in_range;
-    if (index >= m_links.size() || compare(m_links[index], key) != 0) return nullptr;
-    ++first->taken_in_range;
-    m_links[index].taken = true;
-    return &m_links[index];
-  }
-
-  // The records not taken, in key order.
-  const Held* next_left() {
-    while (m_cursor < m_links.size() && m_links[m_cursor].taken) ++m_cursor;
-    return m_cursor < m_links.size() ? &m_links[m_cursor] : nullptr;
-  }
-  void skip() { m_links[m_cursor].taken = true; }
-
- private:
-  static constexpr std::uint32_t k_no_text = 0xffffffffu;
-
-  Link key_of(const Held& h) const {
-    Link link;
-    link.a.number = h.a;
-    link.b.number = h.b;
-    if (h.text != k_no_text) {
-      link.a.text = m_texts[h.text].first;
-      link.b.text = m_texts[h.text].second;
-    }
-    link.occurrence = h.occurrence;
-    return link;
-  }
-  bool same_nodes(const Held& l, const Held& r) const {
-    if (l.text == k_no_text && r.text == k_no_text) return l.a == r.a && l.b == r.b;
-    return compare(l, key_of(r)) == 0;
-  }
-
-  // Into key order, records of one key in file order. Keys of numbers only
-  // (the usual case) are sorted as small triples and the records moved once.
-  void sort() {
-    const bool numbers_only = m_texts.empty();
-    if (!numbers_only) {
-      std::stable_sort(m_links.begin(), m_links.end(),
-                       [this](const Held& l, const Held& r) { return compare(l, key_of(r)) < 0; });
-      return;
-    }
-    struct Order {
-      std::int64_t a, b;
-      std::size_t index;
-    };
-    std::vector<Order> order(m_links.size());
-    bool sorted = true;
-    for (std::size_t i = 0; i < m_links.size(); ++i) {
-      order[i] = {m_links[i].a, m_links[i].b, i};
-      if (i > 0 && (order[i - 1].a > order[i].a || (order[i - 1].a == order[i].a && order[i - 1].b > order[i].b)))
-        sorted = false;
-    }
-    if (sorted) return;
-    std::sort(order.begin(), order.end(), [](const Order& l, const Order& r) {
-      if (l.a != r.a) return l.a < r.a;
-      if (l.b != r.b) return l.b < r.b;
-      return l.index < r.index;
-    });
-    // Record i takes the place of record order[i].index: followed cycle by
-    // cycle, each record moves once and no second copy is made.
-    constexpr std::size_t k_placed = static_cast<std::size_t>(-1);
-    for (std::size_t start = 0; start < order.size(); ++start) {
-      if (order[start].index == k_placed || order[start].index == start) continue;
-      Held first = m_links[start];
-      std::size_t to = start;
-      for (;;) {
-        const std::size_t from = order[to].index;
-        order[to].index = k_placed;
-        if (from == start) {
-          m_links[to] = first;
-          break;
-        }
-        m_links[to] = m_links[from];
-        to = from;
-      }
-    }
-  }
-
-  // The index of the first record whose key is not below `key`. Where every
-  // key is numbers the search starts at the key found last and widens step
-  // by doubling step, so a run read in nearly the held order, as runs of
-  // related networks are, finds its key in a step or two.
-  std::size_t first_of(const Link& key) {
-    const std::size_t n = m_links.size();
-    if (!m_texts.empty() || key.a.number < 0 || key.b.number < 0) {
-      return static_cast<std::size_t>(
-          std::lower_bound(m_links.begin(), m_links.end(), key,
-                           [this](const Held& h, const Link& k) { return compare(h, k) < 0; }) -
-          m_links.begin());
-    }
-    const std::int64_t a = key.a.number, b = key.b.number;
-    auto below = [&](std::size_t i) { return m_links[i].a < a || (m_links[i].a == a && m_links[i].b < b); };
-    // The answer lies in [low, high].
-    std::size_t low = 0, high = n;
-    const std::size_t from = std::min(m_finger, n);
-    if (from < n && below(from)) {
-      low = from + 1;
-      for (std::size_t step = 1; low < n; step *= 2) {
-        const std::size_t probe = std::min(n - 1, from + step);
-        if (!below(probe)) {
-          high = probe;
-          break;
-        }
-        low = probe + 1;
-      }
-    } else {
-      high = from;
-      for (std::size_t step = 1; high > 0; step *= 2) {
-        const std::size_t probe = step >= from ? 0 : from - step;
-        if (below(probe)) {
-          low = probe + 1;
-          break;
-        }
-        high = probe;
-        if (probe == 0) break;
-      }
-    }
-    while (low < high) {
-      const std::size_t middle = low + (high - low) / 2;
-      if (below(middle))
-        low = middle + 1;
-      else
-        high = middle;
-    }
-    m_finger = low;
-    return low;
-  }
-
-  // Order of (a, b) only.
-  int compare(const Held& h, const Link& key) const {
-    if (h.text == k_no_text && key.a.number >= 0 && key.b.number >= 0) {
-      const int c = three_way(h.a, key.a.number);
-      return c != 0 ? c : three_way(h.b, key.b.number);
-    }
-    return compare_nodes(key_of(h), key);
-  }
-
-  std::vector<Held> m_links;
-  std::vector<std::pair<std::string, std::string>> m_texts;
-  std::size_t m_cursor = 0;
-  std::size_t m_finger = 0;  // where the last search ended
-};
-
 // The k largest items by a weight, ties to the earlier item; kept in a heap.
 template <typename T>
 class LargestK {
@@ -711,84 +520,6 @@ LinkJoin merge_sorted(const std::vector<RunOutputs>& runs, const std::filesystem
   return joiner.finish();
 }
 
-struct NotInStep {};
-
-// Every file holding the same keys in the same order, as runs of one network
-// do: the files are read side by side and nothing is held. The rows are those
-// of the held join, in the same order.
-LinkJoin join_in_step(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file, bool on_ids) {
-  const std::size_t n = runs.size();
-  std::vector<std::unique_ptr<LinkFile>> files;
-  for (const RunOutputs& run : runs) files.push_back(std::make_unique<LinkFile>(run, on_ids));
-  Joiner joiner(runs, out_file, on_ids);
-  std::vector<Link> links(n);
-  std::vector<const LinkValues*> present(n);
-  for (;;) {
-    std::size_t ended = 0;
-    for (std::size_t r = 0; r < n; ++r) {
-      if (!files[r]->read(links[r])) ++ended;
-      present[r] = &links[r].values;
-    }
-    if (ended == n) break;
-    if (ended != 0) throw NotInStep{};
-    for (std::size_t r = 1; r < n; ++r)
-      if (compare_nodes(links[r], links[0]) != 0) throw NotInStep{};
-    joiner.row(links[0], present);
-  }
-  return joiner.finish();
-}
-
-// A file out of order: every run but the last is held in memory in key
-// order, and the last is read in its own order, each record meeting the
-// held records of its key; the held records no record met follow in key
-// order.
-LinkJoin join_held(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file, bool on_ids) {
-  const std::size_t n = runs.size();
-  std::vector<HeldRun> held;
-  held.reserve(n - 1);
-  for (std::size_t r = 0; r + 1 < n; ++r) held.emplace_back(runs[r], on_ids);
-  Joiner joiner(runs, out_file, on_ids);
-  std::vector<const LinkValues*> present(n);
-
-  // The streamed run numbers a key's records as they come, which is the
-  // order the held run's records of that key are taken in.
-  LinkFile last(runs[n - 1], on_ids);
-  Link link;
-  while (last.read(link)) {
-    for (std::size_t r = 0; r + 1 < n; ++r) {
-      const HeldRun::Held* match = held[r].take(link);
-      present[r] = match != nullptr ? &match->values : nullptr;
-      if (match != nullptr) link.occurrence = match->occurrence;
-    }
-    present[n - 1] = &link.values;
-    joiner.row(link, present);
-  }
-
-  present[n - 1] = nullptr;
-  for (;;) {
-    std::optional<Link> first;
-    for (HeldRun& h : held)
-      if (const HeldRun::Held* next = h.next_left(); next != nullptr) {
-        Link candidate = h.link_of(*next);
-        if (!first || compare_keys(candidate, *first) < 0) first = std::move(candidate);
-      }
-    if (!first) break;
-    std::vector<Link> links(n - 1);
-    for (std::size_t r = 0; r + 1 < n; ++r) {
-      const HeldRun::Held* next = held[r].next_left();
-      present[r] = nullptr;
-      if (next == nullptr) continue;
-      links[r] = held[r].link_of(*next);
-      if (compare_keys(links[r], *first) == 0) present[r] = &links[r].values;
-    }
-    joiner.row(*first, present);
-    for (std::size_t r = 0; r + 1 < n; ++r)
-      if (present[r] != nullptr) held[r].skip();
-  }
-  return joiner.finish();
-}
-
-
 // A run's keys in file order, nothing else parsed: the first look that
 // decides how the runs are joined.
 class KeyRecords {
@@ -809,329 +540,467 @@ class KeyRecords {
   int m_c_a, m_c_b;
 };
 
-enum class JoinWay { merged, in_step, indexed };
-
-// One reading of every run's keys, side by side: every file in key order is
-// merged; files holding the same keys in the same order are read side by
-// side; anything else is joined through an index.
-JoinWay choose_way(const std::vector<RunOutputs>& runs, bool on_ids) {
+// Whether every run's file is in key order, read side by side up to the
+// first record out of order: such files are merged, any others joined in
+// the last run's file order. Files of a network in its own order are found
+// out within a few records.
+bool all_in_key_order(const std::vector<RunOutputs>& runs, bool on_ids) {
   const std::size_t n = runs.size();
   std::vector<std::unique_ptr<KeyRecords>> files;
   for (const RunOutputs& run : runs) files.push_back(std::make_unique<KeyRecords>(run, on_ids));
   std::vector<Link> current(n), before(n);
-  std::vector<bool> open(n, true);
-  bool sorted = true, in_step = true, first = true;
-  for (;;) {
-    std::size_t ended = 0;
+  std::vector<bool> open(n, true), first(n, true);
+  for (std::size_t ended = 0; ended < n;) {
     for (std::size_t r = 0; r < n; ++r) {
-      if (!open[r]) {
-        ++ended;
-        continue;
-      }
+      if (!open[r]) continue;
       std::swap(current[r], before[r]);
       if (!files[r]->read(current[r])) {
         open[r] = false;
         ++ended;
         continue;
       }
-      if (!first && sorted && compare_nodes(current[r], before[r]) < 0) sorted = false;
-    }
-    if (ended == n) break;
-    if (ended != 0) in_step = false;
-    if (in_step)
-      for (std::size_t r = 1; r < n; ++r)
-        if (compare_nodes(current[r], current[0]) != 0) in_step = false;
-    if (!sorted && !in_step) break;
-    first = false;
-  }
-  if (sorted) return JoinWay::merged;
-  return in_step ? JoinWay::in_step : JoinWay::indexed;
-}
-
-// A hash of the key's nodes for the index: numbers and texts apart, every
-// bit of each mixed in.
-std::uint64_t index_hash(const Link& link) {
-  auto mix = [](std::uint64_t h, std::uint64_t word) {
-    h ^= word + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    h ^= h >> 31;
-    h *= 0x7fb5d329728ea185ull;
-    h ^= h >> 27;
-    h *= 0x81dadef4bc2dd44dull;
-    h ^= h >> 33;
-    return h;
-  };
-  std::uint64_t h = 0x243f6a8885a308d3ull;
-  for (const KeyPart* part : {&link.a, &link.b}) {
-    if (part->number >= 0) {
-      h = mix(h, static_cast<std::uint64_t>(part->number));
-    } else {
-      h = mix(h, 0xffffffffffffffffull);
-      std::uint64_t word = 0;
-      std::size_t bytes = 0;
-      for (char c : part->text) {
-        word = word << 8 | static_cast<unsigned char>(c);
-        if (++bytes % 8 == 0) h = mix(h, word), word = 0;
-      }
-      h = mix(h, word);
-      h = mix(h, part->text.size());
+      if (!first[r] && compare_nodes(current[r], before[r]) < 0) return false;
+      first[r] = false;
     }
   }
-  return h;
+  return true;
 }
 
-// The index of a run: a hash of each record's key and the record's place in
-// the file, 12 bytes a record, in (hash, place) order.
-#pragma pack(push, 4)
-struct IndexEntry {
-  std::uint64_t hash;
-  std::uint32_t ordinal;
-};
-#pragma pack(pop)
-static_assert(sizeof(IndexEntry) == 12);
-
-std::vector<IndexEntry> index_of(const RunOutputs& run, bool on_ids) {
-  std::vector<IndexEntry> index;
-  try {
-    KeyRecords file(run, on_ids);
-    Link link;
-    while (file.read(link)) {
-      if (index.size() >= 0x7fffffffu) file_error(run.links_file.string() + ": more links than can be compared");
-      index.push_back({index_hash(link), static_cast<std::uint32_t>(index.size())});
-    }
-    std::sort(index.begin(), index.end(), [](const IndexEntry& l, const IndexEntry& r) {
-      return l.hash != r.hash ? l.hash < r.hash : l.ordinal < r.ordinal;
-    });
-  } catch (...) {
-    rethrow_as_file_error(run.links_file.string() + ": indexing the links");
-  }
-  return index;
-}
-
-// Where each record of a held run goes: the place in the last run's file of
-// the record it meets (the k-th record of a key meets the k-th of the same
-// key), or k_left and its occurrence of the key.
-constexpr std::uint32_t k_left = 0x80000000u;
-
-std::vector<std::uint32_t> places_of(const std::vector<IndexEntry>& held, const std::vector<IndexEntry>& last) {
-  std::vector<std::uint32_t> place(held.size());
-  std::size_t h = 0, l = 0;
-  while (h < held.size()) {
-    const std::uint64_t hash = held[h].hash;
-    while (l < last.size() && last[l].hash < hash) ++l;
-    std::uint32_t k = 0;
-    for (; h < held.size() && held[h].hash == hash; ++h, ++k) {
-      if (l < last.size() && last[l].hash == hash) {
-        place[held[h].ordinal] = last[l].ordinal;
-        ++l;
-      } else {
-        place[held[h].ordinal] = k_left | k;
-      }
-    }
-  }
-  return place;
-}
-
-// A held record set down at the place of the record it meets, in a file of
-// fixed slots beside the output: the last run is then read in its own order
-// and meets the slots in the same order. Keys as text go to a second file.
-struct Slot {
-  std::int64_t a = -1, b = -1;  // the key's numbers; -1 where it is text
-  std::uint64_t text_at = 0;    // the key's texts: a then b
-  std::uint32_t a_size = 0, b_size = 0;
-  std::uint8_t present = 0;
-  LinkValues values;
-};
-
+// A scratch file of the join, beside the output: made as NAME.partial and
+// unlinked at once, so it never outlives the comparison, whatever ends it.
+// Anything already at the name (a link planted there) is an error, never
+// followed or overwritten.
 class ScratchFile {
  public:
-  explicit ScratchFile(std::filesystem::path path) : m_path(std::move(path)) {
-    m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (m_fd < 0) file_error(m_path.string() + ": cannot create: " + std::strerror(errno));
+  explicit ScratchFile(const std::filesystem::path& path) : m_name(path.string()) {
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_fd < 0) file_error(m_name + ": cannot create: " + std::strerror(errno));
+    ::unlink(path.c_str());
   }
-  ~ScratchFile() {
-    ::close(m_fd);
-    std::error_code ignored;
-    std::filesystem::remove(m_path, ignored);
-  }
+  ~ScratchFile() { ::close(m_fd); }
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
 
-  void write_at(std::uint64_t at, const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
+  void write_at(std::uint64_t at, const char* p, std::size_t size) {
     while (size > 0) {
       const ssize_t done = ::pwrite(m_fd, p, size, static_cast<off_t>(at));
       if (done <= 0) {
         if (done < 0 && errno == EINTR) continue;
-        file_error(m_path.string() + ": cannot write: " + std::strerror(errno));
+        file_error(m_name + ": cannot write: " + std::strerror(done < 0 ? errno : ENOSPC));
       }
       p += done, at += static_cast<std::uint64_t>(done), size -= static_cast<std::size_t>(done);
     }
   }
-  void read_at(std::uint64_t at, void* data, std::size_t size) const {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-      const ssize_t done = ::pread(m_fd, p, size, static_cast<off_t>(at));
-      if (done <= 0) {
-        if (done < 0 && errno == EINTR) continue;
-        file_error(m_path.string() + ": cannot read back");
+  // Reads up to `size` bytes; fewer only at the end of the file.
+  std::size_t read_at(std::uint64_t at, char* p, std::size_t size) const {
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t done = ::pread(m_fd, p + got, size - got, static_cast<off_t>(at + got));
+      if (done == 0) break;
+      if (done < 0) {
+        if (errno == EINTR) continue;
+        file_error(m_name + ": cannot read back: " + std::strerror(errno));
       }
-      p += done, at += static_cast<std::uint64_t>(done), size -= static_cast<std::size_t>(done);
+      got += static_cast<std::size_t>(done);
     }
-  }
-  void resize(std::uint64_t size) {
-    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0 || (size > 0 && ::posix_fallocate(m_fd, 0, static_cast<off_t>(size)) != 0))
-      file_error(m_path.string() + ": cannot size: " + std::strerror(errno));
+    return got;
   }
 
  private:
-  std::filesystem::path m_path;
+  std::string m_name;
   int m_fd = -1;
 };
 
-// A held run's slots and the records of it that meet no record of the last
-// run (held in memory, in key order).
-struct HeldSlots {
-  std::unique_ptr<ScratchFile> slots, texts;
-  std::vector<Link> left;
-  std::size_t cursor = 0;
+// Links set down in a scratch file one after another, and read back in the
+// same order: each a fixed head (the key's numbers, the occurrence or place,
+// the sizes of the key's texts), the values when the file keeps them, and
+// the texts. Written and read in blocks.
+struct LinkHead {
+  std::int64_t a = -1, b = -1, occurrence = 0;
+  std::uint32_t a_size = 0, b_size = 0;
 };
 
-HeldSlots set_down(const RunOutputs& run, bool on_ids, const std::vector<std::uint32_t>& place,
-                   std::uint64_t last_links, const std::filesystem::path& stem) {
-  HeldSlots held;
-  try {
-    held.slots = std::make_unique<ScratchFile>(stem.string() + ".slots" + k_partial_suffix);
-    held.texts = std::make_unique<ScratchFile>(stem.string() + ".texts" + k_partial_suffix);
-    held.slots->resize(last_links * sizeof(Slot));
-    std::uint64_t text_end = 0;
-    LinkFile file(run, on_ids);
-    Link link;
-    for (std::size_t ordinal = 0; file.read(link); ++ordinal) {
-      const std::uint32_t to = place.at(ordinal);
-      if ((to & k_left) != 0) {
-        link.occurrence = to & ~k_left;
-        held.left.push_back(std::move(link));
-        continue;
+class LinkWriter {
+ public:
+  LinkWriter(ScratchFile& file, std::uint64_t at, bool values) : m_file(file), m_at(at), m_values(values) {}
+  void write(const Link& link) {
+    const LinkHead head{link.a.number, link.b.number, link.occurrence, static_cast<std::uint32_t>(link.a.text.size()),
+                        static_cast<std::uint32_t>(link.b.text.size())};
+    append(&head, sizeof head);
+    if (m_values) append(&link.values, sizeof link.values);
+    append(link.a.text.data(), link.a.text.size());
+    append(link.b.text.data(), link.b.text.size());
+    if (m_buffer.size() >= k_block) flush();
+  }
+  // Where the links written end.
+  std::uint64_t flush() {
+    m_file.write_at(m_at, m_buffer.data(), m_buffer.size());
+    m_at += m_buffer.size();
+    m_buffer.clear();
+    return m_at;
+  }
+
+ private:
+  static constexpr std::size_t k_block = std::size_t{1} << 16;
+  void append(const void* data, std::size_t size) { m_buffer.append(static_cast<const char*>(data), size); }
+
+  ScratchFile& m_file;
+  std::uint64_t m_at;
+  bool m_values;
+  std::string m_buffer;
+};
+
+class LinkReader {
+ public:
+  LinkReader(const ScratchFile& file, std::uint64_t begin, std::uint64_t end, bool values, std::size_t block)
+      : m_file(&file), m_at(begin), m_end(end), m_values(values), m_block(block) {}
+  bool read(Link& link) {
+    LinkHead head;
+    if (!take(&head, sizeof head)) return false;
+    link.a.number = head.a;
+    link.b.number = head.b;
+    link.occurrence = head.occurrence;
+    if (m_values) take(&link.values, sizeof link.values);
+    link.a.text.resize(head.a_size);
+    link.b.text.resize(head.b_size);
+    take(link.a.text.data(), head.a_size);
+    take(link.b.text.data(), head.b_size);
+    return true;
+  }
+
+ private:
+  bool take(void* data, std::size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+      if (m_next == m_buffer.size()) {
+        if (m_at == m_end) return false;
+        m_buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(m_block, m_end - m_at)));
+        m_buffer.resize(m_file->read_at(m_at, m_buffer.data(), m_buffer.size()));
+        if (m_buffer.empty()) return false;
+        m_at += m_buffer.size();
+        m_next = 0;
       }
-      Slot slot;
-      slot.present = 1;
-      slot.a = link.a.number;
-      slot.b = link.b.number;
-      slot.values = link.values;
-      if (slot.a < 0 || slot.b < 0) {
-        slot.text_at = text_end;
-        slot.a_size = static_cast<std::uint32_t>(link.a.text.size());
-        slot.b_size = static_cast<std::uint32_t>(link.b.text.size());
-        held.texts->write_at(text_end, link.a.text.data(), link.a.text.size());
-        text_end += link.a.text.size();
-        held.texts->write_at(text_end, link.b.text.data(), link.b.text.size());
-        text_end += link.b.text.size();
-      }
-      held.slots->write_at(static_cast<std::uint64_t>(to) * sizeof(Slot), &slot, sizeof slot);
+      const std::size_t n = std::min(size, m_buffer.size() - m_next);
+      std::memcpy(p, m_buffer.data() + m_next, n);
+      p += n, size -= n, m_next += n;
     }
-    std::stable_sort(held.left.begin(), held.left.end(),
-                     [](const Link& l, const Link& r) { return compare_nodes(l, r) < 0; });
-  } catch (...) {
-    rethrow_as_file_error(run.links_file.string() + ": holding the links no link meets");
+    return true;
   }
-  return held;
+
+  const ScratchFile* m_file;
+  std::uint64_t m_at, m_end;
+  bool m_values;
+  std::size_t m_block;
+  std::string m_buffer;
+  std::size_t m_next = 0;
+};
+
+// The orders links are sorted in on disk: by key (nodes, then occurrence, so
+// records of one key stay in file order when the occurrence is the place in
+// the file), or by the place alone.
+enum class SortOrder { key, place };
+
+int compare_in(SortOrder order, const Link& l, const Link& r) {
+  return order == SortOrder::key ? compare_keys(l, r) : three_way(l.occurrence, r.occurrence);
 }
 
-bool same_key(const Slot& slot, const HeldSlots& held, const Link& link) {
-  if (slot.a != link.a.number || slot.b != link.b.number) return false;
-  if (slot.a >= 0 && slot.b >= 0) return true;
-  if (slot.a_size != link.a.text.size() || slot.b_size != link.b.text.size()) return false;
-  std::string text(slot.a_size + slot.b_size, '\0');
-  held.texts->read_at(slot.text_at, text.data(), text.size());
-  return std::string_view(text).substr(0, slot.a_size) == link.a.text &&
-         std::string_view(text).substr(slot.a_size) == link.b.text;
-}
+// Links sorted through a scratch file: gathered in memory up to
+// `block_bytes`, each block sorted and set down as a sorted run, and the runs
+// merged as they are read back. Memory is the block and a buffer for each
+// run, whatever the number of links.
+class LinkSorter {
+ public:
+  LinkSorter(const std::filesystem::path& path, SortOrder order, bool values, std::size_t block_bytes)
+      : m_file(path), m_order(order), m_values(values), m_block_bytes(std::max<std::size_t>(block_bytes, 1)) {}
 
-struct KeysCollide {};
+  void add(Link&& link) {
+    // The block is taken whole once, so that growing it leaves no holes.
+    if (m_block.capacity() == 0) m_block.reserve(m_block_bytes / (sizeof(Link) + sizeof(Order)) + 1);
+    m_bytes += sizeof(Link) + sizeof(Order) + link.a.text.size() + link.b.text.size();
+    m_block.push_back(std::move(link));
+    if (m_bytes >= m_block_bytes) spill();
+  }
+  // Every link added: the rest of the block set down.
+  void finish() {
+    if (!m_block.empty()) spill();
+    m_block = std::vector<Link>();  // the memory given back
+    m_sort = std::vector<Order>();
+  }
 
-// Runs in no common order, joined in the held join's order with memory of
-// an index, not of the records: each run but the last is indexed by a hash
-// of its keys, its records are set down in a scratch file at the places of
-// the last run's records they meet, and the last run is then read in its own
-// order beside those slots; the records that meet none follow in key order.
-// A hash shared by two keys is found where the keys of a meeting differ, and
-// throws KeysCollide.
-LinkJoin join_indexed(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file, bool on_ids) {
+  // The links in order; a sorter may be merged more than once.
+  class Merge {
+   public:
+    Merge(const LinkSorter& sorter) : m_order(sorter.m_order) {
+      const std::size_t buffer = std::clamp<std::size_t>(sorter.m_block_bytes / 4 / std::max<std::size_t>(sorter.m_runs.size(), 1),
+                                                         std::size_t{1} << 12, std::size_t{1} << 16);
+      for (const auto& [begin, end] : sorter.m_runs) m_readers.emplace_back(sorter.m_file, begin, end, sorter.m_values, buffer);
+      m_current.resize(m_readers.size());
+      for (std::size_t i = 0; i < m_readers.size(); ++i)
+        if (m_readers[i].read(m_current[i])) m_heap.push_back(i);
+      std::make_heap(m_heap.begin(), m_heap.end(), later());
+    }
+    bool at_end() const { return m_heap.empty(); }
+    // The first link not yet taken; only when not at the end.
+    const Link& current() const { return m_current[m_heap.front()]; }
+    void advance() {
+      std::pop_heap(m_heap.begin(), m_heap.end(), later());
+      const std::size_t run = m_heap.back();
+      if (m_readers[run].read(m_current[run]))
+        std::push_heap(m_heap.begin(), m_heap.end(), later());
+      else
+        m_heap.pop_back();
+    }
+
+   private:
+    // The heap's front is the run whose link comes first; of equal links, the
+    // earlier run (blocks were filled in the order of the links added).
+    struct Later {
+      const Merge* merge;
+      bool operator()(std::size_t l, std::size_t r) const {
+        const int c = compare_in(merge->m_order, merge->m_current[l], merge->m_current[r]);
+        return c != 0 ? c > 0 : l > r;
+      }
+    };
+    Later later() const { return Later{this}; }
+    SortOrder m_order;
+    std::vector<LinkReader> m_readers;
+    std::vector<Link> m_current;
+    std::vector<std::size_t> m_heap;
+  };
+
+ private:
+  // Sorted as small entries of numbers, the links then written in that order;
+  // keys with texts are compared whole.
+  struct Order {
+    std::int64_t a, b, occurrence;
+    std::size_t index;
+  };
+
+  void spill() {
+    std::vector<Order>& order = m_sort;
+    order.resize(m_block.size());
+    bool texts = false;
+    for (std::size_t i = 0; i < m_block.size(); ++i) {
+      const Link& l = m_block[i];
+      order[i] = {l.a.number, l.b.number, l.occurrence, i};
+      texts = texts || l.a.number < 0 || l.b.number < 0;
+    }
+    if (m_order == SortOrder::place) {
+      std::sort(order.begin(), order.end(), [](const Order& l, const Order& r) {
+        return l.occurrence != r.occurrence ? l.occurrence < r.occurrence : l.index < r.index;
+      });
+    } else if (!texts) {
+      std::sort(order.begin(), order.end(), [](const Order& l, const Order& r) {
+        if (l.a != r.a) return l.a < r.a;
+        if (l.b != r.b) return l.b < r.b;
+        if (l.occurrence != r.occurrence) return l.occurrence < r.occurrence;
+        return l.index < r.index;
+      });
+    } else {
+      std::sort(order.begin(), order.end(), [this](const Order& l, const Order& r) {
+        const int c = compare_keys(m_block[l.index], m_block[r.index]);
+        return c != 0 ? c < 0 : l.index < r.index;
+      });
+    }
+    LinkWriter writer(m_file, m_end, m_values);
+    for (const Order& o : order) writer.write(m_block[o.index]);
+    const std::uint64_t end = writer.flush();
+    m_runs.emplace_back(m_end, end);
+    m_end = end;
+    m_block.clear();
+    m_bytes = 0;
+  }
+
+  ScratchFile m_file;
+  SortOrder m_order;
+  bool m_values;
+  std::size_t m_block_bytes;
+  std::vector<Link> m_block;
+  std::vector<Order> m_sort;  // the block's order, kept for the next block
+  std::size_t m_bytes = 0;
+  std::uint64_t m_end = 0;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> m_runs;
+};
+
+// A run's records from the place where the runs stopped going in step: the
+// record read there, if any, then the rest of its file.
+class RestOfRun {
+ public:
+  RestOfRun(LinkFile& file, Link* first) : m_file(file), m_first(first) {}
+  bool read(Link& link) {
+    if (m_first != nullptr) {
+      link = std::move(*m_first);
+      m_first = nullptr;
+      return true;
+    }
+    return m_file.read(link);
+  }
+
+ private:
+  LinkFile& m_file;
+  Link* m_first;
+};
+
+// A run but the last made ready for the rest of the last run: its records
+// that meet a record of it sorted by the place of that record, and those
+// that meet none in key order, each with its occurrence of the key.
+struct HeldRun {
+  std::unique_ptr<LinkSorter> placed;
+  std::unique_ptr<ScratchFile> left_file;
+  std::uint64_t left_end = 0;
+};
+
+// The runs joined in the last run's file order. Files that hold the same
+// keys in the same order, as runs of one network do, are read side by side
+// and nothing is held. From the first record where they differ (or where a
+// file ends first) the rest is joined through sorted runs on disk in the
+// output folder (NAME.partial, unlinked at once): the rest of the last run is
+// set down as it comes and its keys sorted with their places; each other
+// run's rest is sorted by key and meets those keys, the k-th record of a key
+// the k-th of the last run (the records before, met in step, hold as many of
+// each key in every run); the records that meet one are sorted again by the
+// place they meet, so that the last run's records are read back in their
+// order beside them; the records that meet none follow in key order. Memory
+// is a few blocks of `block_bytes`, whatever the number of links; the rows
+// are the same wherever the runs stop going in step.
+LinkJoin join_in_file_order(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file, bool on_ids,
+                            std::size_t block_bytes) {
   const std::size_t n = runs.size();
-  std::vector<HeldSlots> held;
-  std::uint64_t last_links = 0;
-  std::vector<std::vector<std::uint32_t>> places;
-  {
-    const std::vector<IndexEntry> last = index_of(runs[n - 1], on_ids);
-    last_links = last.size();
-    for (std::size_t r = 0; r + 1 < n; ++r) places.push_back(places_of(index_of(runs[r], on_ids), last));
-  }
-  for (std::size_t r = 0; r + 1 < n; ++r) {
-    held.push_back(set_down(runs[r], on_ids, places[r], last_links, out_file.string() + "." + std::to_string(r)));
-    places[r] = {};
-  }
+  std::vector<std::unique_ptr<LinkFile>> files;
+  for (const RunOutputs& run : runs) files.push_back(std::make_unique<LinkFile>(run, on_ids));
   Joiner joiner(runs, out_file, on_ids);
+  std::vector<Link> links(n);
+  std::vector<bool> read(n);
   std::vector<const LinkValues*> present(n);
+  for (;;) {
+    std::size_t ended = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      read[r] = files[r]->read(links[r]);
+      if (!read[r]) ++ended;
+      present[r] = &links[r].values;
+    }
+    if (ended == n) return joiner.finish();
+    bool in_step = ended == 0;
+    for (std::size_t r = 1; r < n && in_step; ++r) in_step = compare_nodes(links[r], links[0]) == 0;
+    if (!in_step) break;
+    joiner.row(links[0], present);
+  }
 
-  constexpr std::size_t k_block = 4096;
-  std::vector<std::vector<Slot>> blocks(n - 1, std::vector<Slot>(k_block));
-  LinkFile last(runs[n - 1], on_ids);
-  Link link;
-  for (std::uint64_t i = 0; last.read(link); ++i) {
-    const std::size_t at = static_cast<std::size_t>(i % k_block);
-    if (at == 0) {
-      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(k_block, last_links - i));
-      for (std::size_t r = 0; r + 1 < n; ++r)
-        held[r].slots->read_at(i * sizeof(Slot), blocks[r].data(), count * sizeof(Slot));
+  auto scratch = [&out_file](const std::string& what) {
+    return std::filesystem::path(out_file.string() + "." + what + k_partial_suffix);
+  };
+  std::vector<HeldRun> held(n - 1);
+  const std::string& last_name = runs[n - 1].links_file.string();
+  ScratchFile last_records(scratch("last"));
+  std::uint64_t last_end = 0;
+  {
+    LinkSorter last_keys(scratch("keys"), SortOrder::key, false, block_bytes);
+    try {
+      RestOfRun rest(*files[n - 1], read[n - 1] ? &links[n - 1] : nullptr);
+      LinkWriter writer(last_records, 0, true);
+      Link link;
+      for (std::int64_t place = 0; rest.read(link); ++place) {
+        writer.write(link);
+        link.occurrence = place;
+        last_keys.add(std::move(link));
+        link = Link{};
+      }
+      last_end = writer.flush();
+      last_keys.finish();
+      files[n - 1].reset();
+    } catch (...) {
+      rethrow_as_file_error(last_name + ": sorting the links");
     }
     for (std::size_t r = 0; r + 1 < n; ++r) {
-      const Slot& slot = blocks[r][at];
-      present[r] = nullptr;
-      if (slot.present == 0) continue;
-      if (!same_key(slot, held[r], link)) throw KeysCollide{};
-      present[r] = &slot.values;
+      try {
+        LinkSorter by_key(scratch(std::to_string(r) + ".sorted"), SortOrder::key, true, block_bytes);
+        RestOfRun rest(*files[r], read[r] ? &links[r] : nullptr);
+        Link link;
+        for (std::int64_t ordinal = 0; rest.read(link); ++ordinal) {
+          link.occurrence = ordinal;
+          by_key.add(std::move(link));
+          link = Link{};
+        }
+        by_key.finish();
+        files[r].reset();
+        HeldRun& h = held[r];
+        h.placed = std::make_unique<LinkSorter>(scratch(std::to_string(r) + ".placed"), SortOrder::place, true, block_bytes);
+        h.left_file = std::make_unique<ScratchFile>(scratch(std::to_string(r) + ".left"));
+        LinkWriter left(*h.left_file, 0, true);
+        LinkSorter::Merge keys(last_keys), records(by_key);
+        KeyPart previous_a, previous_b;
+        std::int64_t occurrence = 0;
+        for (bool first = true; !records.at_end(); records.advance(), first = false) {
+          Link record = records.current();
+          occurrence = !first && compare_parts(record.a, previous_a) == 0 && compare_parts(record.b, previous_b) == 0
+                           ? occurrence + 1
+                           : 0;
+          previous_a = record.a;
+          previous_b = record.b;
+          while (!keys.at_end() && compare_nodes(keys.current(), record) < 0) keys.advance();
+          if (!keys.at_end() && compare_nodes(keys.current(), record) == 0) {
+            record.occurrence = keys.current().occurrence;  // the place it meets
+            keys.advance();
+            h.placed->add(std::move(record));
+          } else {
+            record.occurrence = occurrence;
+            left.write(record);
+          }
+        }
+        h.placed->finish();
+        h.left_end = left.flush();
+      } catch (...) {
+        rethrow_as_file_error(runs[r].links_file.string() + ": sorting the links");
+      }
     }
-    present[n - 1] = &link.values;
-    joiner.row(link, present);
+  }
+
+  {
+    std::vector<std::unique_ptr<LinkSorter::Merge>> placed;
+    for (const HeldRun& h : held) placed.push_back(std::make_unique<LinkSorter::Merge>(*h.placed));
+    LinkReader last(last_records, 0, last_end, true, std::size_t{1} << 16);
+    Link link;
+    for (std::int64_t place = 0; last.read(link); ++place) {
+      for (std::size_t r = 0; r + 1 < n; ++r) {
+        LinkSorter::Merge& m = *placed[r];
+        if (!m.at_end() && m.current().occurrence < place) m.advance();  // met the record before
+        present[r] = !m.at_end() && m.current().occurrence == place ? &m.current().values : nullptr;
+      }
+      present[n - 1] = &link.values;
+      joiner.row(link, present);
+    }
   }
 
   present[n - 1] = nullptr;
+  std::vector<LinkReader> left;
+  std::vector<Link> next(n - 1);
+  std::vector<bool> has(n - 1);
+  for (std::size_t r = 0; r + 1 < n; ++r) {
+    left.emplace_back(*held[r].left_file, 0, held[r].left_end, true, std::size_t{1} << 16);
+    has[r] = left[r].read(next[r]);
+  }
   for (;;) {
     const Link* first = nullptr;
-    for (HeldSlots& h : held)
-      if (h.cursor < h.left.size() && (first == nullptr || compare_keys(h.left[h.cursor], *first) < 0))
-        first = &h.left[h.cursor];
+    for (std::size_t r = 0; r + 1 < n; ++r)
+      if (has[r] && (first == nullptr || compare_keys(next[r], *first) < 0)) first = &next[r];
     if (first == nullptr) break;
     const Link key = *first;
-    for (std::size_t r = 0; r + 1 < n; ++r) {
-      HeldSlots& h = held[r];
-      present[r] = h.cursor < h.left.size() && compare_keys(h.left[h.cursor], key) == 0 ? &h.left[h.cursor].values
-                                                                                         : nullptr;
-    }
+    for (std::size_t r = 0; r + 1 < n; ++r)
+      present[r] = has[r] && compare_keys(next[r], key) == 0 ? &next[r].values : nullptr;
     joiner.row(key, present);
     for (std::size_t r = 0; r + 1 < n; ++r)
-      if (present[r] != nullptr) ++held[r].cursor;
+      if (present[r] != nullptr) has[r] = left[r].read(next[r]);
   }
   return joiner.finish();
 }
 
 }  // namespace
 
-LinkJoin join_links(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file) {
+LinkJoin join_links(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file,
+                    std::size_t block_bytes) {
   const bool on_ids = every_run_has_ids(runs);
-  const JoinWay way = choose_way(runs, on_ids);
-  if (way == JoinWay::merged) return merge_sorted(runs, out_file, on_ids);
-  LinkJoin join;
-  if (way == JoinWay::in_step) {
-    join = join_in_step(runs, out_file, on_ids);
-  } else {
-    try {
-      join = join_indexed(runs, out_file, on_ids);
-    } catch (const KeysCollide&) {
-      // Two keys of one hash: the records are held in memory instead.
-      join = join_held(runs, out_file, on_ids);
-    }
-  }
+  if (all_in_key_order(runs, on_ids)) return merge_sorted(runs, out_file, on_ids);
+  LinkJoin join = join_in_file_order(runs, out_file, on_ids, block_bytes);
   join.in_file_order = true;
   return join;
 }

@@ -6,19 +6,22 @@
 // as text after all numbers. A key that occurs more than once in a run meets
 // the same occurrence in the other runs.
 //
-// A first reading of the keys alone decides how the files are joined, once.
 // NXLINKS.CSV is written in network order, ascending A and B in a
-// well-formed network: such files are merged as they are read and memory
-// does not grow with the network; the rows come in key order. Files that
-// hold the same keys in the same order (runs of one network: the base year
-// against its forecast, one calibration iteration against the last) are read
-// side by side, and memory does not grow either. Otherwise each run is
-// indexed by a hash of its keys (12 bytes a link), the records of every run
-// but the last are set down in scratch files beside the output at the places
-// of the last run's records they meet, and the last run is read in its own
-// order beside them; the records no link met follow in key order, held in
-// memory. The rows are the same every way; only their order differs, and
-// side by side it is the order of the indexed join.
+// well-formed network. A first reading of the keys, up to the first record
+// out of that order, decides the way, once: files wholly in key order are
+// merged as they are read, memory not growing with the network, and the rows
+// come in key order. Any others are joined in the last run's file order:
+// side by side as long as every file holds the same key at the same place
+// (runs of one network: the base year against its forecast, one calibration
+// iteration against the last), nothing held; from the first record where
+// they differ, through sorted runs on disk beside the output (scratch files,
+// unlinked as soon as they are made): the rest of the last run set down as
+// it comes, its keys sorted with their places, every other run's rest sorted
+// by key to meet those keys, and the records that meet one sorted again by
+// the place they meet, so that the last run is read back in its own order
+// beside them; the records no link met follow in key order. Memory is a few
+// blocks of `block_bytes` whatever the number of links. The rows are the same
+// every way; only their order differs.
 //
 // COMPARE-LINKS.CSV, one row per link of any run:
 //   a_node,b_node (or a_id,b_id),in_runs,
@@ -83,6 +86,10 @@ struct LinkJoin {
 // Joins the runs' NXLINKS.CSV into `out_file`, written as `out_file` and
 // ".partial", a pending file to be renamed with the rest of the comparison
 // (base/run_files.h).
-LinkJoin join_links(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file);
+// `block_bytes` is the memory of one block of links sorted at a time (smaller
+// in tests, to make many sorted runs of a few links).
+inline constexpr std::size_t k_join_block_bytes = std::size_t{16} << 20;
+LinkJoin join_links(const std::vector<RunOutputs>& runs, const std::filesystem::path& out_file,
+                    std::size_t block_bytes = k_join_block_bytes);
 
 }  // namespace norax::compare

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "csv_reader.h"
+#include "link_join.h"
+#include "base/run_files.h"
 #include "page/html_parts.h"
 #include "support/browser.h"
 #include "support/scratch_run.h"
@@ -109,6 +111,18 @@ Outcome compare(const ScratchDir& dir, std::vector<std::string> args) {
   std::ostringstream out, err;
   const int status = run_compare(args, out, err);
   return {status, out.str(), err.str()};
+}
+
+// COMPARE-LINKS.CSV of the runs in `folders` joined into `file` with blocks
+// of `block_bytes`: a join too large for one block sorted at a time, made of
+// hand-sized runs.
+std::vector<std::string> join_in_blocks(const ScratchDir& dir, const std::vector<std::string>& folders,
+                                        const std::string& file, std::size_t block_bytes) {
+  std::vector<RunOutputs> runs;
+  for (const std::string& folder : folders) runs.push_back(read_run_outputs(dir.path() / folder, folder));
+  join_links(runs, dir.path() / file, block_bytes);
+  commit_pending_set();
+  return testing::crlf_lines(dir.read(file));
 }
 
 // A CSV file read by column name: one map per record.
@@ -503,6 +517,8 @@ TEST(CompareCommand, RunsInOppositeOrdersJoinAsSideBySide) {
     write_run(dir, "next", k_next_stats, last);
     const std::string out = std::string("indexed-") + c.name;
     ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / out).string()}).status);
+    // Blocks of a few links: each run sorted in tens of runs on disk, merged.
+    const std::vector<std::string> in_blocks = join_in_blocks(dir, {"base", "next"}, out + "-blocks.csv", 4000);
 
     // Side by side: the same base records in the next run's order.
     write_run(dir, "base", k_base_stats, met_in_order(reversed));
@@ -516,12 +532,84 @@ TEST(CompareCommand, RunsInOppositeOrdersJoinAsSideBySide) {
     if (c.extra_in_base)
       for (const auto& [key, row] : extra_rows[0]) expected.push_back(row);  // keys of equal length: text order is A order
     EXPECT_EQ(expected, testing::crlf_lines(dir.read(out + "/COMPARE-LINKS.CSV")));
+    EXPECT_EQ(expected, in_blocks);
     if (!c.extra_in_base && !c.extra_in_next) {
       EXPECT_EQ(dir.read(side_out + "/COMPARE.HTML"), dir.read(out + "/COMPARE.HTML"));
     }
     // Nothing of the join is left beside the outputs.
     for (const auto& entry : std::filesystem::directory_iterator(dir.path() / out))
       EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".partial")) << entry.path();
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".partial")) << entry.path();
+}
+
+// Original node ids that are numbers and texts (a number before every text,
+// texts byte by byte; "010" is text) in scattered orders, sorted a few links
+// at a time: the last run's links come in its own order, the base's links it
+// lacks follow in key order, and each row is the row the merge of the same
+// links in key order writes.
+TEST(CompareCommand, KeysOfNumbersAndTextsJoinThroughManySortedRuns) {
+  std::vector<std::string> ids = {"010", "\xc3\x84", "n1"};
+  for (int i = 1; i <= 14; ++i) ids.insert(ids.end(), {std::to_string(i * 7), "N" + std::to_string(i)});
+  auto is_number = [](const std::string& id) {
+    return std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }) && id[0] != '0';
+  };
+  auto key_less = [&is_number](const std::pair<std::string, std::string>& l, const std::pair<std::string, std::string>& r) {
+    auto part = [&is_number](const std::string& id) {
+      return is_number(id) ? std::tuple(0, std::stoll(id), std::string()) : std::tuple(1, 0LL, id);
+    };
+    return std::tuple(part(l.first), part(l.second)) < std::tuple(part(r.first), part(r.second));
+  };
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const std::string& a : ids)
+    for (const std::string& b : ids) keys.emplace_back(a, b);
+  std::sort(keys.begin(), keys.end(), key_less);
+  std::deque<std::string> texts;  // the links point into it
+  auto text = [&texts](std::string value) { return texts.emplace_back(std::move(value)).c_str(); };
+  std::vector<Link> base, next;  // in key order
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const char* a = text(keys[i].first);
+    const char* b = text(keys[i].second);
+    if (i % 7 != 0) base.push_back({a, b, text(std::to_string(2 * i) + ".5"), "", "0.25", "A", "30"});
+    if (i % 9 != 0) next.push_back({a, b, text(std::to_string(i)), text(std::to_string(i % 5)), "0.5", "B", "31"});
+  }
+  ScratchDir dir;
+  auto write = [&dir](const std::vector<Link>& base_links, const std::vector<Link>& next_links) {
+    for (const auto& [folder, links] : {std::pair{"base", &base_links}, std::pair{"next", &next_links}}) {
+      std::filesystem::create_directories(dir.path() / folder);
+      dir.write(std::string(folder) + "/NXSTATS.CSV", stats_csv(k_base_stats));
+      dir.write(std::string(folder) + "/NXNODEMAP.CSV", "node,id\n");
+      dir.write(std::string(folder) + "/NXLINKS.CSV", links_csv(*links, true));
+    }
+  };
+  write(base, next);
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / "sorted").string()}).status);
+  const std::vector<std::string> sorted = testing::crlf_lines(dir.read("sorted/COMPARE-LINKS.CSV"));
+  std::map<std::string, std::string> row_of;  // by "a,b"
+  for (std::size_t i = 1; i < sorted.size(); ++i)
+    row_of[sorted[i].substr(0, sorted[i].find(',', sorted[i].find(',') + 1))] = sorted[i];
+  ASSERT_EQ(keys.size() - keys.size() / 63 - 1, row_of.size()) << "keys in neither run: i % 63 == 0";
+
+  std::mt19937 random(11);
+  std::shuffle(base.begin(), base.end(), random);
+  std::shuffle(next.begin(), next.end(), random);
+  write(base, next);
+  std::vector<std::string> expected = {sorted[0]};
+  std::set<std::string> in_next;
+  for (const Link& link : next) {
+    expected.push_back(row_of.at(std::string(link.a) + "," + link.b));
+    in_next.insert(std::string(link.a) + "," + link.b);
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string key = keys[i].first + "," + keys[i].second;
+    if (i % 7 != 0 && in_next.count(key) == 0) expected.push_back(row_of.at(key));
+  }
+  ASSERT_EQ(0, compare(dir, {"base", "next", "--out", (dir.path() / "scattered").string()}).status);
+  EXPECT_EQ(expected, testing::crlf_lines(dir.read("scattered/COMPARE-LINKS.CSV")));
+  for (std::size_t block_bytes : {std::size_t{1}, std::size_t{3000}, std::size_t{40000}}) {
+    SCOPED_TRACE(block_bytes);
+    EXPECT_EQ(expected, join_in_blocks(dir, {"base", "next"}, "blocks.csv", block_bytes));
   }
 }
 

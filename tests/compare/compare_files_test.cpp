@@ -143,6 +143,29 @@ TEST(CompareFiles, AnythingButARegularFileAtAnOutputNameStopsBeforeAnythingIsWri
   }
 }
 
+// A link planted at the name of a scratch file of the join (runs in other
+// orders are sorted through files beside the output) is never followed: the
+// comparison stops with status 2, its target and the earlier set stay whole.
+TEST(CompareFiles, ALinkAtAScratchNameIsNeverFollowed) {
+  ScratchDir dir;
+  write_run(dir, "base", 20, 0);
+  write_run(dir, "next", 20, 5);
+  std::string reversed = "a_node,b_node,volume,count,volume_capacity,los,speed\r\n";
+  for (int i = 20; i >= 1; --i) reversed += std::to_string(i) + ",1,7,,0.5,A,30\r\n";
+  dir.write("next/NXLINKS.CSV", reversed);
+  write_earlier_set(dir, "out");
+  dir.write("target.txt", "not to be touched\n");
+  const std::filesystem::path at = dir.path() / "out" / "COMPARE-LINKS.CSV.keys.partial";
+  std::filesystem::create_symlink(dir.path() / "target.txt", at);
+  const Outcome outcome = compare({(dir.path() / "base").string(), (dir.path() / "next").string(), "--out",
+                                   (dir.path() / "out").string()});
+  EXPECT_EQ(2, outcome.status);
+  EXPECT_NE(std::string::npos, outcome.err.find(at.string() + ": cannot create")) << outcome.err;
+  EXPECT_EQ("not to be touched\n", dir.read("target.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(at));
+  expect_earlier_set(dir, "out", "COMPARE-LINKS.CSV.keys.partial");
+}
+
 // An output that is one of the files the comparison reads (the output folder
 // is a run folder whose NXSTATS.CSV has a second name COMPARE.CSV, or whose
 // NXFIT.CSV is COMPARE.CSV.partial) stops it before anything is written: the
@@ -346,27 +369,31 @@ int wait_for(const Child& child) {
 }
 
 
-// Exhausted memory (a run held whole because its rows are out of order)
-// ends the comparison with status 2 and one line naming the file, never an
-// abort, and leaves nothing behind.
+// Exhausted memory (here, the runs' rows out of order and sorted under a
+// small limit) ends the comparison with status 2 and one line naming the
+// file, never an abort, and leaves nothing behind.
 TEST(CompareFiles, ExhaustedMemoryEndsWithOneLineNamingTheFile) {
   if (testing::k_sanitized) GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
   ScratchDir dir;
   write_run(dir, "base", 3, 0);
   write_run(dir, "next", 3, 5);
-  // 600,000 links in descending order: the base is held in memory, about
-  // 90 bytes a link, past a limit of 96 MB of address space.
+  // 600,000 links in descending order, joined through sorted runs on disk:
+  // memory does not grow with the links (the comparison needs under 48 MB of
+  // address space), but under a limit of 36 MB the block of links a sort
+  // takes at once does not fit beside the threads that read the files ahead.
   std::string links = "a_node,b_node,volume,count,volume_capacity,los,speed\r\n";
   for (int i = 600000; i >= 1; --i) links += std::to_string(i) + ",1,5,,,,\r\n";
   dir.write("base/NXLINKS.CSV", links);
   const Child child = start_compare({(dir.path() / "base").string(), (dir.path() / "next").string(), "--out",
                                      (dir.path() / "out").string()},
-                                    dir.path() / "err.txt", RLIMIT_AS, rlim_t{96} << 20);
+                                    dir.path() / "err.txt", RLIMIT_AS, rlim_t{36} << 20);
   EXPECT_EQ(2, wait_for(child));
   const std::string err = dir.read("err.txt");
   EXPECT_EQ(1, std::count(err.begin(), err.end(), '\n')) << err;
   EXPECT_EQ(0u, err.find("norax-compare: ")) << err;
-  EXPECT_NE(std::string::npos, err.find((dir.path() / "base" / "NXLINKS.CSV").string())) << err;
+  EXPECT_TRUE(err.find((dir.path() / "base" / "NXLINKS.CSV").string()) != std::string::npos ||
+              err.find((dir.path() / "next" / "NXLINKS.CSV").string()) != std::string::npos)
+      << err;
   EXPECT_NE(std::string::npos, err.find("out of memory")) << err;
   if (std::filesystem::exists(dir.path() / "out")) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
