@@ -95,8 +95,12 @@ class PeriodCountWalk {
   static std::uint32_t key_of(std::int32_t a_node, std::int32_t b_node) {
     return static_cast<std::uint32_t>(a_node) << 16 | static_cast<std::uint32_t>(b_node);
   }
+  // The keys' bits mixed (a multiplication alone leaves the keys of one A
+  // node's links in clusters), the slot from the top bits.
   std::size_t slot_of(std::uint32_t key) const {
-    return static_cast<std::size_t>((key * UINT64_C(0x9E3779B97F4A7C15)) >> m_shift);
+    std::uint64_t mixed = key * UINT64_C(0xFF51AFD7ED558CCD);
+    mixed ^= mixed >> 32;
+    return static_cast<std::size_t>((mixed * UINT64_C(0x9E3779B97F4A7C15)) >> m_shift);
   }
   void build_index();
 

@@ -154,29 +154,26 @@ void check_period_groups(const PeriodCounts& counts) {
 }
 
 // Sorts the rows, read in the file's order, by A and B, the rows of one link
-// in the file's order: a counting sort by B and then one by A, each keeping
-// the order it is given (node numbers are 1..65535), on the rows' indices,
-// and the rows moved once.
+// in the file's order: the links' keys beside the rows' indices sorted a byte
+// of the key at a time from the lowest (each pass keeping the order it is
+// given, a pass left out where every key has the same byte), and the rows
+// moved once.
 void sort_rows(std::vector<PeriodCount>& rows) {
-  constexpr std::size_t k_digits = static_cast<std::size_t>(network_format::k_max_node_number) + 1;
-  std::vector<std::uint32_t> by_b(rows.size()), by_a(rows.size());
-  std::vector<std::uint32_t> starts(k_digits + 1);
-  auto count_sort = [&](auto digit, auto from, std::vector<std::uint32_t>& to) {
-    std::fill(starts.begin(), starts.end(), 0u);
-    for (std::size_t i = 0; i < rows.size(); ++i) ++starts[digit(rows[from(i)]) + 1];
+  std::vector<std::uint64_t> keys(rows.size()), other(rows.size());
+  // A and B (1..65535) in the high 32 bits, the row's index in the low.
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    keys[i] = (static_cast<std::uint64_t>(rows[i].a_node) << 16 | static_cast<std::uint64_t>(rows[i].b_node)) << 32 | i;
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> starts{};
+    for (const std::uint64_t key : keys) ++starts[(key >> shift & 0xFF) + 1];
+    if (std::find(starts.begin() + 1, starts.end(), keys.size()) != starts.end()) continue;
     for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const std::uint32_t index = from(i);
-      to[starts[digit(rows[index])]++] = index;
-    }
-  };
-  auto b_of = [](const PeriodCount& row) { return static_cast<std::size_t>(row.b_node); };
-  auto a_of = [](const PeriodCount& row) { return static_cast<std::size_t>(row.a_node); };
-  count_sort(b_of, [](std::size_t i) { return static_cast<std::uint32_t>(i); }, by_b);
-  count_sort(a_of, [&](std::size_t i) { return by_b[i]; }, by_a);
+    for (const std::uint64_t key : keys) other[starts[key >> shift & 0xFF]++] = key;
+    keys.swap(other);
+  }
   std::vector<PeriodCount> sorted;
   reserve_huge(sorted, rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) sorted.push_back(rows[by_a[i]]);
+  for (const std::uint64_t key : keys) sorted.push_back(rows[static_cast<std::uint32_t>(key)]);
   rows = std::move(sorted);
 }
 

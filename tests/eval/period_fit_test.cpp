@@ -56,7 +56,7 @@ TEST(PeriodCountWalk, FindsEveryLinksRowsInAnyOrder) {
 
 // The volumes the pass takes for each row: whatever the order of the entries
 // (A-B order, reversed, shuffled), a network of more entries than the pass
-// holds back at a time, and links with rows of several periods and classes
+// holds back at a time (a batch of 4096 at this size), and links with rows of several periods and classes
 // (one group and column, a group's sum over the columns 1..NORAXL, every
 // group's, the total) in the rows' own order. A link the network holds twice
 // keeps its first entry's volumes; an entry without rows takes nothing.
@@ -67,8 +67,9 @@ TEST(PeriodVolumeTaker, EveryRowTakesItsLinksVolumesInAnyOrderOfEntries) {
     std::array<std::int32_t, k_groups * k_values> volumes;
   };
   std::vector<Entry> entries;
-  for (std::int32_t a = 1; a <= 12; ++a)
-    for (std::int32_t b = 1; b <= 9; ++b)
+  constexpr std::int32_t k_b_nodes = 64;
+  for (std::int32_t a = 1; a <= 80; ++a)
+    for (std::int32_t b = 1; b <= k_b_nodes; ++b)
       entries.push_back({a, b, a * 100 + b, {a, b, 1000 * a, 10 * b, 7, 100000 + a * b}});
   // Rows on every third link, in an order of their own, of four kinds:
   // group 1 column 2; group 2, columns 1..2; all groups, column 3; the total.
@@ -114,7 +115,7 @@ TEST(PeriodVolumeTaker, EveryRowTakesItsLinksVolumesInAnyOrderOfEntries) {
     ASSERT_EQ(counts.rows.size(), volumes.size());
     for (std::size_t i = 0; i < counts.rows.size(); ++i) {
       const PeriodCount& row = counts.rows[i];
-      const Entry& e = entries[static_cast<std::size_t>((row.a_node - 1) * 9 + (row.b_node - 1))];
+      const Entry& e = entries[static_cast<std::size_t>((row.a_node - 1) * k_b_nodes + (row.b_node - 1))];
       ASSERT_TRUE(volumes[i].found) << "order " << order << " row " << row.row;
       EXPECT_EQ(expected(e, row), volumes[i].volume) << "order " << order << " row " << row.row;
       EXPECT_EQ(static_cast<float>(e.count), volumes[i].daily_count) << "order " << order << " row " << row.row;
