@@ -86,9 +86,9 @@ PeriodVolumeTaker::PeriodVolumeTaker(const PeriodCounts& counts, std::vector<Per
   m_out.assign(counts.rows.size(), PeriodVolume{});
 }
 
-// The volumes of the rows that count each held entry: of the row's group (all
-// groups when none) and value column (columns 1..NORAXL when none), in
-// double precision.
+// The volumes of the rows that count each held entry (stored_volume: of the
+// row's group, all groups when none, and value column, columns 1..NORAXL
+// when none, in double precision).
 void PeriodVolumeTaker::settle() {
   const std::vector<PeriodCount>& rows = m_counts.rows;
   std::size_t e = 0;
@@ -108,12 +108,7 @@ void PeriodVolumeTaker::settle() {
       PeriodVolume& taken = m_out[i];
       if (taken.found) continue;
       const PeriodCount& row = rows[i];
-      const int g0 = row.group < 0 ? 0 : row.group, g1 = row.group < 0 ? m_groups : row.group + 1;
-      const int v0 = row.value < 0 ? 0 : row.value, v1 = row.value < 0 ? m_counted : row.value + 1;
-      double volume = 0.0;
-      for (int g = g0; g < g1; ++g)
-        for (int v = v0; v < v1; ++v) volume += static_cast<double>(volumes[static_cast<std::size_t>(g * m_values + v)]);
-      taken.volume = volume;
+      taken.volume = stored_volume(volumes, m_groups, m_values, m_counted, row.group, row.value);
       taken.daily_count = static_cast<float>(held.count);
       taken.found = true;
     }

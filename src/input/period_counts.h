@@ -70,8 +70,8 @@ struct CountStratum {
 };
 
 struct PeriodCounts {
-  // Sorted by A, B and row (a counting sort by B, then by A): the order of
-  // the link pass's walk.
+  // Sorted by A, B and row (the links' keys sorted a byte at a time): the
+  // order of the link pass's walk.
   std::vector<PeriodCount> rows;
   std::vector<CountStratum> strata;
   std::vector<std::string> stations;

@@ -516,10 +516,10 @@ TEST(PeriodFit, NeitherTheOrderOfTheLinksNorThatOfTheCountsChangesAFigure) {
   std::vector<std::size_t> shuffled = reversed;
   std::shuffle(shuffled.begin(), shuffled.end(), engine);
   auto period_rows = [](const std::string& fit) {
-    std::vector<CsvRow> rows;
+    std::vector<CsvRow> of_periods;
     for (const CsvRow& row : read_csv(fit))
-      if (!row.at("period").empty()) rows.push_back(row);
-    return rows;
+      if (!row.at("period").empty()) of_periods.push_back(row);
+    return of_periods;
   };
   std::vector<CsvRow> fit_in_order;
   std::string periods_in_order;
