@@ -5,8 +5,9 @@
 // The link pass walks the rows, sorted by A and B, beside the link entries
 // (PeriodCountWalk): for a network in A-B order each entry costs a comparison
 // of two keys; from the first entry out of order on, a look-up in a hash
-// index of the links (PeriodVolumeTaker looks the entries up in batches). Each row of an evaluated link takes the volume of its group and value column in
-// double precision: one group's volume, or the sum over the groups for the
+// index of the links (PeriodVolumeTaker looks the entries up in batches).
+// Each row of an evaluated link takes the volume of its group and value
+// column in double precision: one group's volume, or the sum over the groups for the
 // total period (group empty); one value column's, or the sum of the columns
 // 1..NORAXL that make the link volume for the total class (value empty).
 // A row also takes the link's own (daily) count.
@@ -32,7 +33,7 @@
 //   comparison's count.
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -58,8 +59,8 @@ struct PeriodVolume {
 // The first entry out of order decides, once for the pass, to build a hash
 // index of the links with rows (8 bytes a slot, from 4/3 to 8/3 slots a
 // link, linear probing), through which every later entry finds its first
-// row: a network in any order then costs one slot a look-up, which the link
-// pass asks for ahead of time (prefetch()).
+// row: a network in any order then costs about one slot a look-up, which the
+// link pass asks for ahead of time (prefetch()).
 class PeriodCountWalk {
  public:
   static constexpr std::uint32_t k_no_row = UINT32_MAX;
