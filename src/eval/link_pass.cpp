@@ -81,7 +81,7 @@ struct Pass {
   std::array<float, network_format::k_max_values> column_volumes{};
   CellSums<float> sums;
   std::unique_ptr<CellSums<double>> exact_sums;  // when the exact tables are wanted
-  std::unique_ptr<PeriodCountWalk> period_walk;  // with counts by period and class
+  std::unique_ptr<PeriodVolumeTaker> period_volumes;  // with counts by period and class
   // ft_cell and at_cell of every code an entry can hold, under the run's maps.
   std::array<std::int16_t, k_entry_codes> ft_cells{};
   std::array<std::int16_t, k_entry_codes> at_cells{};
@@ -107,24 +107,8 @@ struct Pass {
     if (eval.exact.wanted)
       exact_sums = std::make_unique<CellSums<double>>(eval.stats.ft_cells(), eval.stats.at_cells());
     if (eval.period_counts != nullptr && !eval.period_counts->empty()) {
-      period_walk = std::make_unique<PeriodCountWalk>(*eval.period_counts);
-      eval.period_volumes.assign(eval.period_counts->rows.size(), PeriodVolume{});
-    }
-  }
-
-  // The volumes of the rows of NXCOUNTS.CSV that count this evaluated record:
-  // of the row's group (all groups when none) and value column (columns
-  // 1..NORAXL when none), in double precision. A link the network holds twice
-  // keeps the volumes of its first entry.
-  void take_period_volumes(const Link& link) {
-    const auto [first, last] = period_walk->rows_of(link.a_node, link.b_node);
-    for (std::size_t i = first; i < last; ++i) {
-      PeriodVolume& taken = eval.period_volumes[i];
-      if (taken.found) continue;
-      const PeriodCount& row = eval.period_counts->rows[i];
-      taken.volume = stored_volume(link.volumes.data(), groups, values, counted, row.group, row.value);
-      taken.daily_count = static_cast<float>(link.count);
-      taken.found = true;
+      period_volumes =
+          std::make_unique<PeriodVolumeTaker>(*eval.period_counts, eval.period_volumes, groups, values, counted);
     }
   }
 
@@ -376,7 +360,8 @@ struct Pass {
                    c);
     }
 
-    if (period_walk) take_period_volumes(link);
+    // The volumes of the rows of NXCOUNTS.CSV that count this evaluated record.
+    if (period_volumes) period_volumes->take(link);
 
     if (eval.link_observer != nullptr) {
       EvaluatedLink evaluated;
@@ -503,6 +488,7 @@ void run_link_pass(const LinkPassInputs& inputs) {
     }
   }
   if (progress_shown) inputs.console.end_progress();
+  if (pass.period_volumes) pass.period_volumes->finish();
   pass.sums.store_into(eval.stats);
   if (pass.exact_sums) pass.exact_sums->store_into(eval.exact.stats);
   eval.code_inconsistency = pass.state.code_inconsistency;

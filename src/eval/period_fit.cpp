@@ -4,27 +4,116 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "base/huge_pages.h"
 #include "eval/link_figures.h"
 #include "input/network_format.h"
 
 namespace norax {
 
-PeriodCountWalk::PeriodCountWalk(const PeriodCounts& counts)
-    : m_keys(counts.rows.size()), m_first_of_a(static_cast<std::size_t>(k_largest_node) + 2) {
+PeriodCountWalk::PeriodCountWalk(const PeriodCounts& counts) : m_keys(counts.rows.size()) {
   static_assert(network_format::k_max_node_number <= k_largest_node);
-  for (std::size_t i = 0; i < m_keys.size(); ++i)
-    m_keys[i] = static_cast<std::uint32_t>(counts.rows[i].a_node) << 16 | static_cast<std::uint32_t>(counts.rows[i].b_node);
-  std::size_t row = 0;
-  for (std::size_t a = 0; a < m_first_of_a.size(); ++a) {
-    while (row < m_keys.size() && (m_keys[row] >> 16) < a) ++row;
-    m_first_of_a[a] = static_cast<std::uint32_t>(row);
+  for (std::size_t i = 0; i < m_keys.size(); ++i) m_keys[i] = key_of(counts.rows[i].a_node, counts.rows[i].b_node);
+}
+
+void PeriodCountWalk::build_index() {
+  std::size_t links = 0;
+  for (std::size_t i = 0; i < m_keys.size(); ++i) links += i == 0 || m_keys[i] != m_keys[i - 1];
+  std::size_t slots = 2;
+  m_shift = 63;
+  while (slots * 3 < links * 4) {
+    slots *= 2;
+    --m_shift;
+  }
+  reserve_huge(m_slots, slots);
+  m_slots.assign(slots, 0);
+  const std::size_t mask = slots - 1;
+  for (std::size_t i = 0; i < m_keys.size(); ++i) {
+    if (i > 0 && m_keys[i] == m_keys[i - 1]) continue;
+    std::size_t slot = slot_of(m_keys[i]);
+    while (m_slots[slot] != 0) slot = (slot + 1) & mask;
+    m_slots[slot] = static_cast<std::uint64_t>(m_keys[i]) << 32 | i;
   }
 }
 
-std::size_t PeriodCountWalk::seek(std::int32_t a_node, std::uint32_t key) const {
-  const auto first = m_keys.begin() + m_first_of_a[static_cast<std::size_t>(a_node)];
-  const auto last = m_keys.begin() + m_first_of_a[static_cast<std::size_t>(a_node) + 1];
-  return static_cast<std::size_t>(std::lower_bound(first, last, key) - m_keys.begin());
+std::uint32_t PeriodCountWalk::first_row(std::int32_t a_node, std::int32_t b_node) {
+  if (!in_range(a_node) || !in_range(b_node)) return k_no_row;
+  const std::uint32_t key = key_of(a_node, b_node);
+  if (m_slots.empty()) {
+    // In order: the next row's link, or one between the last and the next.
+    const std::size_t n = m_keys.size();
+    if (m_next < n && m_keys[m_next] == key) {
+      const std::size_t first = m_next;
+      while (m_next < n && m_keys[m_next] == key) ++m_next;
+      return static_cast<std::uint32_t>(first);
+    }
+    if ((m_next == 0 || m_keys[m_next - 1] < key) && (m_next == n || key < m_keys[m_next])) return k_no_row;
+    build_index();
+  }
+  return first_row_indexed(a_node, b_node);
+}
+
+std::pair<std::size_t, std::size_t> PeriodCountWalk::rows_of(std::int32_t a_node, std::int32_t b_node) {
+  const std::uint32_t first = first_row(a_node, b_node);
+  if (first == k_no_row) return {0, 0};
+  std::size_t last = first;
+  while (last < m_keys.size() && m_keys[last] == m_keys[first]) ++last;
+  return {first, last};
+}
+
+namespace {
+
+// Entries a batch holds: a few thousand, and no more than a mebibyte of
+// their volumes.
+std::size_t batch_entries(std::size_t cells) {
+  constexpr std::size_t k_entries = 4096, k_bytes = std::size_t{1} << 20;
+  return std::clamp<std::size_t>(k_bytes / (cells * sizeof(std::int32_t)), 16, k_entries);
+}
+
+}  // namespace
+
+PeriodVolumeTaker::PeriodVolumeTaker(const PeriodCounts& counts, std::vector<PeriodVolume>& volumes, int groups,
+                                     int values, int counted)
+    : m_counts(counts),
+      m_out(volumes),
+      m_walk(counts),
+      m_groups(groups),
+      m_values(values),
+      m_counted(counted),
+      m_cells(static_cast<std::size_t>(groups) * static_cast<std::size_t>(values)),
+      m_held(batch_entries(m_cells)),
+      m_held_volumes(m_held.size() * m_cells) {
+  reserve_huge(m_out, counts.rows.size());
+  m_out.assign(counts.rows.size(), PeriodVolume{});
+}
+
+// The volumes of the rows that count each held entry (stored_volume: of the
+// row's group, all groups when none, and value column, columns 1..NORAXL
+// when none, in double precision).
+void PeriodVolumeTaker::settle() {
+  const std::vector<PeriodCount>& rows = m_counts.rows;
+  std::size_t e = 0;
+  for (; e < m_count && !m_walk.indexed(); ++e) m_held[e].first = m_walk.first_row(m_held[e].a_node, m_held[e].b_node);
+  for (; e < m_count; ++e) m_held[e].first = m_walk.first_row_indexed(m_held[e].a_node, m_held[e].b_node);
+  for (e = 0; e < m_count; ++e)
+    if (m_held[e].first != PeriodCountWalk::k_no_row) {
+      __builtin_prefetch(&rows[m_held[e].first]);
+      __builtin_prefetch(&m_out[m_held[e].first]);
+    }
+  for (e = 0; e < m_count; ++e) {
+    const Held& held = m_held[e];
+    if (held.first == PeriodCountWalk::k_no_row) continue;
+    const std::int32_t* volumes = m_held_volumes.data() + e * m_cells;
+    for (std::size_t i = held.first;
+         i < rows.size() && rows[i].a_node == held.a_node && rows[i].b_node == held.b_node; ++i) {
+      PeriodVolume& taken = m_out[i];
+      if (taken.found) continue;
+      const PeriodCount& row = rows[i];
+      taken.volume = stored_volume(volumes, m_groups, m_values, m_counted, row.group, row.value);
+      taken.daily_count = static_cast<float>(held.count);
+      taken.found = true;
+    }
+  }
+  m_count = 0;
 }
 
 PeriodComparisons::PeriodComparisons(const PeriodCounts& counts, const std::vector<PeriodVolume>& volumes)

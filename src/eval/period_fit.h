@@ -4,10 +4,10 @@
 //
 // The link pass walks the rows, sorted by A and B, beside the link entries
 // (PeriodCountWalk): for a network in A-B order each entry costs a comparison
-// of two keys; an entry out of order finds its rows among those of its A
-// node. Each
-// row of an evaluated link takes the volume of its group and value column in
-// double precision: one group's volume, or the sum over the groups for the
+// of two keys; from the first entry out of order on, a look-up in a hash
+// index of the links (PeriodVolumeTaker looks the entries up in batches).
+// Each row of an evaluated link takes the volume of its group and value
+// column in double precision: one group's volume, or the sum over the groups for the
 // total period (group empty); one value column's, or the sum of the columns
 // 1..NORAXL that make the link volume for the total class (value empty).
 // A row also takes the link's own (daily) count.
@@ -33,12 +33,14 @@
 //   comparison's count.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "eval/fit_statistics.h"
 #include "input/fit_targets.h"
+#include "input/network.h"
 #include "input/period_counts.h"
 
 namespace norax {
@@ -51,38 +53,107 @@ struct PeriodVolume {
   bool found = false;        // the link was evaluated
 };
 
-// The link pass's walk beside the sorted rows. An entry in A-B order finds
-// its rows at the walk's place; any other entry looks among the rows of its
-// A node, found through a table of where each A node's rows start (a quarter
-// of a megabyte for the 65,535 node numbers a network may use). The walk
-// compares the rows' links in a copy of their keys, 4 bytes a row (both
-// node numbers fit 16 bits), so that a look-up touches few cache lines.
+// Finds the rows of a link among the sorted rows. While the entries come in
+// A-B order, an entry finds its rows at the walk's place (a comparison of
+// keys, the rows' links kept as 4-byte keys: both node numbers fit 16 bits).
+// The first entry out of order decides, once for the pass, to build a hash
+// index of the links with rows (8 bytes a slot, from 4/3 to 8/3 slots a
+// link, linear probing), through which every later entry finds its first
+// row: a network in any order then costs about one slot a look-up, which the
+// link pass asks for ahead of time (prefetch()).
 class PeriodCountWalk {
  public:
+  static constexpr std::uint32_t k_no_row = UINT32_MAX;
+
   explicit PeriodCountWalk(const PeriodCounts& counts);
 
+  // The first sorted row of link A-B; k_no_row when it has none. The rows of
+  // the link follow it.
+  std::uint32_t first_row(std::int32_t a_node, std::int32_t b_node);
   // The rows of link A-B, as [first, last) of the sorted rows.
-  std::pair<std::size_t, std::size_t> rows_of(std::int32_t a_node, std::int32_t b_node) {
-    if (a_node < 0 || a_node > k_largest_node || b_node < 0 || b_node > k_largest_node) return {m_next, m_next};
-    const std::uint32_t key = static_cast<std::uint32_t>(a_node) << 16 | static_cast<std::uint32_t>(b_node);
-    const std::size_t n = m_keys.size();
-    // In order: the next row's link, or one between the last and the next.
-    if (!(m_next < n && m_keys[m_next] == key) &&
-        !((m_next == 0 || m_keys[m_next - 1] < key) && (m_next == n || key < m_keys[m_next])))
-      m_next = seek(a_node, key);
-    const std::size_t first = m_next;
-    while (m_next < n && m_keys[m_next] == key) ++m_next;
-    return {first, m_next};
+  std::pair<std::size_t, std::size_t> rows_of(std::int32_t a_node, std::int32_t b_node);
+  // Asks the processor for the slot link A-B will be looked up in.
+  void prefetch(std::int32_t a_node, std::int32_t b_node) const {
+    if (!m_slots.empty() && in_range(a_node) && in_range(b_node))
+      __builtin_prefetch(&m_slots[slot_of(key_of(a_node, b_node))]);
+  }
+  bool indexed() const { return !m_slots.empty(); }
+  // first_row() once indexed().
+  std::uint32_t first_row_indexed(std::int32_t a_node, std::int32_t b_node) const {
+    if (!in_range(a_node) || !in_range(b_node)) return k_no_row;
+    const std::uint32_t key = key_of(a_node, b_node);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = slot_of(key);; slot = (slot + 1) & mask) {
+      const std::uint64_t entry = m_slots[slot];
+      if (entry == 0) return k_no_row;
+      if (static_cast<std::uint32_t>(entry >> 32) == key) return static_cast<std::uint32_t>(entry);
+    }
   }
 
  private:
   static constexpr std::int32_t k_largest_node = 0xFFFF;
-  // The first row whose key is not below `key`.
-  std::size_t seek(std::int32_t a_node, std::uint32_t key) const;
+  static bool in_range(std::int32_t node) { return node >= 0 && node <= k_largest_node; }
+  static std::uint32_t key_of(std::int32_t a_node, std::int32_t b_node) {
+    return static_cast<std::uint32_t>(a_node) << 16 | static_cast<std::uint32_t>(b_node);
+  }
+  // The keys' bits mixed (a multiplication alone leaves the keys of one A
+  // node's links in clusters), the slot from the top bits.
+  std::size_t slot_of(std::uint32_t key) const {
+    std::uint64_t mixed = key * UINT64_C(0xFF51AFD7ED558CCD);
+    mixed ^= mixed >> 32;
+    return static_cast<std::size_t>((mixed * UINT64_C(0x9E3779B97F4A7C15)) >> m_shift);
+  }
+  void build_index();
 
   std::vector<std::uint32_t> m_keys;  // A in the high 16 bits, B in the low
   std::size_t m_next = 0;
-  std::vector<std::uint32_t> m_first_of_a;  // [a]: the first row of A node a or above
+  // The hash index: key in the high 32 bits, first row in the low; 0 empty
+  // (no link has key 0, node numbers starting at 1).
+  std::vector<std::uint64_t> m_slots;
+  int m_shift = 64;
+};
+
+// The link pass's taking of the volumes of the rows of each evaluated entry
+// (in the rows' sorted order into `volumes`, one per row). The entries are
+// handed over in the order of the pass and held, with their own volumes, in
+// batches of a few thousand: a batch is looked up as a whole (the slot of
+// each entry asked for when it was handed over), the rows of its entries
+// asked for, then their volumes taken, each step in a loop of its own, so
+// that the processor has many look-ups under way at once where the pass
+// would wait for each in turn. The volumes are taken in the order of the
+// entries: a link the network holds twice keeps those of its first entry.
+class PeriodVolumeTaker {
+ public:
+  // G, V and the value columns 1..`counted` that make the link volume.
+  PeriodVolumeTaker(const PeriodCounts& counts, std::vector<PeriodVolume>& volumes, int groups, int values,
+                    int counted);
+  void take(const Link& link) {
+    Held& held = m_held[m_count];
+    held = {link.a_node, link.b_node, link.count, PeriodCountWalk::k_no_row};
+    std::copy_n(link.volumes.begin(), m_cells, m_held_volumes.begin() + static_cast<std::ptrdiff_t>(m_count * m_cells));
+    m_walk.prefetch(link.a_node, link.b_node);
+    if (++m_count == m_held.size()) settle();
+  }
+  // Takes the entries still held; the pass's end.
+  void finish() { settle(); }
+
+ private:
+  struct Held {
+    std::int32_t a_node = 0;
+    std::int32_t b_node = 0;
+    std::int32_t count = 0;
+    std::uint32_t first = PeriodCountWalk::k_no_row;
+  };
+  void settle();
+
+  const PeriodCounts& m_counts;
+  std::vector<PeriodVolume>& m_out;
+  PeriodCountWalk m_walk;
+  int m_groups, m_values, m_counted;
+  std::size_t m_cells;  // G x V
+  std::vector<Held> m_held;                  // a batch
+  std::vector<std::int32_t> m_held_volumes;  // G x V a held entry
+  std::size_t m_count = 0;                   // entries held
 };
 
 // Each row's comparison.

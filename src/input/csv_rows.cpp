@@ -30,12 +30,16 @@ CsvRows::CsvRows(const std::filesystem::path& path, std::string display_name) : 
 }
 
 void CsvRows::fail(const std::string& what) const {
-  file_error(m_name + ": line " + std::to_string(m_records->line()) + ": " + what);
+  const std::string line = std::to_string(m_records->line());
+  file_error(m_name + ": " + (m_rows_named ? "row " + std::to_string(m_row) + " (line " + line + ")" : "line " + line) +
+             ": " + what);
 }
 
+// A fault of the splitting concerns the line, whose row may not be one.
 void CsvRows::check_fault() const {
   if (m_records->fault() == CsvFault::read_error) file_error(m_name + ": " + m_records->fault_text());
-  if (m_records->fault() != CsvFault::none) fail(m_records->fault_text());
+  if (m_records->fault() != CsvFault::none)
+    file_error(m_name + ": line " + std::to_string(m_records->line()) + ": " + m_records->fault_text());
 }
 
 void CsvRows::read_header() {
@@ -58,27 +62,29 @@ bool CsvRows::next() {
     check_fault();
     return false;
   }
+  ++m_row;
   if (m_records->size() != m_header.size())
     fail(std::to_string(m_records->size()) + " cells, " + std::to_string(m_header.size()) +
          " expected as in the header row");
   return true;
 }
 
+// Read in place: a file of millions of rows costs no copy of a cell.
 std::int32_t CsvRows::node(std::size_t column, std::string_view what) {
-  const std::string text(cell(column));
+  const std::string_view text = cell(column);
   std::int32_t node = 0;
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos ||
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos ||
       !parse_whole_number(text, node) || node < 1 || node > network_format::k_max_node_number)
-    fail(std::string(what) + " \"" + text + "\" is not a node number of a network (1 to " +
+    fail(std::string(what) + " \"" + std::string(text) + "\" is not a node number of a network (1 to " +
          std::to_string(network_format::k_max_node_number) + ")");
   return node;
 }
 
 std::optional<double> CsvRows::number(std::size_t column, std::string_view what) {
-  const std::string text(cell(column));
+  const std::string_view text = cell(column);
   if (text.empty()) return std::nullopt;
   double value = 0.0;
-  if (!parse_decimal_number(text, value)) fail(std::string(what) + " \"" + text + "\" is not a number");
+  if (!parse_decimal_number(text, value)) fail(std::string(what) + " \"" + std::string(text) + "\" is not a number");
   return value;
 }
 

@@ -1,6 +1,6 @@
 // The rows of a CSV table beside the network whose columns are found by the
-// names of its header row (NXSPEEDS.CSV, NXPERIODMAP.CSV, NXHPMS.CSV, the
-// geography of NXLINKMAP.CSV): split by the one CSV record reader, each row
+// names of its header row (NXCOUNTS.CSV, NXSPEEDS.CSV, NXPERIODMAP.CSV,
+// NXHPMS.CSV, the geography of NXLINKMAP.CSV): split by the one CSV record reader, each row
 // of as many cells as the header, errors naming the file and the line.
 #pragma once
 
@@ -29,8 +29,14 @@ class CsvRows {
   // Moves to the next row; false at the end.
   bool next();
   std::string_view cell(std::size_t column) const { return m_records->field(column); }
-  // Ends the run with "FILE: line N: what".
+  // Ends the run with "FILE: line N: what", or with rows named (name_rows())
+  // "FILE: row R (line N): what".
   [[noreturn]] void fail(const std::string& what) const;
+  // Names the data row beside the line in the wording of a fault in a row:
+  // for a file whose rows other files and messages refer to by number.
+  void name_rows() { m_rows_named = true; }
+  // The data rows read so far: the current row's number, from 1.
+  std::int64_t row() const { return m_row; }
   const std::string& name() const { return m_name; }
   // The line of the file the current row ends on.
   std::int64_t line() const { return static_cast<std::int64_t>(m_records->line()); }
@@ -47,6 +53,8 @@ class CsvRows {
   std::unique_ptr<CsvRecordReader> m_records;
   std::string m_name;
   std::vector<std::string> m_header;
+  std::int64_t m_row = 0;
+  bool m_rows_named = false;
 };
 
 }  // namespace norax

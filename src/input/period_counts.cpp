@@ -7,125 +7,48 @@
 #include <unordered_map>
 #include <utility>
 
-#include "base/csv_reader.h"
+#include "base/huge_pages.h"
 #include "base/number_fields.h"
 #include "base/run_exit.h"
 #include "base/run_files.h"
 #include "base/shortest_text.h"
-#include "base/text_file.h"
 #include "base/utf8_text.h"
+#include "input/csv_rows.h"
 #include "input/network_format.h"
 
 namespace norax {
 namespace {
 
-// A quote inside a bare cell is text; a record is bounded as a line of any
-// text input is. The file is read as it goes, never held whole.
-CsvOptions period_csv_options() {
-  CsvOptions options;
-  options.bare_quotes = true;
-  options.max_record_bytes = k_max_text_line_bytes;
-  return options;
+// A whole number of a cell from `lowest` to `highest`; none for an empty cell.
+std::optional<std::int64_t> whole(const CsvRows& table, std::size_t column, std::string_view what,
+                                  std::int64_t lowest, std::int64_t highest) {
+  const std::string_view cell = table.cell(column);
+  if (cell.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  if (!parse_whole_number(cell, value) || value < lowest || value > highest)
+    table.fail(std::string(what) + " \"" + std::string(cell) + "\" is not a whole number from " +
+               std::to_string(lowest) + " to " + std::to_string(highest));
+  return value;
 }
 
-// The records of one file with its header row read, columns found by name,
-// and the file's wording of every fault: "NXCOUNTS.CSV: row 3 (line 4): ...".
-class PeriodTable {
- public:
-  PeriodTable(CsvRecordReader& records, std::string name, std::string_view header)
-      : m_records(records), m_name(std::move(name)), m_header(header) {
-    if (!m_records.next()) {
-      check_fault();
-      file_error(m_name + ": the file is empty; the header row \"" + m_header + "\" expected");
-    }
-    for (std::size_t i = 0; i < m_records.size(); ++i) m_names.emplace_back(m_records.field(i));
-  }
+// A cell that reads the same as UTF-8 text: printable ASCII only.
+bool plain_text(std::string_view cell) {
+  for (const char c : cell)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) return false;
+  return true;
+}
 
-  // The index of a column; -1 when the header has none and it may be left out.
-  int column(std::string_view name, bool required) const {
-    for (std::size_t i = 0; i < m_names.size(); ++i)
-      if (m_names[i] == name) return static_cast<int>(i);
-    if (required)
-      file_error(m_name + ": line 1: the header row has no column \"" + std::string(name) + "\" (\"" + m_header +
-                 "\" expected)");
-    return -1;
-  }
-
-  bool next() {
-    if (!m_records.next()) {
-      check_fault();
-      return false;
-    }
-    ++m_row;
-    if (m_records.size() != m_names.size())
-      fail(std::to_string(m_records.size()) + " cells, " + std::to_string(m_names.size()) + " expected (" + m_header +
-           ")");
-    return true;
-  }
-
-  std::string_view field(int column) const {
-    return column < 0 ? std::string_view() : m_records.field(static_cast<std::size_t>(column));
-  }
-  // A name cell as UTF-8 text.
-  std::string text(int column) const {
-    std::string text;
-    append_clean_utf8(text, field(column));
-    return text;
-  }
-  // A whole number from `lowest` to `highest`; empty when the cell is empty
-  // and `optional`.
-  std::optional<std::int64_t> whole(int column, std::string_view what, std::int64_t lowest, std::int64_t highest,
-                                    bool optional) const {
-    const std::string_view cell = field(column);
-    if (cell.empty()) {
-      if (optional) return std::nullopt;
-      fail(std::string(what) + " is empty");
-    }
-    std::int64_t value = 0;
-    if (!parse_whole_number(cell, value) || value < lowest || value > highest)
-      fail(std::string(what) + " \"" + std::string(cell) + "\" is not a whole number from " + std::to_string(lowest) +
-           " to " + std::to_string(highest));
-    return value;
-  }
-  // A decimal number; empty when the cell is empty and `optional`. `positive`:
-  // above 0, else not below 0.
-  std::optional<double> number(int column, std::string_view what, bool positive, bool optional) const {
-    const std::string_view cell = field(column);
-    if (cell.empty()) {
-      if (optional) return std::nullopt;
-      fail(std::string(what) + " is empty");
-    }
-    double value = 0.0;
-    if (!parse_decimal_number(cell, value)) fail(std::string(what) + " \"" + std::string(cell) + "\" is not a number");
-    if (positive ? !(value > 0.0) : value < 0.0)
-      fail(std::string(what) + " " + shortest_text(value) + (positive ? " is not above 0" : " is below 0"));
-    return value;
-  }
-
-  std::int64_t row() const { return m_row; }
-  [[noreturn]] void fail(const std::string& what) const {
-    file_error(m_name + ": row " + std::to_string(m_row) + " (line " + std::to_string(m_records.line()) + "): " + what);
-  }
-
- private:
-  void check_fault() const {
-    if (m_records.fault() == CsvFault::read_error) file_error(m_name + ": " + m_records.fault_text());
-    if (m_records.fault() != CsvFault::none)
-      file_error(m_name + ": line " + std::to_string(m_records.line()) + ": " + m_records.fault_text());
-  }
-
-  CsvRecordReader& m_records;
-  std::string m_name;
-  std::string m_header;
-  std::vector<std::string> m_names;
-  std::int64_t m_row = 0;
-};
+std::string clean_text(std::string_view cell) {
+  std::string text;
+  append_clean_utf8(text, cell);
+  return text;
+}
 
 // What the rows of the file say of each period and class: the group and value
 // column they map to, the same on every row.
 struct NameMap {
-  std::map<std::string, std::int16_t> of;
-  void check(const PeriodTable& table, std::string_view kind, const std::string& name, std::int16_t index,
+  std::map<std::string, std::int16_t, std::less<>> of;
+  void check(const CsvRows& table, std::string_view kind, const std::string& name, std::int16_t index,
              std::string_view column) {
     const auto [it, added] = of.emplace(name, index);
     if (added || it->second == index) return;
@@ -135,40 +58,85 @@ struct NameMap {
   }
 };
 
-constexpr const char* k_counts_header = "a,b,period,class,group,value,count,station";
+// Station ids by their text, looked up by a cell without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
 
-void read_counts(CsvRecordReader& records, int groups, int values, PeriodCounts& counts) {
-  PeriodTable table(records, k_counts_file_name, k_counts_header);
-  const int a_column = table.column("a", true), b_column = table.column("b", true);
-  const int period_column = table.column("period", true), class_column = table.column("class", true);
-  const int group_column = table.column("group", true), value_column = table.column("value", true);
-  const int count_column = table.column("count", true), station_column = table.column("station", false);
-  NameMap period_groups, class_values;
-  std::map<std::pair<std::string, std::string>, std::int32_t> strata;
-  std::unordered_map<std::string, std::int32_t> stations;
+// The periods and classes of the rows. A file names a few, on row after row:
+// the cells as written that were met last are looked at first, and only a
+// pair not met before is made UTF-8 and checked against the names.
+class StrataOfRows {
+ public:
+  explicit StrataOfRows(PeriodCounts& counts) : m_counts(counts) {}
+
+  std::int32_t of(const CsvRows& table, std::string_view period_cell, std::string_view class_cell,
+                  std::int16_t group, std::int16_t value) {
+    for (const Seen& seen : m_seen)
+      if (seen.period == period_cell && seen.vehicle_class == class_cell) {
+        const CountStratum& stratum = m_counts.strata[static_cast<std::size_t>(seen.stratum)];
+        // Every row so far of the period has had the stratum's group, and of
+        // the class its value column.
+        if (group != stratum.group) m_period_groups.check(table, "period", stratum.period, group, "group");
+        if (value != stratum.value) m_class_values.check(table, "class", stratum.vehicle_class, value, "value");
+        return seen.stratum;
+      }
+    std::string period = clean_text(period_cell), vehicle_class = clean_text(class_cell);
+    m_period_groups.check(table, "period", period, group, "group");
+    m_class_values.check(table, "class", vehicle_class, value, "value");
+    const auto [it, added] =
+        m_strata.emplace(std::pair{period, vehicle_class}, static_cast<std::int32_t>(m_counts.strata.size()));
+    if (added) m_counts.strata.push_back({std::move(period), std::move(vehicle_class), group, value});
+    if (m_seen.size() < k_seen)
+      m_seen.push_back({std::string(period_cell), std::string(class_cell), it->second});
+    return it->second;
+  }
+
+ private:
+  static constexpr std::size_t k_seen = 64;
+  struct Seen {
+    std::string period, vehicle_class;  // as the cells hold them
+    std::int32_t stratum;
+  };
+  PeriodCounts& m_counts;
+  std::vector<Seen> m_seen;
+  NameMap m_period_groups, m_class_values;
+  std::map<std::pair<std::string, std::string>, std::int32_t> m_strata;
+};
+
+void read_counts(CsvRows& table, int groups, int values, PeriodCounts& counts) {
+  table.name_rows();
+  const std::size_t a_column = *table.column("a", true), b_column = *table.column("b", true);
+  const std::size_t period_column = *table.column("period", true), class_column = *table.column("class", true);
+  const std::size_t group_column = *table.column("group", true), value_column = *table.column("value", true);
+  const std::size_t count_column = *table.column("count", true);
+  const std::optional<std::size_t> station_column = table.column("station", false);
+  StrataOfRows strata(counts);
+  std::unordered_map<std::string, std::int32_t, TextHash, std::equal_to<>> stations;
   while (table.next()) {
     if (counts.rows.size() >= UINT32_MAX) table.fail("more rows than a run takes");
     PeriodCount row;
     row.row = static_cast<std::uint32_t>(counts.rows.size());
-    row.a_node = static_cast<std::int32_t>(*table.whole(a_column, "a", 1, network_format::k_max_node_number, false));
-    row.b_node = static_cast<std::int32_t>(*table.whole(b_column, "b", 1, network_format::k_max_node_number, false));
-    const auto group = table.whole(group_column, "group", 1, groups, true);
-    const auto value = table.whole(value_column, "value", 1, values, true);
+    row.a_node = table.node(a_column, "a");
+    row.b_node = table.node(b_column, "b");
+    const auto group = whole(table, group_column, "group", 1, groups);
+    const auto value = whole(table, value_column, "value", 1, values);
     row.group = static_cast<std::int16_t>(group ? *group - 1 : -1);
     row.value = static_cast<std::int16_t>(value ? *value - 1 : -1);
-    row.count = *table.number(count_column, "count", false, false);
-    std::string period = table.text(period_column), vehicle_class = table.text(class_column);
-    period_groups.check(table, "period", period, row.group, "group");
-    class_values.check(table, "class", vehicle_class, row.value, "value");
-    const auto [stratum, added] =
-        strata.emplace(std::pair{period, vehicle_class}, static_cast<std::int32_t>(counts.strata.size()));
-    if (added) counts.strata.push_back({std::move(period), std::move(vehicle_class), row.group, row.value});
-    row.stratum = stratum->second;
-    if (!table.field(station_column).empty()) {
-      const auto [station, new_station] =
-          stations.emplace(table.text(station_column), static_cast<std::int32_t>(counts.stations.size()));
-      if (new_station) counts.stations.push_back(station->first);
-      row.station = station->second;
+    const std::optional<double> count = table.number(count_column, "count");
+    if (!count) table.fail("count is empty");
+    if (*count < 0.0) table.fail("count " + shortest_text(*count) + " is below 0");
+    row.count = *count;
+    row.stratum = strata.of(table, table.cell(period_column), table.cell(class_column), row.group, row.value);
+    const std::string_view station = station_column ? table.cell(*station_column) : std::string_view();
+    if (!station.empty()) {
+      auto it = plain_text(station) ? stations.find(station) : stations.find(clean_text(station));
+      if (it == stations.end()) {
+        it = stations.emplace(clean_text(station), static_cast<std::int32_t>(counts.stations.size())).first;
+        counts.stations.push_back(it->first);
+      }
+      row.station = it->second;
     }
     counts.rows.push_back(row);
   }
@@ -185,12 +153,34 @@ void check_period_groups(const PeriodCounts& counts) {
                    " in " + k_counts_file_name);
 }
 
+// Sorts the rows, read in the file's order, by A and B, the rows of one link
+// in the file's order: the links' keys beside the rows' indices sorted a byte
+// of the key at a time from the lowest (each pass keeping the order it is
+// given, a pass left out where every key has the same byte), and the rows
+// moved once.
+void sort_rows(std::vector<PeriodCount>& rows) {
+  std::vector<std::uint64_t> keys(rows.size()), other(rows.size());
+  // A and B (1..65535) in the high 32 bits, the row's index in the low.
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    keys[i] = (static_cast<std::uint64_t>(rows[i].a_node) << 16 | static_cast<std::uint64_t>(rows[i].b_node)) << 32 | i;
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> starts{};
+    for (const std::uint64_t key : keys) ++starts[(key >> shift & 0xFF) + 1];
+    if (std::find(starts.begin() + 1, starts.end(), keys.size()) != starts.end()) continue;
+    for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+    for (const std::uint64_t key : keys) other[starts[key >> shift & 0xFF]++] = key;
+    keys.swap(other);
+  }
+  std::vector<PeriodCount> sorted;
+  reserve_huge(sorted, rows.size());
+  for (const std::uint64_t key : keys) sorted.push_back(rows[static_cast<std::uint32_t>(key)]);
+  rows = std::move(sorted);
+}
+
 // Sorts the rows for the link pass's walk and checks that no link has two
 // counts of one period and class.
 void finish(PeriodCounts& counts) {
-  std::sort(counts.rows.begin(), counts.rows.end(), [](const PeriodCount& x, const PeriodCount& y) {
-    return x.key() != y.key() ? x.key() < y.key() : x.row < y.row;
-  });
+  sort_rows(counts.rows);
   // Within the rows of one link, those of one period and class.
   for (std::size_t first = 0; first < counts.rows.size();) {
     std::size_t end = first + 1;
@@ -234,8 +224,8 @@ std::optional<double> PeriodCounts::hours_of(std::string_view period) const {
 PeriodCounts parse_period_counts(std::string_view counts_text, std::string_view period_map, int groups, int values) {
   PeriodCounts counts;
   {
-    CsvRecordReader records(counts_text, period_csv_options());
-    read_counts(records, groups, values, counts);
+    CsvRows table(counts_text, k_counts_file_name);
+    read_counts(table, groups, values, counts);
   }
   if (!period_map.empty()) counts.periods = parse_period_map(period_map, k_period_map_file_name, groups);
   check_period_groups(counts);
@@ -251,11 +241,9 @@ PeriodCounts read_period_counts(const std::filesystem::path& dir, int groups, in
 PeriodCounts read_period_counts(const std::filesystem::path& dir, int groups, int values, PeriodMap periods) {
   PeriodCounts counts;
   if (!input_present(dir / k_counts_file_name, k_counts_file_name)) return counts;
-  std::uint64_t size_bytes = 0;
   {
-    CsvRecordReader records(open_input(dir / k_counts_file_name, k_counts_file_name, size_bytes),
-                            period_csv_options());
-    read_counts(records, groups, values, counts);
+    CsvRows table(dir / k_counts_file_name, k_counts_file_name);
+    read_counts(table, groups, values, counts);
   }
   counts.periods = std::move(periods);
   check_period_groups(counts);

@@ -21,13 +21,14 @@
 //   group empty for the total period; hours empty when not given. The hourly
 //   GEH of a period is taken on volume/hours and count/hours; a period
 //   without hours is compared on its flows as given.
-// The columns are found by name in the header row; station may be left out,
-// other columns are passed over. A period names one group and a class one
-// value column throughout the file, and NXPERIODMAP.CSV gives a period the
-// group NXCOUNTS.CSV does. Records are bounded as every text input is
-// (base/text_file.h); names are kept as UTF-8 (a byte that is not, or a
-// control character, as U+FFFD). Every fault ends the run with a file error
-// naming the file, the row and the line.
+// Both are read by the one reader of the run's CSV tables (input/csv_rows.h):
+// the columns are found by name in the header row, blanks around a cell are
+// dropped; station may be left out, other columns are passed over. A period
+// names one group and a class one value column throughout the file, and
+// NXPERIODMAP.CSV gives a period the group NXCOUNTS.CSV does. Records are
+// bounded as every text input is (base/text_file.h); names are kept as UTF-8
+// (a byte that is not, or a control character, as U+FFFD). Every fault ends
+// the run with a file error naming the file, the row and the line.
 #pragma once
 
 #include <cstdint>
@@ -69,7 +70,8 @@ struct CountStratum {
 };
 
 struct PeriodCounts {
-  // Sorted by A, B and row: the order of the link pass's walk.
+  // Sorted by A, B and row (the links' keys sorted a byte at a time): the
+  // order of the link pass's walk.
   std::vector<PeriodCount> rows;
   std::vector<CountStratum> strata;
   std::vector<std::string> stations;

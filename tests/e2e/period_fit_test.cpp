@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -118,9 +119,11 @@ constexpr const char* k_targets =
     "PER PM\n"
     "GEH                   70\n";
 
-void write_network(const ScratchDir& dir) {
+// The links in the order of `order` (indices into k_links), or as listed.
+void write_network(const ScratchDir& dir, const std::vector<std::size_t>& order = {}) {
   tools::NetworkFileBuilder file(testing::period_header(3, 2));
-  for (const PeriodLink& link : k_links) {
+  for (std::size_t i = 0; i < k_links.size(); ++i) {
+    const PeriodLink& link = k_links[order.empty() ? i : order[i]];
     tools::LinkSpec spec = testing::link_spec(TestLink{.a = link.a, .b = link.b, .count = link.daily_count});
     spec.congested_times = {120, 120, 120};
     spec.volumes.assign(link.volumes.begin(), link.volumes.end());
@@ -129,12 +132,13 @@ void write_network(const ScratchDir& dir) {
   dir.write_bytes("VAVUZI.XXX", file.bytes());
 }
 
-void write_run(const ScratchDir& dir, bool with_counts) {
-  write_network(dir);
+void write_run(const ScratchDir& dir, bool with_counts, const std::vector<std::size_t>& order = {},
+               const std::vector<CountRow>& rows = count_rows()) {
+  write_network(dir, order);
   testing::write_profile_and_rates(dir.path(), testing::profile({"VALIDATE", "FITCSV", "PERIODCSV"}));
   dir.write("NXTARGET.SYN", k_targets);
   if (with_counts) {
-    dir.write("NXCOUNTS.CSV", counts_csv(count_rows()));
+    dir.write("NXCOUNTS.CSV", counts_csv(rows));
     dir.write("NXPERIODMAP.CSV", k_period_map);
   }
 }
@@ -291,13 +295,9 @@ void expect_value(const CsvRow& row, std::optional<double> expected, const std::
   EXPECT_NEAR(*expected, value, 1e-9 * std::max(1.0, std::fabs(*expected))) << what;
 }
 
-TEST(PeriodFit, EveryFigureOfEachPeriodAndClassMatchesTheTables) {
-  ScratchDir dir;
-  write_run(dir, true);
-  const testing::RunResult result = dir.norax();
-  ASSERT_EQ(0, result.exit_status) << result.out << result.err;
-  const std::vector<CsvRow> fit = read_csv(dir.read("NXFIT.CSV"));
-  const std::vector<CountRow> rows = count_rows();
+// Every figure of each period and class in NXFIT.CSV against the tables.
+void expect_period_figures(const std::string& fit_text, const std::vector<CountRow>& rows) {
+  const std::vector<CsvRow> fit = read_csv(fit_text);
   const auto sets = comparisons(rows);
   ASSERT_EQ(7u, sets.size());  // 3 periods x 2 classes, and the daily total
   for (const auto& [stratum, set] : sets) {
@@ -363,6 +363,14 @@ TEST(PeriodFit, EveryFigureOfEachPeriodAndClassMatchesTheTables) {
   }
 }
 
+TEST(PeriodFit, EveryFigureOfEachPeriodAndClassMatchesTheTables) {
+  ScratchDir dir;
+  write_run(dir, true);
+  const testing::RunResult result = dir.norax();
+  ASSERT_EQ(0, result.exit_status) << result.out << result.err;
+  expect_period_figures(dir.read("NXFIT.CSV"), count_rows());
+}
+
 TEST(PeriodFit, WholeDayRowsAreThoseOfARunWithoutCounts) {
   ScratchDir with, without;
   write_run(with, true);
@@ -384,12 +392,9 @@ TEST(PeriodFit, WholeDayRowsAreThoseOfARunWithoutCounts) {
   EXPECT_FALSE(without.exists("NXPERIODS.CSV"));
 }
 
-TEST(PeriodFit, PeriodsCsvHasOneRowPerCountWithItsComparison) {
-  ScratchDir dir;
-  write_run(dir, true);
-  ASSERT_EQ(0, dir.norax().exit_status);
-  const std::vector<CsvRow> out = read_csv(dir.read("NXPERIODS.CSV"));
-  const std::vector<CountRow> rows = count_rows();
+// NXPERIODS.CSV: a row per count in the order of `rows`, with its comparison.
+void expect_period_rows(const std::string& periods_text, const std::vector<CountRow>& rows) {
+  const std::vector<CsvRow> out = read_csv(periods_text);
   ASSERT_EQ(rows.size(), out.size());
   // The station's summed volume, for its rows.
   std::map<std::pair<std::string, std::string>, double> station_volume;
@@ -486,6 +491,54 @@ TEST(PeriodFit, PeriodsCsvEndsWithEachPeriodsObservedSpeed) {
   write_run(plain, true);
   ASSERT_EQ(0, plain.norax().exit_status);
   for (const CsvRow& row : read_csv(plain.read("NXPERIODS.CSV"))) EXPECT_EQ("", row.at("observed_speed"));
+}
+
+TEST(PeriodFit, PeriodsCsvHasOneRowPerCountWithItsComparison) {
+  ScratchDir dir;
+  write_run(dir, true);
+  ASSERT_EQ(0, dir.norax().exit_status);
+  expect_period_rows(dir.read("NXPERIODS.CSV"), count_rows());
+}
+
+// The link pass finds each count's link whatever the order of the network's
+// links and of the count rows: the counts in an order of their own (the
+// station's two rows of a period and class apart, each link's periods and
+// classes apart), the network in A-B order, reversed and shuffled. The figures
+// and rows are those of the tables, and the network's order changes no byte
+// of NXPERIODS.CSV nor of the period rows of NXFIT.CSV (the whole day's sums
+// follow the network's order).
+TEST(PeriodFit, NeitherTheOrderOfTheLinksNorThatOfTheCountsChangesAFigure) {
+  std::vector<CountRow> rows = count_rows();
+  std::mt19937 engine(17);
+  std::shuffle(rows.begin(), rows.end(), engine);
+  std::vector<std::size_t> reversed(k_links.size());
+  for (std::size_t i = 0; i < reversed.size(); ++i) reversed[i] = reversed.size() - 1 - i;
+  std::vector<std::size_t> shuffled = reversed;
+  std::shuffle(shuffled.begin(), shuffled.end(), engine);
+  auto period_rows = [](const std::string& fit) {
+    std::vector<CsvRow> of_periods;
+    for (const CsvRow& row : read_csv(fit))
+      if (!row.at("period").empty()) of_periods.push_back(row);
+    return of_periods;
+  };
+  std::vector<CsvRow> fit_in_order;
+  std::string periods_in_order;
+  for (const std::vector<std::size_t>& order : {std::vector<std::size_t>{}, reversed, shuffled}) {
+    ScratchDir dir;
+    write_run(dir, true, order, rows);
+    const testing::RunResult result = dir.norax();
+    ASSERT_EQ(0, result.exit_status) << result.out << result.err;
+    const std::string fit = dir.read("NXFIT.CSV"), periods = dir.read("NXPERIODS.CSV");
+    expect_period_figures(fit, rows);
+    expect_period_rows(periods, rows);
+    if (order.empty()) {
+      fit_in_order = period_rows(fit);
+      periods_in_order = periods;
+      continue;
+    }
+    EXPECT_EQ(fit_in_order, period_rows(fit));
+    EXPECT_EQ(periods_in_order, periods);
+  }
 }
 
 }  // namespace

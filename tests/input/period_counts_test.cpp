@@ -65,13 +65,14 @@ TEST(PeriodCounts, FaultsNameTheFileAndTheRow) {
     const char* message;
   };
   const Case cases[] = {
-      {"", "", "NXCOUNTS.CSV: the file is empty; the header row \"a,b,period,class,group,value,count,station\" expected"},
-      {"a,b,period,class,group,value\n", "",
-       "NXCOUNTS.CSV: line 1: the header row has no column \"count\" (\"a,b,period,class,group,value,count,station\" "
-       "expected)"},
-      {"1,2,AM,auto,1,1,5\n", "", "NXCOUNTS.CSV: row 1 (line 2): 7 cells, 8 expected (a,b,period,class,group,value,count,station)"},
-      {"x,2,AM,auto,1,1,5,\n", "", "NXCOUNTS.CSV: row 1 (line 2): a \"x\" is not a whole number from 1 to 65535"},
-      {"1,70000,AM,auto,1,1,5,\n", "", "NXCOUNTS.CSV: row 1 (line 2): b \"70000\" is not a whole number from 1 to 65535"},
+      {"", "", "NXCOUNTS.CSV: the file is empty; a header row naming the columns expected"},
+      {"a,b,period,class,group,value\n", "", "NXCOUNTS.CSV: line 1: no column named \"count\""},
+      {"1,2,AM,auto,1,1,5\n", "", "NXCOUNTS.CSV: row 1 (line 2): 7 cells, 8 expected as in the header row"},
+      {"x,2,AM,auto,1,1,5,\n", "", "NXCOUNTS.CSV: row 1 (line 2): a \"x\" is not a node number of a network (1 to 65535)"},
+      {"1,70000,AM,auto,1,1,5,\n", "",
+       "NXCOUNTS.CSV: row 1 (line 2): b \"70000\" is not a node number of a network (1 to 65535)"},
+      {"1,2,AM,auto,1,1,5,\n1,0,AM,auto,1,1,5,\n", "",
+       "NXCOUNTS.CSV: row 2 (line 3): b \"0\" is not a node number of a network (1 to 65535)"},
       {"1,2,AM,auto,4,1,5,\n", "", "NXCOUNTS.CSV: row 1 (line 2): group \"4\" is not a whole number from 1 to 3"},
       {"1,2,AM,auto,1,3,5,\n", "", "NXCOUNTS.CSV: row 1 (line 2): value \"3\" is not a whole number from 1 to 2"},
       {"1,2,AM,auto,1,1,-5,\n", "", "NXCOUNTS.CSV: row 1 (line 2): count -5 is below 0"},
